@@ -1,0 +1,69 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace tolvane {
+
+std::optional<std::string> ParsedArgs::Value(const std::string& option) const {
+  auto it = FOptions.find(option);
+  if (it == FOptions.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+const std::vector<std::string>& ParsedArgs::Values(const std::string& option) const {
+  static const std::vector<std::string> none;
+  auto it = FOptions.find(option);
+  return it == FOptions.end() ? none : it->second;
+}
+
+std::optional<long long> ParsedArgs::Integer(const std::string& option, long long min, long long max) const {
+  const auto text = Value(option);
+  if (!text) return std::nullopt;
+  long long value = 0;
+  const char* end = text->data() + text->size();
+  auto [ptr, error] = std::from_chars(text->data(), end, value);
+  if (error != std::errc() || ptr != end || value < min || value > max)
+    throw UsageError(option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                     ", not '" + *text + "'");
+  return value;
+}
+
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+  ParsedArgs parsed;
+  bool operandsOnly = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
+      parsed.FOperands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.FHelp = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : specs)
+      if (s.name == name) spec = &s;
+    if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
+    auto& values = parsed.FOptions[name];
+    if (!spec->takesValue) {
+      if (equals != std::string::npos) throw UsageError("option '" + name + "' takes no value");
+      values.emplace_back();
+    } else if (equals != std::string::npos) {
+      values.push_back(arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      values.push_back(args[++i]);
+    } else {
+      throw UsageError("option '" + name + "' needs a value");
+    }
+  }
+  return parsed;
+}
+
+} // namespace tolvane

@@ -1,0 +1,37 @@
+# Every library of the add-in is compiled twice, once for each IDE it serves.
+# The build constant selects the inline namespace (vantor::v90 or vantor::v60),
+# so that one program can link both builds side by side.
+set(VANTOR_BUILDS 90 60)
+
+# vantor_add_library(<name> SOURCES ... [DEPENDS <per-build libs>...] [LINK <other targets>...])
+# creates <name>_v90 and <name>_v60.
+function(vantor_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LINK" ${ARGN})
+  foreach(build IN LISTS VANTOR_BUILDS)
+    set(target ${name}_v${build})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_compile_definitions(${target} PUBLIC VANTOR_BUILD=${build})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    foreach(dep IN LISTS ARG_DEPENDS)
+      target_link_libraries(${target} PUBLIC ${dep}_v${build})
+    endforeach()
+    if(ARG_LINK)
+      target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    endif()
+  endforeach()
+endfunction()
+
+# vantor_add_test(<name> SOURCES ... LINK <per-build libs>... [EXTRA <other targets>...])
+# creates one test program per build; the tests of each are prefixed with the build.
+function(vantor_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;EXTRA" ${ARGN})
+  foreach(build IN LISTS VANTOR_BUILDS)
+    set(target ${name}_v${build})
+    add_executable(${target} ${ARG_SOURCES})
+    foreach(dep IN LISTS ARG_LINK)
+      target_link_libraries(${target} PRIVATE ${dep}_v${build})
+    endforeach()
+    target_link_libraries(${target} PRIVATE ${ARG_EXTRA} GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${target} TEST_PREFIX "v${build}." DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()

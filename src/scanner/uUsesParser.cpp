@@ -1,0 +1,147 @@
+#include "scanner/uUsesParser.h"
+
+#include "scanner/uPasParser.h"
+
+#include <array>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+using KindSet = std::array<bool, kTokenKindCount>;
+
+constexpr KindSet MakeContinuationSet(bool acceptInClauses) {
+  KindSet set{};
+  set[tkComma] = true;
+  set[tkIdentifier] = true;
+  // Dotted unit names (Alpha.Beta) exist only for the newer IDE.
+  if (kVantorBuild == 90) set[tkDot] = true;
+  if (acceptInClauses) {
+    set[tkIn] = true;
+    set[tkStringLiteral] = true;
+  }
+  return set;
+}
+
+constexpr KindSet kUnitListKinds = MakeContinuationSet(false);
+constexpr KindSet kProjectListKinds = MakeContinuationSet(true);
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Kind() == kind; }
+
+// Scans on through one uses list; true when the unit's identifier is met before its ";".
+bool FindInList(TPasParser& parser, const std::string& unitName) {
+  for (;;) {
+    parser.ScanNext();
+    const TPasToken& token = parser.Token();
+    if (token.Kind() == tkIdentifier && SameText(token.TokenText(), unitName)) return true;
+    if (token.Kind() == tkSemicolon || token.Kind() == tkEndOfText) return false;
+  }
+}
+
+} // namespace
+
+void LocateUnitUsesClauses(const std::string& text, std::int32_t& interfaceEnd, std::int32_t& interfaceUses,
+                           std::int32_t& implementationEnd, std::int32_t& implementationUses) {
+  interfaceEnd = interfaceUses = implementationEnd = implementationUses = -1;
+  TPasParser parser;
+  parser.SetText(text);
+
+  parser.AdvanceTo(tkInterface);
+  if (!Found(parser, tkInterface)) return;
+  interfaceEnd = parser.Token().End();
+
+  parser.AdvanceTo(tkImplementation);
+  if (!Found(parser, tkImplementation)) return;
+  implementationEnd = parser.Token().End();
+
+  parser.ScanAt(0);
+  parser.AdvanceTo(tkUses);
+  if (!Found(parser, tkUses)) return;
+  if (parser.Token().Position() > implementationEnd) {
+    implementationUses = parser.Token().Position();
+    return;
+  }
+  interfaceUses = parser.Token().Position();
+
+  parser.AdvanceTo(tkUses);
+  if (Found(parser, tkUses)) implementationUses = parser.Token().Position();
+}
+
+void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, std::int32_t& usesStart) {
+  headingEnd = usesStart = -1;
+  TPasParser parser;
+  parser.SetText(text);
+
+  parser.AdvanceTo(tkProgram);
+  if (!Found(parser, tkProgram)) {
+    parser.SetText(text);
+    parser.AdvanceTo(tkLibrary);
+    if (!Found(parser, tkLibrary)) return;
+  }
+  headingEnd = parser.Token().End();
+
+  parser.ScanAt(0);
+  parser.AdvanceTo(tkUses);
+  if (Found(parser, tkUses)) usesStart = parser.Token().Position();
+}
+
+bool LocateUsesListEnd(std::int32_t& position, const std::string& text, bool acceptInClauses) {
+  const KindSet& continuation = acceptInClauses ? kProjectListKinds : kUnitListKinds;
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(position);
+  for (;;) {
+    parser.ScanNext();
+    position = parser.Token().Position();
+    if (parser.IsFiller() || continuation[parser.Token().Kind()]) continue;
+    return parser.Token().Kind() == tkSemicolon;
+  }
+}
+
+bool IsInInterfacePart(const std::string& text, std::int32_t position) {
+  TPasParser parser;
+  parser.SetText(text);
+  parser.AdvanceTo(tkImplementation);
+  if (!Found(parser, tkImplementation)) return true;
+  return position < parser.Token().Position();
+}
+
+std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitName, std::int32_t& clauseIndex) {
+  clauseIndex = 0;
+  TPasParser parser;
+  parser.SetText(text);
+
+  parser.AdvanceTo(tkUses);
+  if (!Found(parser, tkUses)) return -1;
+  if (FindInList(parser, unitName)) return parser.Token().Position();
+
+  clauseIndex = 1;
+  parser.AdvanceTo(tkUses);
+  if (!Found(parser, tkUses)) return -1;
+  if (FindInList(parser, unitName)) return parser.Token().Position();
+  return -1;
+}
+
+void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd) {
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(entryPosition);
+  parser.ScanNextSignificant();
+  if (Found(parser, tkComma)) {
+    parser.ScanNextSignificant();
+    entryEnd = parser.Token().Position();
+    return;
+  }
+  parser.ScanAt(entryPosition);
+  entryEnd = entryPosition + parser.Token().Length();
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "VantorBuild.h"
+
+#include <cstdint>
+#include <string>
+
+// Questions about the uses clauses of a Pascal text. Each function scans the text anew with
+// a scanner of its own and keeps nothing; positions are byte offsets, -1 where not found.
+namespace vantor::inline VANTOR_BUILD_NS {
+
+// The ends of the "interface" and "implementation" keywords and the starts of the two
+// parts' "uses" keywords.
+void LocateUnitUsesClauses(const std::string& text, std::int32_t& interfaceEnd, std::int32_t& interfaceUses,
+                           std::int32_t& implementationEnd, std::int32_t& implementationUses);
+
+// The end of the "program" (or else "library") keyword and the start of the first "uses".
+void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, std::int32_t& usesStart);
+
+// Walks the list that follows the "uses" at position; position becomes the start of the
+// token that ends it. True when that token is the closing ";".
+bool LocateUsesListEnd(std::int32_t& position, const std::string& text, bool acceptInClauses);
+
+bool IsInInterfacePart(const std::string& text, std::int32_t position);
+
+// The start of the identifier that names the unit in the first or second uses clause, or
+// -1; clauseIndex tells which clause (0 or 1).
+std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitName, std::int32_t& clauseIndex);
+
+// Where the entry that starts at entryPosition ends: at the next entry when a comma
+// follows, else behind the name.
+void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd);
+
+} // namespace vantor::inline VANTOR_BUILD_NS

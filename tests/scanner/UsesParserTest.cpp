@@ -1,0 +1,223 @@
+#include "scanner/uUsesParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantor {
+namespace {
+
+constexpr bool kDottedNames = kVantorBuild == 90;
+
+std::int32_t At(const std::string& text, const std::string& what, int occurrence = 1) {
+  std::size_t p = std::string::npos;
+  for (int i = 0; i < occurrence; ++i) p = text.find(what, p == std::string::npos ? 0 : p + 1);
+  if (p == std::string::npos) ADD_FAILURE() << "no '" << what << "' in the fixture";
+  return static_cast<std::int32_t>(p);
+}
+
+std::int32_t EndOf(const std::string& text, const std::string& what, int occurrence = 1) {
+  return At(text, what, occurrence) + static_cast<std::int32_t>(what.size());
+}
+
+struct Clauses {
+  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
+};
+
+Clauses UnitClauses(const std::string& text) {
+  Clauses c{7, 7, 7, 7};
+  LocateUnitUsesClauses(text, c.interfaceEnd, c.interfaceUses, c.implementationEnd, c.implementationUses);
+  return c;
+}
+
+TEST(LocateUnitUsesClauses, FindsBothPartsAndTheirClauses) {
+  const std::string text = "unit A;\r\ninterface\r\nuses B;\r\nimplementation\r\nuses C;\r\nend.";
+  Clauses c = UnitClauses(text);
+  EXPECT_EQ(c.interfaceEnd, EndOf(text, "interface"));
+  EXPECT_EQ(c.interfaceUses, At(text, "uses"));
+  EXPECT_EQ(c.implementationEnd, EndOf(text, "implementation"));
+  EXPECT_EQ(c.implementationUses, At(text, "uses", 2));
+}
+
+TEST(LocateUnitUsesClauses, LeavesWhatItDoesNotReachAtMinusOne) {
+  const std::string project = "program P;\r\nuses A;\r\nbegin end.";
+  Clauses c = UnitClauses(project);
+  EXPECT_EQ(c.interfaceEnd, -1);
+  EXPECT_EQ(c.interfaceUses, -1);
+  EXPECT_EQ(c.implementationEnd, -1);
+  EXPECT_EQ(c.implementationUses, -1);
+
+  const std::string noImplementation = "unit A; interface uses B; end.";
+  c = UnitClauses(noImplementation);
+  EXPECT_EQ(c.interfaceEnd, EndOf(noImplementation, "interface"));
+  EXPECT_EQ(c.interfaceUses, -1);
+  EXPECT_EQ(c.implementationEnd, -1);
+  EXPECT_EQ(c.implementationUses, -1);
+}
+
+TEST(LocateUnitUsesClauses, ClausesInOnePartOrNone) {
+  const std::string none = "unit A; interface implementation end.";
+  Clauses c = UnitClauses(none);
+  EXPECT_EQ(c.interfaceUses, -1);
+  EXPECT_EQ(c.implementationUses, -1);
+  EXPECT_EQ(c.implementationEnd, EndOf(none, "implementation"));
+
+  const std::string onlyImplementation = "unit A; interface implementation uses C; end.";
+  c = UnitClauses(onlyImplementation);
+  EXPECT_EQ(c.interfaceUses, -1);
+  EXPECT_EQ(c.implementationUses, At(onlyImplementation, "uses"));
+
+  const std::string onlyInterface = "unit A; interface uses B; implementation end.";
+  c = UnitClauses(onlyInterface);
+  EXPECT_EQ(c.interfaceUses, At(onlyInterface, "uses"));
+  EXPECT_EQ(c.implementationUses, -1);
+}
+
+TEST(LocateUnitUsesClauses, UsesInCommentsAndStringsIsNoClause) {
+  const std::string text =
+      "unit A;\r\n{ uses X; } interface\r\n// uses Y;\r\nconst S = 'uses Z;';\r\n(* uses *) implementation\r\nend.";
+  Clauses c = UnitClauses(text);
+  EXPECT_EQ(c.interfaceUses, -1);
+  EXPECT_EQ(c.implementationUses, -1);
+}
+
+TEST(LocateProjectUsesClause, HeadingEndIsTheKeywordsEnd) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::int32_t heading, uses;
+  };
+  const std::string program = "program Demo;\r\nuses A in 'a.pas';\r\nbegin end.";
+  const std::string library = "library Lib;\r\nuses A;\r\nbegin end.";
+  const std::string both = "library Lib; { program } const program = 1;";
+  const std::string package = "package Pkg;\r\nrequires rtl;\r\ncontains A;\r\nend.";
+  const std::string usesFirst = "// head\r\nuses X;\r\nprogram P;";
+  const Row rows[] = {
+      {"program", program, EndOf(program, "program"), At(program, "uses")},
+      {"library", library, EndOf(library, "library"), At(library, "uses")},
+      {"program anywhere wins", both, EndOf(both, "program", 2), -1},
+      {"package", package, -1, -1},
+      {"first uses of the text", usesFirst, EndOf(usesFirst, "program"), At(usesFirst, "uses")},
+  };
+  for (const Row& row : rows) {
+    std::int32_t heading = 7, uses = 7;
+    LocateProjectUsesClause(row.text, heading, uses);
+    EXPECT_EQ(heading, row.heading) << row.name;
+    EXPECT_EQ(uses, row.uses) << row.name;
+  }
+}
+
+struct ListCase {
+  const char* name;
+  std::string text;
+  bool inClauses;
+  bool ok90, ok60;
+  std::string stop90, stop60; // text at which the walk stops; empty for the end of the text
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
+class UsesListEnd : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(UsesListEnd, StopsWhereTheListEnds) {
+  const ListCase& c = GetParam();
+  std::int32_t position = At(c.text, "uses");
+  const bool ok = LocateUsesListEnd(position, c.text, c.inClauses);
+  const std::string& stop = kDottedNames ? c.stop90 : c.stop60;
+  EXPECT_EQ(ok, kDottedNames ? c.ok90 : c.ok60);
+  EXPECT_EQ(position, stop.empty() ? static_cast<std::int32_t>(c.text.size()) : At(c.text, stop));
+}
+
+const ListCase kListCases[] = {
+    {"comment_before_semicolon", "uses A, B {note} ;", false, true, true, ";", ";"},
+    {"keyword_ends_the_list", "uses A, B begin", false, false, false, "begin", "begin"},
+    {"runs_to_the_end", "uses A, B", false, false, false, "", ""},
+    {"kinds_not_order", "uses A B;", false, true, true, ";", ";"},
+    {"commas_only", "uses ,;", false, true, true, ";", ";"},
+    {"in_clause_accepted", "uses A in 'a.pas' {FormA}, B;", true, true, true, ";", ";"},
+    {"in_clause_refused", "uses A in 'a.pas' {FormA}, B;", false, false, false, "in", "in"},
+    {"dotted_name", "uses Alpha.Beta;", false, true, false, ";", "."},
+    {"directives_inside", "uses {$IFDEF X} A, {$ENDIF} B;", false, true, true, ";", ";"},
+    {"keyword_named_unit", "uses A, Name;", false, false, false, "Name", "Name"},
+    {"line_breaks_and_comments", "uses\r\n  A, // a\r\n  B (* b *);", false, true, true, ";", ";"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locator, UsesListEnd, ::testing::ValuesIn(kListCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IsInInterfacePart, ImplementationKeywordStartsTheOtherPart) {
+  const std::string text = "unit A; interface implementation end.";
+  const std::int32_t keyword = At(text, "implementation");
+  EXPECT_TRUE(IsInInterfacePart(text, keyword - 1));
+  EXPECT_FALSE(IsInInterfacePart(text, keyword));
+  EXPECT_FALSE(IsInInterfacePart(text, static_cast<std::int32_t>(text.size())));
+  EXPECT_TRUE(IsInInterfacePart(text, 0));
+
+  const std::string noImplementation = "unit A; interface { implementation } end.";
+  for (std::int32_t p = 0; p <= static_cast<std::int32_t>(noImplementation.size()); ++p)
+    EXPECT_TRUE(IsInInterfacePart(noImplementation, p)) << p;
+}
+
+TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string unit;
+    std::string at; // empty: not found
+    int occurrence;
+    std::int32_t clause;
+  };
+  const std::string two = "unit U; interface uses Classes, SysUtils; implementation uses Forms; end.";
+  const std::string three = "uses A; uses B; uses C;";
+  const std::string dotted = "uses Alpha.Beta;";
+  const std::string directives = "uses {$IFDEF X} A, {$ENDIF} B;";
+  const std::string project = "program P; uses Main in 'Main.pas' {Form1}, Name;";
+  const std::string hidden = "uses { Hidden } A, 'Quoted';";
+  const Row rows[] = {
+      {"first clause, any case", two, "classes", "Classes", 1, 0},
+      {"second clause", two, "FORMS", "Forms", 1, 1},
+      {"not used", two, "Dialogs", "", 0, 1},
+      {"third clause is not read", three, "C", "", 0, 1},
+      {"part of a dotted name", dotted, "Beta", "Beta", 1, 0},
+      {"dotted name given whole", dotted, "Alpha.Beta", "", 0, 1},
+      {"between directives", directives, "B", "B", 1, 0},
+      {"file names never match", project, "Main.pas", "", 0, 1},
+      {"project entry", project, "main", "Main", 1, 0},
+      {"keyword name never found", project, "Name", "", 0, 1},
+      {"comments and strings never match", hidden, "Hidden", "", 0, 1},
+      {"no uses at all", "unit U; interface end.", "U", "", 0, 0},
+  };
+  for (const Row& row : rows) {
+    std::int32_t clause = 7;
+    const std::int32_t found = LocateUnitInUses(row.text, row.unit, clause);
+    EXPECT_EQ(found, row.at.empty() ? -1 : At(row.text, row.at, row.occurrence)) << row.name;
+    EXPECT_EQ(clause, row.clause) << row.name;
+  }
+}
+
+TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string entry;
+    std::string end; // the text at which the span ends
+    bool endIsBehind;
+  };
+  const std::string simple = "uses A, B;";
+  const std::string spread = "uses A {a}\r\n  , // b\r\n  B;";
+  const std::string dotted = "uses A.B, C;";
+  const Row rows[] = {
+      {"first entry", simple, "A", "B", false},
+      {"last entry is the name alone", simple, "B", "B", true},
+      {"comments and breaks around the comma", spread, "A", "B", false},
+      {"a dot is not a comma", dotted, "A", "A", true},
+  };
+  for (const Row& row : rows) {
+    std::int32_t end = -7;
+    LocateUsesEntryEnd(row.text, At(row.text, row.entry), end);
+    EXPECT_EQ(end, row.endIsBehind ? EndOf(row.text, row.end) : At(row.text, row.end)) << row.name;
+  }
+}
+
+} // namespace
+} // namespace vantor
