@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the system packages that building and testing need, where they are missing.
+# Debian or Ubuntu; runs apt-get as root or through sudo.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang      # the build (clang for the fuzzers)
+  libgtest-dev libgmock-dev         # the tests
+  fp-compiler fp-units-fcl          # Free Pascal: the example group's compile test and the scanner peer
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "bootstrap: installing ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

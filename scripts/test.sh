@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the optimised build, then the
+# build under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/bootstrap.sh
+for preset in release sanitize; do
+  echo "== $preset"
+  bash scripts/build.sh "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
+done
