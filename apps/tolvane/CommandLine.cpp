@@ -28,7 +28,7 @@ std::optional<long long> ParsedArgs::Integer(const std::string& option, long lon
   return value;
 }
 
-ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& known) {
   ParsedArgs parsed;
   bool operandsOnly = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -47,12 +47,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs)
-      if (s.name == name) spec = &s;
-    if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
+    const OptionDef* def = nullptr;
+    for (const OptionDef& s : known)
+      if (s.name == name) def = &s;
+    if (def == nullptr) throw UsageError("unknown option '" + name + "'");
     auto& values = parsed.FOptions[name];
-    if (!spec->takesValue) {
+    if (!def->takesValue) {
       if (equals != std::string::npos) throw UsageError("option '" + name + "' takes no value");
       values.emplace_back();
     } else if (equals != std::string::npos) {

@@ -15,7 +15,7 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionDef {
   std::string name; // "--raw"
   bool takesValue = false;
 };
@@ -34,7 +34,7 @@ public:
   std::optional<long long> Integer(const std::string& option, long long min, long long max) const;
 
 private:
-  friend ParsedArgs ParseArgs(const std::vector<std::string>&, const std::vector<OptionSpec>&);
+  friend ParsedArgs ParseArgs(const std::vector<std::string>&, const std::vector<OptionDef>&);
   std::map<std::string, std::vector<std::string>> FOptions;
   std::vector<std::string> FOperands;
   bool FHelp = false;
@@ -42,13 +42,13 @@ private:
 
 // Options may come before, between or after operands; "--name=value" and "--name value"
 // are alike; everything after "--" is an operand.
-ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& known);
 
 struct Command {
   const char* name;
   const char* summary;
   const char* usage; // the whole help text, from the "Usage:" line on
-  std::vector<OptionSpec> options;
+  std::vector<OptionDef> options;
   int (*run)(const ParsedArgs& args, std::ostream& out);
 };
 
