@@ -1,0 +1,66 @@
+#include "rtl/Paths.h"
+
+#include <sys/stat.h>
+
+namespace rtl {
+namespace {
+
+// Index of the first character of the name part.
+std::size_t NameStart(std::string_view fileName) {
+  const std::size_t delim = fileName.rfind(PathDelim);
+  return delim == std::string_view::npos ? 0 : delim + 1;
+}
+
+// Index of the extension's dot, or npos.
+std::size_t ExtensionStart(std::string_view fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  return dot != std::string_view::npos && dot >= NameStart(fileName) ? dot : std::string_view::npos;
+}
+
+} // namespace
+
+std::string ExtractFileName(std::string_view fileName) { return std::string(fileName.substr(NameStart(fileName))); }
+
+std::string ExtractFilePath(std::string_view fileName) { return std::string(fileName.substr(0, NameStart(fileName))); }
+
+std::string ExtractFileDir(std::string_view fileName) {
+  std::string dir = ExtractFilePath(fileName);
+  if (dir.size() > 1) dir.pop_back();
+  return dir;
+}
+
+std::string ExtractFileExt(std::string_view fileName) {
+  const std::size_t dot = ExtensionStart(fileName);
+  return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
+  const std::size_t dot = ExtensionStart(fileName);
+  std::string result(fileName.substr(0, dot == std::string_view::npos ? fileName.size() : dot));
+  result += extension;
+  return result;
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+  std::string result(path);
+  if (result.empty() || result.back() != PathDelim) result += PathDelim;
+  return result;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view path) {
+  std::string result(path);
+  if (!result.empty() && result.back() == PathDelim) result.pop_back();
+  return result;
+}
+
+bool FileExists(const std::string& fileName) {
+  struct stat info {};
+  return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& directory) {
+  struct stat info {};
+  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace rtl

@@ -1,0 +1,47 @@
+#include "rtl/TextCase.h"
+
+#include <algorithm>
+
+namespace rtl {
+namespace {
+
+unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+unsigned char Latin1Lower(unsigned char c) {
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  return AsciiLower(c);
+}
+
+template <unsigned char (*Fold)(unsigned char)>
+int Compare(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int ca = Fold(static_cast<unsigned char>(a[i]));
+    const int cb = Fold(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+template <unsigned char (*Map)(unsigned char)>
+std::string Mapped(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(Map(static_cast<unsigned char>(c)));
+  return result;
+}
+
+} // namespace
+
+std::string UpperCase(std::string_view text) { return Mapped<AsciiUpper>(text); }
+std::string LowerCase(std::string_view text) { return Mapped<AsciiLower>(text); }
+
+int CompareText(std::string_view a, std::string_view b) { return Compare<AsciiLower>(a, b); }
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+
+int AnsiCompareText(std::string_view a, std::string_view b) { return Compare<Latin1Lower>(a, b); }
+bool AnsiSameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && AnsiCompareText(a, b) == 0;
+}
+
+} // namespace rtl

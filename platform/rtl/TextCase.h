@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// ASCII-only case handling: bytes outside 'A'..'Z' / 'a'..'z' are left as they are.
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+bool SameText(std::string_view a, std::string_view b);
+// < 0, 0 or > 0 as a sorts before, with or after b.
+int CompareText(std::string_view a, std::string_view b);
+
+// Locale-aware comparison for byte strings in Latin-1: besides ASCII, the Latin-1 capitals
+// 0xC0..0xDE (but not 0xD7, the multiplication sign) fold to their small letters 0xE0..0xFE.
+// Bytes of UTF-8 sequences are compared as they are, so two different valid UTF-8 texts
+// never compare equal, but non-ASCII UTF-8 letters do not fold either.
+bool AnsiSameText(std::string_view a, std::string_view b);
+int AnsiCompareText(std::string_view a, std::string_view b);
+
+} // namespace rtl
