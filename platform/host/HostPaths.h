@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// A file name as a project file writes it (backslashes allowed as separators), made
+// absolute against folder when it is relative, with "." and ".." steps taken out.
+std::string ResolveFileName(const std::string& folder, const std::string& name);
+
+// The folder that holds the file, absolute, without a trailing separator.
+std::string FolderOfFile(const std::string& fileName);
+
+// Whether the file name ends in the extension (".dpr"), letters compared without case.
+bool HasExtension(const std::string& fileName, const char* extension);
+
+} // namespace host

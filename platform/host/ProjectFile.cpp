@@ -1,0 +1,97 @@
+#include "host/ProjectFile.h"
+
+#include "host/HostPaths.h"
+#include "rtl/FileText.h"
+#include "rtl/LineBreaks.h"
+#include "scanner/uPasParser.h"
+#include "scanner/uUsesParser.h"
+
+#include <strings.h>
+
+namespace host {
+namespace {
+
+using vantor::TPasParser;
+
+// The text of a string literal token without its quotes, doubled quotes made single.
+std::string StringValue(const std::string& literal) {
+  std::string value;
+  for (std::size_t i = 1; i < literal.size(); ++i) {
+    if (literal[i] != '\'') {
+      value += literal[i];
+    } else if (i + 1 < literal.size() && literal[i + 1] == '\'') {
+      value += '\'';
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return value;
+}
+
+// The start of a package's contains clause: the word `contains` where a clause may begin.
+std::int32_t LocateContainsClause(const std::string& text) {
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(0);
+  if (parser.IsFiller()) parser.ScanNextSignificant();
+  vantor::TTokenKind previous = vantor::tkSemicolon;
+  while (parser.Token().Kind() != vantor::tkEndOfText) {
+    const auto& token = parser.Token();
+    if (token.Kind() == vantor::tkIdentifier && previous == vantor::tkSemicolon &&
+        ::strcasecmp(token.TokenText().c_str(), "contains") == 0)
+      return token.Position();
+    previous = token.Kind();
+    parser.ScanNextSignificant();
+  }
+  return -1;
+}
+
+} // namespace
+
+// Walks the clause entry by entry up to its semicolon; an entry is a name (dotted or not),
+// then optionally `in` and a string. Conditional directives are comments to the scanner,
+// so entries in every branch count.
+std::vector<std::string> ModuleEntriesOfProjectSource(const std::string& text, bool isPackage) {
+  std::int32_t clause = -1;
+  if (isPackage) {
+    clause = LocateContainsClause(text);
+  } else {
+    std::int32_t headingEnd = -1;
+    vantor::LocateProjectUsesClause(text, headingEnd, clause);
+  }
+  std::vector<std::string> entries;
+  if (clause < 0) return entries;
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(clause);
+  parser.ScanNextSignificant();
+  bool afterIn = false;
+  std::int32_t literalEnd = -1; // where the entry's file name literal ended so far
+  for (; parser.Token().Kind() != vantor::tkEndOfText; parser.ScanNextSignificant()) {
+    const auto& token = parser.Token();
+    if (token.Kind() == vantor::tkSemicolon) break;
+    if (token.Kind() == vantor::tkStringLiteral && (afterIn || token.Position() == literalEnd)) {
+      // The scanner ends a literal at a doubled quote; the part after it continues the name.
+      if (afterIn) entries.emplace_back();
+      else entries.back() += '\'';
+      entries.back() += StringValue(token.TokenText());
+      literalEnd = token.End();
+    }
+    afterIn = token.Kind() == vantor::tkIn;
+  }
+  return entries;
+}
+
+ProjectFile ProjectFile::Read(const std::string& fileName) {
+  ProjectFile project;
+  project.FFileName = ResolveFileName(".", fileName);
+  const std::string text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(project.FFileName));
+  const std::string folder = FolderOfFile(project.FFileName);
+  for (const std::string& entry : ModuleEntriesOfProjectSource(text, HasExtension(fileName, ".dpk")))
+    project.FModuleFileNames.push_back(ResolveFileName(folder, entry));
+  project.FOptions = ProjectOptions::ReadForProject(project.FFileName);
+  return project;
+}
+
+} // namespace host

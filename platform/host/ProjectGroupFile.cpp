@@ -1,0 +1,39 @@
+#include "host/ProjectGroupFile.h"
+
+#include "host/HostPaths.h"
+#include "rtl/FileText.h"
+
+namespace host {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+ProjectGroupFile ProjectGroupFile::Read(const std::string& fileName) {
+  ProjectGroupFile group;
+  group.FFileName = ResolveFileName(".", fileName);
+  const std::string text = rtl::ReadFileBytes(group.FFileName);
+  const std::string folder = FolderOfFile(group.FFileName);
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    from = end + 1;
+    // Rules start in the first column; commands are indented, comments start with #.
+    if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '#' || line[0] == '!') continue;
+    const auto colon = line.find(':');
+    if (colon == std::string::npos || Trimmed(line.substr(0, colon)).empty()) continue;
+    const std::string source = Trimmed(line.substr(colon + 1));
+    if (HasExtension(source, ".dpr") || HasExtension(source, ".dpk"))
+      group.FProjectFileNames.push_back(ResolveFileName(folder, source));
+  }
+  return group;
+}
+
+} // namespace host

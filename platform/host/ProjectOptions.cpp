@@ -1,0 +1,96 @@
+#include "host/ProjectOptions.h"
+
+#include "host/HostPaths.h"
+#include "rtl/FileText.h"
+
+#include <filesystem>
+#include <strings.h>
+
+namespace host {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The options file beside the project; its name may differ from the project's in case.
+std::string FindOptionsFile(const std::string& projectFileName) {
+  namespace fs = std::filesystem;
+  const fs::path project(projectFileName);
+  const std::string wanted = project.stem().string() + ".dof";
+  const fs::path exact = project.parent_path() / wanted;
+  std::error_code error;
+  if (fs::is_regular_file(exact, error)) return exact.string();
+  for (fs::directory_iterator it(project.parent_path().empty() ? fs::path(".") : project.parent_path(), error), end;
+       !error && it != end; it.increment(error)) {
+    if (::strcasecmp(it->path().filename().c_str(), wanted.c_str()) == 0 && it->is_regular_file(error))
+      return it->path().string();
+  }
+  return {};
+}
+
+std::string IniValue(const std::string& text, const char* section, const char* key) {
+  bool inSection = false;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Trimmed(text.substr(from, end - from));
+    from = end + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[') {
+      const auto close = line.find(']');
+      inSection = close != std::string::npos && ::strcasecmp(line.substr(1, close - 1).c_str(), section) == 0;
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (inSection && equals != std::string::npos && ::strcasecmp(Trimmed(line.substr(0, equals)).c_str(), key) == 0)
+      return Trimmed(line.substr(equals + 1));
+  }
+  return {};
+}
+
+// Relative entries name folders relative to the project, wherever the host was started;
+// entries with a macro are left for the reader to expand.
+std::string ResolveSearchPath(const std::string& searchPath, const std::string& projectFolder) {
+  std::string result;
+  std::size_t from = 0;
+  while (from <= searchPath.size()) {
+    std::size_t end = searchPath.find(';', from);
+    if (end == std::string::npos) end = searchPath.size();
+    const std::string entry = Trimmed(searchPath.substr(from, end - from));
+    from = end + 1;
+    if (entry.empty()) continue;
+    if (!result.empty()) result += ';';
+    result += entry.find("$(") != std::string::npos ? entry : ResolveFileName(projectFolder, entry);
+  }
+  return result;
+}
+
+} // namespace
+
+bool ProjectOptions::NoCase::operator()(const std::string& a, const std::string& b) const {
+  return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+ProjectOptions ProjectOptions::ReadForProject(const std::string& projectFileName) {
+  ProjectOptions options;
+  const std::string optionsFile = FindOptionsFile(projectFileName);
+  if (optionsFile.empty()) return options;
+  const std::string text = rtl::ReadFileBytes(optionsFile);
+  const std::string searchPath = IniValue(text, "Directories", "SearchPath");
+  if (!searchPath.empty())
+    options.SetOptionValue("UnitDir", ResolveSearchPath(searchPath, FolderOfFile(projectFileName)));
+  return options;
+}
+
+std::string ProjectOptions::GetOptionValue(const std::string& name) const {
+  const auto it = FValues.find(name);
+  return it == FValues.end() ? std::string() : it->second;
+}
+
+void ProjectOptions::SetOptionValue(const std::string& name, const std::string& value) { FValues[name] = value; }
+
+} // namespace host

@@ -1,0 +1,248 @@
+#include "host/TextDocument.h"
+
+#include "host/AtomicFile.h"
+#include "host/UndoableWriter.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+
+namespace host {
+namespace {
+
+const char* BreakBytes(LineBreakStyle style) {
+  switch (style) {
+  case LineBreakStyle::Lf: return "\n";
+  case LineBreakStyle::Cr: return "\r";
+  case LineBreakStyle::CrLf: break;
+  }
+  return "\r\n";
+}
+
+std::size_t Next(const char* text, std::size_t n, std::size_t from, char c) {
+  const void* hit = from < n ? std::memchr(text + from, c, n - from) : nullptr;
+  return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text) : n;
+}
+
+} // namespace
+
+TextDocument::TextDocument() = default;
+
+TextDocument::~TextDocument() {
+  if (FOpenWriter != nullptr) FOpenWriter->Detach();
+}
+
+void TextDocument::Reset() {
+  FUndo.clear();
+  FRedo.clear();
+  FSavedId = StateId();
+}
+
+// One pass in runs between line breaks, as rtl::AdjustLineBreaks does, noting each
+// break's style on the way.
+void TextDocument::LoadFromBytes(const std::string& fileBytes) {
+  if (HasOpenWriter()) throw rtl::Exception("Cannot reload a buffer while a writer is open on it");
+  if (fileBytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2))
+    throw rtl::Exception("The file is too large for an edit buffer");
+  const char* p = fileBytes.data();
+  const std::size_t n = fileBytes.size();
+  std::string text;
+  text.reserve(n + n / 32 + 16);
+  std::vector<LineBreak> breaks;
+  std::size_t counts[3] = {0, 0, 0};
+  std::size_t nextCr = Next(p, n, 0, '\r');
+  std::size_t nextLf = Next(p, n, 0, '\n');
+  std::size_t from = 0;
+  while (from < n) {
+    const std::size_t at = std::min(nextCr, nextLf);
+    text.append(p + from, at - from);
+    if (at == n) break;
+    LineBreakStyle style = p[at] == '\n' ? LineBreakStyle::Lf : LineBreakStyle::Cr;
+    from = at + 1;
+    if (p[at] == '\r' && from < n && p[from] == '\n') {
+      style = LineBreakStyle::CrLf;
+      ++from;
+    }
+    breaks.push_back({static_cast<std::int32_t>(text.size()), style});
+    ++counts[static_cast<int>(style)];
+    text.append("\r\n", 2);
+    if (nextCr < from) nextCr = Next(p, n, from, '\r');
+    if (nextLf < from) nextLf = Next(p, n, from, '\n');
+  }
+  // Most breaks decide; a tie goes to CR LF, then LF.
+  LineBreakStyle dominant = LineBreakStyle::CrLf;
+  if (counts[1] > counts[0]) dominant = LineBreakStyle::Lf;
+  if (counts[2] > counts[static_cast<int>(dominant)]) dominant = LineBreakStyle::Cr;
+  FText = std::move(text);
+  FBreaks = std::move(breaks);
+  FDominant = dominant;
+  Reset();
+}
+
+void TextDocument::LoadFromFile(const std::string& fileName) {
+  LoadFromBytes(rtl::ReadFileBytes(fileName));
+  FFileName = fileName;
+}
+
+std::int32_t TextDocument::GetText(std::int32_t offset, char* buffer, std::int32_t count) const {
+  if (offset < 0 || count <= 0 || offset >= Length()) return 0;
+  const std::int32_t n = std::min(count, Length() - offset);
+  std::memcpy(buffer, FText.data() + offset, static_cast<std::size_t>(n));
+  return n;
+}
+
+std::string TextDocument::FileBytes() const {
+  std::string bytes;
+  bytes.reserve(FText.size());
+  std::size_t from = 0;
+  for (const LineBreak& lineBreak : FBreaks) {
+    const auto at = static_cast<std::size_t>(lineBreak.Position);
+    bytes.append(FText, from, at - from);
+    bytes.append(BreakBytes(lineBreak.Style));
+    from = at + 2;
+  }
+  bytes.append(FText, from, std::string::npos);
+  return bytes;
+}
+
+std::uint64_t TextDocument::StateId() const { return FUndo.empty() ? 0 : FUndo.back().Id; }
+
+bool TextDocument::Modified() const { return StateId() != FSavedId; }
+
+bool TextDocument::Save() {
+  if (FFileName.empty()) throw rtl::Exception("The buffer has no file name to save to");
+  if (!Modified()) return false;
+  std::string bytes = FileBytes();
+  struct stat info {};
+  // Edits that cancel out (or undo to a state saved earlier) leave the file as it is.
+  if (::stat(FFileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::size_t>(info.st_size) == bytes.size() && rtl::ReadFileBytes(FFileName) == bytes) {
+    FSavedId = StateId();
+    return false;
+  }
+  WriteFileAtomically(FFileName, bytes);
+  FSavedId = StateId();
+  return true;
+}
+
+void TextDocument::SaveAs(const std::string& fileName) {
+  WriteFileAtomically(fileName, FileBytes());
+  FFileName = fileName;
+  FSavedId = StateId();
+}
+
+std::unique_ptr<UndoableWriter> TextDocument::CreateUndoableWriter() {
+  if (HasOpenWriter()) throw rtl::Exception("A writer is already open on this buffer");
+  std::unique_ptr<UndoableWriter> writer(new UndoableWriter(*this));
+  FOpenWriter = writer.get();
+  return writer;
+}
+
+void TextDocument::CloseWriter(std::vector<TextChange> changes) {
+  FOpenWriter = nullptr;
+  if (changes.empty()) return;
+  FUndo.push_back({FNextId++, std::move(changes)});
+  FRedo.clear();
+}
+
+bool TextDocument::Undo() {
+  if (HasOpenWriter()) throw rtl::Exception("Cannot undo while a writer is open on the buffer");
+  if (FUndo.empty()) return false;
+  UndoStep step = std::move(FUndo.back());
+  FUndo.pop_back();
+  for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
+    Apply(change->At, static_cast<std::int32_t>(change->Inserted.size()), change->Removed, change->RemovedBreaks);
+  FRedo.push_back(std::move(step));
+  return true;
+}
+
+bool TextDocument::Redo() {
+  if (HasOpenWriter()) throw rtl::Exception("Cannot redo while a writer is open on the buffer");
+  if (FRedo.empty()) return false;
+  UndoStep step = std::move(FRedo.back());
+  FRedo.pop_back();
+  for (const TextChange& change : step.Changes)
+    Apply(change.At, static_cast<std::int32_t>(change.Removed.size()), change.Inserted, change.InsertedBreaks);
+  FUndo.push_back(std::move(step));
+  return true;
+}
+
+// Widens the replaced range by a CR just before it and an LF just after it, so that no
+// CR LF pair crosses the change's edges, neither before nor after: a pair the edit cuts
+// goes into the change whole, and a pair the edit joins is made inside it. Undo and redo
+// then only swap bytes and their breaks.
+TextDocument::TextChange TextDocument::Replace(std::int32_t at, std::int32_t count, std::string_view text) {
+  std::int32_t start = at;
+  std::int32_t end = at + count;
+  const bool leadingCr = start > 0 && FText[static_cast<std::size_t>(start) - 1] == '\r';
+  const bool trailingLf = end < Length() && FText[static_cast<std::size_t>(end)] == '\n';
+  if (leadingCr) --start;
+  if (trailingLf) ++end;
+
+  TextChange change;
+  change.At = start;
+  change.Removed.assign(FText, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  const auto first = std::lower_bound(FBreaks.begin(), FBreaks.end(), start,
+                                      [](const LineBreak& b, std::int32_t p) { return b.Position < p; });
+  const auto last = std::lower_bound(first, FBreaks.end(), end,
+                                     [](const LineBreak& b, std::int32_t p) { return b.Position < p; });
+  for (auto it = first; it != last; ++it) change.RemovedBreaks.push_back({it->Position - start, it->Style});
+
+  change.Inserted.reserve(text.size() + 2);
+  if (leadingCr) change.Inserted.push_back('\r');
+  change.Inserted.append(text);
+  if (trailingLf) change.Inserted.push_back('\n');
+  // A pair that the edit joins from the two widened ends keeps the style of a pair that
+  // either end came from; a pair of the inserted text gets the file's dominant style.
+  LineBreakStyle joined = FDominant;
+  if (!change.RemovedBreaks.empty()) {
+    if (leadingCr && change.RemovedBreaks.front().Position == 0) joined = change.RemovedBreaks.front().Style;
+    else if (trailingLf && change.RemovedBreaks.back().Position == end - start - 2) joined = change.RemovedBreaks.back().Style;
+  }
+  const std::string& inserted = change.Inserted;
+  for (std::size_t i = 0; i + 1 < inserted.size(); ++i) {
+    if (inserted[i] != '\r' || inserted[i + 1] != '\n') continue;
+    const bool joinedEnds = leadingCr && trailingLf && text.empty();
+    change.InsertedBreaks.push_back({static_cast<std::int32_t>(i), joinedEnds ? joined : FDominant});
+    ++i;
+  }
+  Apply(start, end - start, change.Inserted, change.InsertedBreaks);
+  return change;
+}
+
+void TextDocument::Apply(std::int32_t at, std::int32_t count, const std::string& bytes,
+                         const std::vector<LineBreak>& breaks) {
+  FText.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(count), bytes);
+  const auto byPosition = [](const LineBreak& b, std::int32_t p) { return b.Position < p; };
+  const auto first = std::lower_bound(FBreaks.begin(), FBreaks.end(), at, byPosition);
+  const auto last = std::lower_bound(first, FBreaks.end(), at + count, byPosition);
+  const auto delta = static_cast<std::int32_t>(bytes.size()) - count;
+  for (auto it = last; it != FBreaks.end(); ++it) it->Position += delta;
+  const auto kept = FBreaks.erase(first, last);
+  const auto inserted = FBreaks.insert(kept, breaks.begin(), breaks.end());
+  for (auto it = inserted; it != inserted + static_cast<std::ptrdiff_t>(breaks.size()); ++it) it->Position += at;
+}
+
+CharPos TextDocument::OffsetToCharPos(std::int32_t offset) const {
+  offset = std::clamp(offset, 0, Length());
+  // Breaks that end at or before the offset lie on earlier lines.
+  const auto after = std::upper_bound(FBreaks.begin(), FBreaks.end(), offset - 2,
+                                      [](std::int32_t p, const LineBreak& b) { return p < b.Position; });
+  const auto lineIndex = static_cast<std::int32_t>(after - FBreaks.begin());
+  const std::int32_t lineStart = lineIndex == 0 ? 0 : FBreaks[static_cast<std::size_t>(lineIndex) - 1].Position + 2;
+  return {offset - lineStart, lineIndex + 1};
+}
+
+std::int32_t TextDocument::CharPosToOffset(CharPos position) const {
+  if (position.Line < 1) return 0;
+  if (position.Line > LineCount()) return Length();
+  const auto lineIndex = static_cast<std::size_t>(position.Line) - 1;
+  const std::int32_t lineStart = lineIndex == 0 ? 0 : FBreaks[lineIndex - 1].Position + 2;
+  const std::int32_t lineEnd = lineIndex < FBreaks.size() ? FBreaks[lineIndex].Position : Length();
+  return lineStart + std::clamp(position.CharIndex, 0, lineEnd - lineStart);
+}
+
+} // namespace host

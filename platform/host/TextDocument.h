@@ -1,0 +1,112 @@
+#pragma once
+
+#include "host/EditPositions.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class UndoableWriter;
+
+enum class LineBreakStyle : std::uint8_t { CrLf, Lf, Cr };
+
+// The text of one file as an edit buffer holds it: every line break is CR LF, whatever
+// the file has. Each break remembers how the file wrote it, so that saving gives back the
+// file's bytes wherever no edit reached; breaks that edits add take the file's dominant
+// style. Edits come through undoable writers, one undo step per writer.
+//
+// Only a CR LF pair counts as a line break in the buffer's positions. A lone CR or LF can
+// appear only when a writer cuts a pair in two; it is then an ordinary byte of its line and
+// is saved as it stands.
+class TextDocument {
+public:
+  TextDocument();
+  ~TextDocument();
+  TextDocument(const TextDocument&) = delete;
+  TextDocument& operator=(const TextDocument&) = delete;
+
+  // Replaces the whole text and forgets undo history; the loaded state is the unmodified one.
+  void LoadFromBytes(const std::string& fileBytes);
+  void LoadFromFile(const std::string& fileName);
+
+  const std::string& FileName() const { return FFileName; }
+  const std::string& Text() const { return FText; }
+  std::int32_t Length() const { return static_cast<std::int32_t>(FText.size()); }
+  std::int32_t LineCount() const { return static_cast<std::int32_t>(FBreaks.size()) + 1; }
+  LineBreakStyle DominantStyle() const { return FDominant; }
+
+  // Copies up to count bytes from offset into buffer; fewer only at the end of the text.
+  std::int32_t GetText(std::int32_t offset, char* buffer, std::int32_t count) const;
+
+  // The text with every line break written in its file's style.
+  std::string FileBytes() const;
+
+  // Unmodified means the text is in the state last loaded or saved (also after undoing back).
+  bool Modified() const;
+  // Writes the file atomically when the text was modified and differs from the file on
+  // disk; true when it wrote. An unmodified document never touches its file.
+  bool Save();
+  // Writes the text under a new name (always) and keeps that name.
+  void SaveAs(const std::string& fileName);
+
+  // One writer at a time; its edits show in the text at once and become one undo step when
+  // it is destroyed.
+  std::unique_ptr<UndoableWriter> CreateUndoableWriter();
+  bool HasOpenWriter() const { return FOpenWriter != nullptr; }
+
+  bool CanUndo() const { return !FUndo.empty(); }
+  bool CanRedo() const { return !FRedo.empty(); }
+  // False when there is nothing to undo (redo); both raise while a writer is open.
+  bool Undo();
+  bool Redo();
+
+  // Offsets beyond the text are taken as its end, before it as its start.
+  CharPos OffsetToCharPos(std::int32_t offset) const;
+  // A line past the last gives the end of the text, a column past the line's end that end.
+  std::int32_t CharPosToOffset(CharPos position) const;
+
+private:
+  friend class UndoableWriter;
+
+  // A CR LF pair of the text: the offset of its CR (relative to a change inside changes).
+  struct LineBreak {
+    std::int32_t Position;
+    LineBreakStyle Style;
+  };
+  // One replacement of bytes, kept with the breaks on both sides so that it can be taken
+  // back and done again exactly. No CR LF pair crosses its edges.
+  struct TextChange {
+    std::int32_t At;
+    std::string Removed;
+    std::vector<LineBreak> RemovedBreaks;
+    std::string Inserted;
+    std::vector<LineBreak> InsertedBreaks;
+  };
+  struct UndoStep {
+    std::uint64_t Id;
+    std::vector<TextChange> Changes;
+  };
+
+  // Replaces count bytes at `at` with `text` (whose breaks are CR LF) and returns the change.
+  TextChange Replace(std::int32_t at, std::int32_t count, std::string_view text);
+  void Apply(std::int32_t at, std::int32_t count, const std::string& bytes, const std::vector<LineBreak>& breaks);
+  void CloseWriter(std::vector<TextChange> changes);
+  std::uint64_t StateId() const;
+  void Reset();
+
+  std::string FFileName;
+  std::string FText;
+  std::vector<LineBreak> FBreaks; // in text order
+  LineBreakStyle FDominant = LineBreakStyle::CrLf;
+  std::vector<UndoStep> FUndo;
+  std::vector<UndoStep> FRedo;
+  std::uint64_t FNextId = 1;
+  std::uint64_t FSavedId = 0;
+  UndoableWriter* FOpenWriter = nullptr;
+};
+
+} // namespace host

@@ -1,0 +1,242 @@
+#include "host/TextDocument.h"
+#include "host/UndoableWriter.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileText.h"
+#include "rtl/LineBreaks.h"
+#include "scanner/uUsesParser.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using host::LineBreakStyle;
+using host::TextDocument;
+
+struct RoundTripCase {
+  const char* Name;
+  std::string Bytes;
+};
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes + std::string("\0\r\0\n\r\r\n\n", 8);
+}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, LoadingAndSavingGivesTheFileBackAndTheBufferHoldsCrLf) {
+  const std::string& bytes = GetParam().Bytes;
+  TempFolder folder;
+  const std::string original = folder.Write("Unit1.pas", bytes);
+  TextDocument document;
+  document.LoadFromFile(original);
+  EXPECT_EQ(document.Text(), rtl::AdjustLineBreaks(bytes));
+  EXPECT_EQ(document.FileBytes(), bytes);
+  const std::string copy = folder.Path() + "/Copy.pas";
+  document.SaveAs(copy);
+  EXPECT_EQ(rtl::ReadFileBytes(copy), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, RoundTrip,
+    testing::Values(RoundTripCase{"Lf", "unit A;\n\ninterface\nuses B;\n"},
+                    RoundTripCase{"CrLf", "unit A;\r\n\r\ninterface\r\n"},
+                    RoundTripCase{"Cr", "unit A;\r\rinterface\r"},
+                    RoundTripCase{"Mixed", "a\r\nb\nc\rd\n\re\r\r\n\n"},
+                    RoundTripCase{"FirstLineDiffers", "unit A;\r\ninterface\nuses B;\nimplementation\nend.\n"},
+                    RoundTripCase{"NoFinalBreak", "unit A;\nend."},
+                    RoundTripCase{"Empty", ""},
+                    RoundTripCase{"OnlyBreaks", "\n\r\n\r"},
+                    RoundTripCase{"Binary", AllBytes()}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.Name); });
+
+void InsertAt(TextDocument& document, std::int32_t offset, const std::string& text) {
+  auto writer = document.CreateUndoableWriter();
+  writer->CopyTo(offset);
+  writer->Insert(text);
+}
+
+TEST(TextDocument, AnEditInAnLfFileChangesOnlyTheTouchedLine) {
+  TextDocument document;
+  document.LoadFromBytes("unit A;\ninterface\nuses B;\nimplementation\nend.\n");
+  InsertAt(document, static_cast<std::int32_t>(document.Text().find("B;") + 1), ", C");
+  EXPECT_EQ(document.FileBytes(), "unit A;\ninterface\nuses B, C;\nimplementation\nend.\n");
+}
+
+TEST(TextDocument, InsertedBreaksTakeTheDominantStyleAndOtherBreaksKeepTheirOwn) {
+  TextDocument document;
+  document.LoadFromBytes("unit A;\r\ninterface\nconst X = 1;\nimplementation\nend.\n");
+  EXPECT_EQ(document.DominantStyle(), LineBreakStyle::Lf);
+  const auto keyword = static_cast<std::int32_t>(document.Text().find("interface") + 9);
+  InsertAt(document, keyword, "\r\n\r\nuses\r\n  Types;");
+  EXPECT_EQ(document.FileBytes(), "unit A;\r\ninterface\n\nuses\n  Types;\nconst X = 1;\nimplementation\nend.\n");
+}
+
+TEST(TextDocument, DominantStyleIsTheStyleOfMostBreaks) {
+  const struct {
+    std::string Bytes;
+    LineBreakStyle Expected;
+  } cases[] = {{"", LineBreakStyle::CrLf},       {"no break", LineBreakStyle::CrLf},
+               {"a\rb\rc\r\n", LineBreakStyle::Cr}, {"a\nb\r\n", LineBreakStyle::CrLf},
+               {"a\nb\nc\r", LineBreakStyle::Lf}};
+  for (const auto& c : cases) {
+    TextDocument document;
+    document.LoadFromBytes(c.Bytes);
+    EXPECT_EQ(document.DominantStyle(), c.Expected) << testing::PrintToString(c.Bytes);
+  }
+}
+
+// The buffer gives the scanner CR LF text, so a line comment in an LF file ends where it should.
+TEST(TextDocument, ALineCommentInAnLfFileDoesNotHideTheUsesClause) {
+  TextDocument document;
+  document.LoadFromBytes("unit A;\ninterface\n// helpers\nuses B;\nimplementation\nend.\n");
+  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
+  vantor::LocateUnitUsesClauses(document.Text(), interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+  EXPECT_EQ(interfaceUses, static_cast<std::int32_t>(document.Text().find("uses")));
+}
+
+// What ReadEditorText does: blocks of 4096 until a shorter read.
+std::string ReadInBlocks(const TextDocument& document, int& reads) {
+  std::string text;
+  char block[4096];
+  std::int32_t n = 0;
+  reads = 0;
+  do {
+    n = document.GetText(static_cast<std::int32_t>(text.size()), block, sizeof block);
+    ++reads;
+    text.append(block, static_cast<std::size_t>(n));
+  } while (n == static_cast<std::int32_t>(sizeof block));
+  return text;
+}
+
+TEST(TextDocument, ReaderDeliversTheWholeTextInBlocks) {
+  const struct {
+    std::size_t Size;
+    int Reads;
+  } cases[] = {{0, 1}, {1, 1}, {4095, 1}, {4096, 2}, {4097, 2}, {8192, 3}};
+  for (const auto& c : cases) {
+    std::string bytes(c.Size, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 97) bytes[i] = static_cast<char>(i % 7); // NULs among them
+    TextDocument document;
+    document.LoadFromBytes(bytes);
+    int reads = 0;
+    EXPECT_EQ(ReadInBlocks(document, reads), bytes) << c.Size;
+    EXPECT_EQ(reads, c.Reads) << c.Size;
+  }
+}
+
+TEST(TextDocument, ReaderCopiesNothingOutsideTheText) {
+  TextDocument document;
+  document.LoadFromBytes("abc");
+  char buffer[8] = {};
+  EXPECT_EQ(document.GetText(-1, buffer, 8), 0);
+  EXPECT_EQ(document.GetText(0, buffer, -1), 0);
+  EXPECT_EQ(document.GetText(3, buffer, 8), 0);
+  EXPECT_EQ(document.GetText(99, buffer, 8), 0);
+  EXPECT_EQ(document.GetText(1, buffer, 8), 2);
+  EXPECT_EQ(std::string(buffer, 2), "bc");
+}
+
+struct FileIdentity {
+  ino_t Inode;
+  timespec Modified;
+};
+
+FileIdentity Identify(const std::string& fileName) {
+  struct stat info {};
+  EXPECT_EQ(::stat(fileName.c_str(), &info), 0);
+  return {info.st_ino, info.st_mtim};
+}
+
+void ExpectUntouched(const std::string& fileName, const FileIdentity& before) {
+  const FileIdentity after = Identify(fileName);
+  EXPECT_EQ(after.Inode, before.Inode);
+  EXPECT_EQ(after.Modified.tv_sec, before.Modified.tv_sec);
+  EXPECT_EQ(after.Modified.tv_nsec, before.Modified.tv_nsec);
+}
+
+TEST(TextDocument, AFileThatNoEditChangedIsNeverRewritten) {
+  TempFolder folder;
+  const std::string bytes = "unit A;\ninterface\nuses B;\n";
+  const std::string fileName = folder.Write("A.pas", bytes);
+  const FileIdentity before = Identify(fileName);
+  TextDocument document;
+  document.LoadFromFile(fileName);
+
+  EXPECT_FALSE(document.Modified());
+  EXPECT_FALSE(document.Save());
+  { auto writer = document.CreateUndoableWriter(); writer->CopyTo(10); } // changes nothing
+  EXPECT_FALSE(document.CanUndo());
+  EXPECT_FALSE(document.Save());
+
+  InsertAt(document, 3, "X");
+  EXPECT_TRUE(document.Modified());
+  document.Undo();
+  EXPECT_FALSE(document.Modified());
+  EXPECT_FALSE(document.Save());
+
+  { // deleting a word and typing it again leaves the file's bytes as they are
+    auto writer = document.CreateUndoableWriter();
+    writer->CopyTo(5);
+    writer->DeleteTo(6);
+    writer->Insert("A");
+  }
+  EXPECT_TRUE(document.Modified());
+  EXPECT_FALSE(document.Save());
+  EXPECT_FALSE(document.Modified());
+  ExpectUntouched(fileName, before);
+}
+
+TEST(TextDocument, SavingReplacesTheFileAtomicallyAndKeepsItsPermissions) {
+  TempFolder folder;
+  const std::string fileName = folder.Write("A.pas", "unit A;\nend.\n");
+  ASSERT_EQ(::chmod(fileName.c_str(), 0640), 0);
+  const FileIdentity before = Identify(fileName);
+  TextDocument document;
+  document.LoadFromFile(fileName);
+  InsertAt(document, 7, " { edited }");
+
+  EXPECT_TRUE(document.Save());
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "unit A; { edited }\nend.\n");
+  EXPECT_NE(Identify(fileName).Inode, before.Inode) << "written in place instead of renamed over";
+  struct stat info {};
+  ASSERT_EQ(::stat(fileName.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1)
+      << "a temporary file was left behind";
+  EXPECT_FALSE(document.Modified());
+}
+
+TEST(TextDocument, SavingThroughALinkReplacesTheTargetAndKeepsTheLink) {
+  TempFolder folder;
+  const std::string target = folder.Write("real/A.pas", "unit A;\n");
+  const std::string link = folder.Path() + "/A.pas";
+  std::filesystem::create_symlink(target, link);
+  TextDocument document;
+  document.LoadFromFile(link);
+  InsertAt(document, 0, "{x}");
+  EXPECT_TRUE(document.Save());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(rtl::ReadFileBytes(target), "{x}unit A;\n");
+}
+
+TEST(TextDocument, AFailedSaveRaisesAndNamesTheFile) {
+  TempFolder folder;
+  TextDocument document;
+  document.LoadFromBytes("unit A;\n");
+  const std::string fileName = folder.Path() + "/missing/A.pas";
+  try {
+    document.SaveAs(fileName);
+    FAIL() << "no exception";
+  } catch (const rtl::Exception& error) {
+    EXPECT_NE(error.Message().find(fileName), std::string::npos) << error.Message();
+  }
+}
+
+} // namespace
