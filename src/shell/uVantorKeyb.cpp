@@ -1,0 +1,54 @@
+#include "shell/uVantorKeyb.h"
+
+#include "ide/OTAQuery.h"
+#include "shell/uMain.h"
+#include "vcl/ShortCut.h"
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+namespace {
+
+constexpr const char* kKeyboardName = "CV.Tolvane";
+// Implicit shift, modifier and keypad: the key also fires in its variants.
+constexpr std::uint32_t kBindingFlags = ota::kfImplicitShift | ota::kfImplicitModifier | ota::kfImplicitKeypad;
+
+struct KeyRow {
+  std::uint16_t key;
+  vcl::TShiftState shift;
+  const char* caption; // the caption of the action whose menu item the key runs
+};
+
+constexpr KeyRow kKeys[] = {
+    {0x55, vcl::ssCtrl, kFindUnitCaption},                  // Ctrl+U
+    {0x7A, vcl::ssAlt, kAddUnitCaption},                    // Alt+F11
+    {0x55, vcl::ssCtrl | vcl::ssAlt, kFindProjectCaption},  // Ctrl+Alt+U
+};
+
+} // namespace
+
+TVantorKeyb::TVantorKeyb() {
+  const ota::IntfPtr<ota::IOTAKeyboardServices> services = IDEService<ota::IOTAKeyboardServices>();
+  FBindingIndex = services->AddKeyboardBinding(this);
+}
+
+TVantorKeyb::~TVantorKeyb() {
+  // A destructor may not throw: without the services there is no registration to undo.
+  try {
+    if (ota::BorlandIDEServices) IDEService<ota::IOTAKeyboardServices>()->RemoveKeyboardBinding(FBindingIndex);
+  } catch (...) {
+  }
+}
+
+ota::TBindingType TVantorKeyb::GetBindingType() { return ota::btPartial; }
+
+std::string TVantorKeyb::GetDisplayName() { return "Tolvane Shortucuts"; }
+
+std::string TVantorKeyb::GetName() { return kKeyboardName; }
+
+void TVantorKeyb::BindKeyboard(ota::IOTAKeyBindingServices* bindingServices) {
+  for (const KeyRow& row : kKeys)
+    bindingServices->AddKeyBinding({vcl::ShortCut(row.key, row.shift)}, nullptr, nullptr, kBindingFlags, kKeyboardName,
+                                   ComponentNameOfCaption(row.caption));
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS
