@@ -16,6 +16,8 @@
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
 
+#include <memory>
+
 namespace vantor::inline VANTOR_BUILD_NS {
 
 using namespace ota;
@@ -95,7 +97,8 @@ void TExpert::InstallMenu(vcl::TAction* const (&actions)[5]) {
     items[i]->SetAction(actions[i]);
     items[i]->SetName(actions[i]->Name());
   }
-  auto* subMenu = new vcl::TMenuItem(nullptr);
+  // Held until the File menu takes it: when installing fails, the sub-menu and its items go.
+  auto subMenu = std::make_unique<vcl::TMenuItem>(nullptr);
   subMenu->SetCaption("Tolvane");
   // The order the user sees differs from the order the commands were made in.
   for (int i : {0, 2, 1, 3, 4}) subMenu->Add(items[i]);
@@ -108,7 +111,8 @@ void TExpert::InstallMenu(vcl::TAction* const (&actions)[5]) {
   for (int i = 0; i < fileMenu->Count() && anchor < 0; ++i)
     if (rtl::SameText(fileMenu->Items(i)->Name(), kMenuAnchor)) anchor = i;
   Check(anchor >= 0, __LINE__);
-  fileMenu->Insert(anchor + 1, subMenu);
+  fileMenu->Insert(anchor + 1, subMenu.get());
+  subMenu.release();
 }
 
 std::string TExpert::GetIDString() { return "CV.Tolvane"; }

@@ -1,0 +1,250 @@
+// The add-in libraries as the IDE loads them: the real .so of each build in the real host.
+#include "host/AddinLibrary.h"
+#include "host/Ide.h"
+#include "rtl/Exceptions.h"
+#include "rtl/NamedMutex.h"
+#include "vcl/ActionList.h"
+#include "vcl/Actions.h"
+#include "vcl/Bitmap.h"
+#include "vcl/ImageList.h"
+#include "vcl/MainMenu.h"
+#include "vcl/MenuItem.h"
+#include "vcl/ShortCut.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <semaphore.h>
+
+namespace {
+
+struct Build {
+  int number;
+  const char* library;
+  const char* mutex;
+};
+
+void PrintTo(const Build& b, std::ostream* out) { *out << "Vantor" << b.number; }
+
+const Build kBuilds[] = {{90, TOLVANE_ADDIN_90, "Vantor70"}, {60, TOLVANE_ADDIN_60, "Vantor60"}};
+
+vcl::TMenuItem* FileMenu(host::Ide& ide) { return ide.MainMenu().Items()->Items(0); }
+
+int IndexOfName(vcl::TMenuItem* menu, const std::string& name) {
+  for (int i = 0; i < menu->Count(); ++i)
+    if (menu->Items(i)->Name() == name) return i;
+  return -1;
+}
+
+vcl::TAction* Action(host::Ide& ide, const std::string& name) {
+  return dynamic_cast<vcl::TAction*>(ide.ActionList().FindAction(name));
+}
+
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-addin-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    FPath = pattern;
+  }
+  ~TempDir() { std::filesystem::remove_all(FPath); }
+  std::string File(const std::string& name, const std::string& text = "unit X;\r\ninterface\r\nimplementation\r\nend.\r\n") const {
+    const auto path = FPath / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+private:
+  std::filesystem::path FPath;
+};
+
+class Addin : public ::testing::TestWithParam<Build> {
+protected:
+  void TearDown() override { sem_unlink(rtl::NamedMutexObjectName(GetParam().mutex).c_str()); }
+};
+
+TEST_P(Addin, PutsTheTolvaneMenuRightAfterTheReopenItem) {
+  host::Ide ide;
+  ide.LoadAddin(GetParam().library);
+  vcl::TMenuItem* file = FileMenu(ide);
+  const int anchor = IndexOfName(file, "FileClosedFilesItem");
+  ASSERT_GE(anchor, 0);
+  ASSERT_LT(anchor + 1, file->Count());
+  vcl::TMenuItem* tolvane = file->Items(anchor + 1);
+  EXPECT_EQ(tolvane->Caption(), "Tolvane");
+  EXPECT_EQ(tolvane->Name(), "");
+
+  const std::pair<const char*, const char*> expected[] = {
+      {"FindUnit", "Find U&nit..."},         {"FindProject", "Find &Project..."},
+      {"AddUnit", "&Add Unit..."},           {"RenameUnit", "&Rename Unit..."},
+      {"ConfigureTolvane", "&Configure Tolvane..."},
+  };
+  ASSERT_EQ(tolvane->Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(tolvane->Items(i)->Name(), expected[i].first);
+    EXPECT_EQ(tolvane->Items(i)->Caption(), expected[i].second);
+    ASSERT_NE(tolvane->Items(i)->Action(), nullptr);
+  }
+  // The actions, in the order they were made, all under one category.
+  const char* created[] = {"FindUnit", "AddUnit", "FindProject", "RenameUnit", "ConfigureTolvane"};
+  int previous = -1;
+  for (const char* name : created) {
+    vcl::TAction* action = Action(ide, name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->Category(), "Tolvane");
+    EXPECT_GT(action->Index(), previous) << name;
+    previous = action->Index();
+  }
+}
+
+TEST_P(Addin, FindsTheAnchorInAnyCaseAndAtTheEnd) {
+  host::IdeOptions options;
+  options.FileMenuItems = {{"FileNewItem", "&New"}, {"fileclosedfilesitem", "&Reopen"}};
+  host::Ide ide(options);
+  ide.LoadAddin(GetParam().library);
+  vcl::TMenuItem* file = FileMenu(ide);
+  ASSERT_EQ(file->Count(), 3);
+  EXPECT_EQ(file->Items(2)->Caption(), "Tolvane");
+}
+
+TEST_P(Addin, WithoutTheAnchorTheEntryPointFailsAndLeavesTheActions) {
+  host::IdeOptions options;
+  options.FileMenuItems = {{"FileNewItem", "&New"}, {"FileExitItem", "E&xit"}};
+  host::Ide ide(options);
+  try {
+    ide.LoadAddin(GetParam().library);
+    FAIL() << "the add-in started without its menu anchor";
+  } catch (const rtl::Exception& e) {
+    EXPECT_NE(e.Message().find("Assertion failure (uMain, line "), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(ide.AddinCount(), 0);
+  EXPECT_TRUE(ide.Wizards().empty());
+  EXPECT_EQ(FileMenu(ide)->Count(), 2);
+}
+
+TEST_P(Addin, ImagesAreAddedWithTheirTopLeftColourAsMask) {
+  host::Ide ide;
+  ide.LoadAddin(GetParam().library);
+  ASSERT_EQ(ide.ImageList().Count(), 2);
+  EXPECT_EQ(Action(ide, "FindUnit")->ImageIndex(), 0);
+  EXPECT_EQ(Action(ide, "AddUnit")->ImageIndex(), 1);
+  EXPECT_EQ(Action(ide, "FindProject")->ImageIndex(), -1);
+  for (int i = 0; i < 2; ++i) {
+    vcl::TBitmap image, mask;
+    ide.ImageList().GetBitmap(i, image);
+    ide.ImageList().GetMask(i, mask);
+    EXPECT_EQ(image.Width(), 16);
+    EXPECT_EQ(image.Pixels(0, 0), 0x008080u) << "olive";
+    EXPECT_EQ(mask.Pixels(0, 0), 0xFFFFFFu) << "transparent";
+    EXPECT_EQ(mask.Pixels(3, 3), 0x000000u) << "the page is drawn";
+  }
+}
+
+TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
+  TempDir dir;
+  struct Row {
+    const char* file; // empty: nothing open
+    bool addUnit, renameUnit;
+  };
+  const Row rows[] = {
+      {"UNIT1.PAS", true, true},
+      {"Project1.dpr", true, false},
+      {"Unit1.inc", false, false},
+      {"", false, false},
+  };
+  for (const Row& row : rows) {
+    host::Ide ide;
+    ide.LoadAddin(GetParam().library);
+    if (*row.file) ide.OpenFile(dir.File(row.file, "program Project1;\r\nbegin\r\nend.\r\n"));
+    ide.UpdateActions();
+    EXPECT_EQ(Action(ide, "AddUnit")->Enabled(), row.addUnit) << row.file;
+    EXPECT_EQ(Action(ide, "RenameUnit")->Enabled(), row.renameUnit) << row.file;
+    EXPECT_TRUE(Action(ide, "FindUnit")->Enabled());
+    EXPECT_TRUE(ide.Errors().empty()) << ide.Errors().front();
+  }
+}
+
+TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
+  TempDir dir;
+  host::Ide ide;
+  ide.LoadAddin(GetParam().library);
+  const std::string unit = dir.File("Unit1.pas");
+  ide.OpenFile(unit);
+  ide.SetTopBuffer({});
+  std::string upper = unit;
+  upper.replace(upper.size() - 9, 9, "UNIT1.PAS");
+  ide.SetCurrentFileName(upper);
+  ide.UpdateActions();
+  EXPECT_EQ(Action(ide, "AddUnit")->Enabled(), GetParam().number == 60);
+  EXPECT_TRUE(Action(ide, "RenameUnit")->Enabled());
+}
+
+TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
+  host::Ide ide;
+  ide.LoadAddin(GetParam().library);
+  ide.BuildKeyMaps();
+  const auto& bindings = ide.KeyBindings();
+  ASSERT_EQ(bindings.size(), 3u);
+  const std::pair<ota::TShortCut, const char*> expected[] = {
+      {vcl::ShortCut(0x55, vcl::ssCtrl), "FindUnit"},
+      {vcl::ShortCut(0x7A, vcl::ssAlt), "AddUnit"},
+      {vcl::ShortCut(0x55, vcl::ssCtrl | vcl::ssAlt), "FindProject"},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(bindings[i].Keys, std::vector<ota::TShortCut>{expected[i].first});
+    EXPECT_EQ(bindings[i].MenuItemName, expected[i].second);
+    EXPECT_EQ(bindings[i].Keyboard, "CV.Tolvane");
+    EXPECT_EQ(bindings[i].Flags, 7u);
+    EXPECT_EQ(bindings[i].Handler, nullptr);
+    EXPECT_NE(ide.FindMenuItem(bindings[i].MenuItemName), nullptr);
+  }
+  EXPECT_EQ(vcl::ShortCutToText(bindings[1].Keys[0]), "Alt+F11");
+  EXPECT_TRUE(ide.PressKey(bindings[0].Keys[0]));
+  EXPECT_FALSE(ide.PressKey(vcl::ShortCut(0x52, vcl::ssCtrl))) << "Rename Unit has no key";
+  EXPECT_TRUE(ide.Errors().empty());
+}
+
+TEST_P(Addin, RegistersItsWizardAndTheTerminateProcedureRemovesIt) {
+  host::Ide ide;
+  host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
+  {
+    // References to the add-in's objects go before its code is unloaded.
+    const auto wizards = ide.Wizards();
+    ASSERT_EQ(wizards.size(), 1u);
+    EXPECT_EQ(wizards[0]->GetIDString(), "CV.Tolvane");
+    EXPECT_EQ(wizards[0]->GetName(), "Tolvane");
+    EXPECT_EQ(wizards[0]->GetState(), 0u);
+  }
+  ASSERT_NE(library.Terminate(), nullptr);
+  ide.UnloadAddin(library);
+  EXPECT_TRUE(ide.Wizards().empty());
+  EXPECT_EQ(ide.AddinCount(), 0);
+}
+
+TEST_P(Addin, CreatesTheNamedMutexOfItsBuild) {
+  host::Ide ide;
+  ide.LoadAddin(GetParam().library);
+  EXPECT_TRUE(rtl::NamedMutexExists(GetParam().mutex));
+  EXPECT_FALSE(rtl::NamedMutexExists(GetParam().number == 90 ? "Vantor60" : "Vantor70"));
+}
+
+TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
+  host::IdeOptions options;
+  options.KeyboardServices = false;
+  host::Ide ide(options);
+  try {
+    ide.LoadAddin(GetParam().library);
+    FAIL() << "the add-in started without keyboard services";
+  } catch (const rtl::Exception& e) {
+    EXPECT_NE(e.Message().find("Interface not supported"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find(GetParam().library), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(ide.AddinCount(), 0);
+  EXPECT_TRUE(ide.Wizards().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Addin, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return "Vantor" + std::to_string(info.param.number); });
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "host/EditBuffer.h"
+#include "host/Ide.h"
+#include "ota/IDEServices.h"
+#include "rtl/FileText.h"
+#include "vcl/MainMenu.h"
+#include "vcl/MenuItem.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using host::Ide;
+using host::IdeOptions;
+using ota::IntfPtr;
+
+template <class I>
+IntfPtr<I> Query(const IntfPtr<ota::IBorlandIDEServices>& services, int build) {
+  return ota::QueryByTest<I>(services, ota::IIDOf<I>(build));
+}
+
+std::string ReadAll(const IntfPtr<ota::IOTAEditReader>& reader) {
+  std::string text;
+  char block[7];
+  int32_t n;
+  while ((n = reader->GetText(static_cast<int32_t>(text.size()), block, sizeof block)) > 0) text.append(block, n);
+  return text;
+}
+
+TEST(Ide, OffersTheConfiguredServicesInBothBuildsAndSetsTheGlobals) {
+  for (const int build : {90, 60}) {
+    {
+      Ide ide;
+      ASSERT_EQ(ota::BorlandIDEServices.Get(), ide.Services());
+      EXPECT_TRUE(Query<ota::IOTAKeyboardServices>(ota::BorlandIDEServices, build));
+      EXPECT_TRUE(Query<ota::INTAServices>(ota::BorlandIDEServices, build));
+      EXPECT_TRUE(Query<ota::IOTAModuleServices>(ota::BorlandIDEServices, build));
+      EXPECT_TRUE(ota::ToolServices);
+    }
+    EXPECT_FALSE(ota::BorlandIDEServices);
+    EXPECT_FALSE(ota::ToolServices);
+    IdeOptions options;
+    options.KeyboardServices = false;
+    options.MessageServices = false;
+    options.ToolServices = false;
+    Ide ide(options);
+    EXPECT_FALSE(Query<ota::IOTAKeyboardServices>(ota::BorlandIDEServices, build));
+    EXPECT_FALSE(Query<ota::IOTAMessageServices>(ota::BorlandIDEServices, build));
+    EXPECT_TRUE(Query<ota::IOTAWizardServices>(ota::BorlandIDEServices, build));
+    EXPECT_FALSE(ota::ToolServices);
+  }
+}
+
+TEST(Ide, TheFileMenuIsTheFirstTopLevelItemAndHoldsTheConfiguredItems) {
+  IdeOptions options;
+  options.FileMenuItems = {{"FileOpenItem", "&Open"}, {"fileclosedfilesitem", "&Reopen"}};
+  Ide ide(options);
+  auto services = Query<ota::INTAServices>(ota::BorlandIDEServices, 90);
+  vcl::TMenuItem* file = services->GetMainMenu()->Items()->Items(0);
+  ASSERT_EQ(file->Count(), 2);
+  EXPECT_EQ(file->Items(1)->Name(), "fileclosedfilesitem");
+  EXPECT_EQ(ide.FindMenuItem("FILECLOSEDFILESITEM"), file->Items(1));
+  EXPECT_EQ(Ide().FindMenuItem("FileClosedFilesItem")->Caption(), "&Reopen");
+}
+
+TEST(Ide, AUnitWithAFormFileHasItAsASecondEditorThatIsNoSourceEditor) {
+  TempFolder folder;
+  const std::string unit = folder.Write("Main.pas", "unit Main;\ninterface\nimplementation\nend.\n");
+  const std::string form = folder.Write("MAIN.DFM", "object Form1: TForm1\nend\n");
+  const std::string plain = folder.Write("Plain.pas", "unit Plain;\nend.\n");
+  Ide ide;
+  auto module = ide.OpenFile(unit);
+  ASSERT_EQ(module->GetModuleFileCount(), 2);
+  EXPECT_EQ(module->GetModuleFileEditor(0)->GetFileName(), unit);
+  EXPECT_EQ(module->GetModuleFileEditor(1)->GetFileName(), form);
+  EXPECT_TRUE(ota::QueryByTest<ota::IOTASourceEditor>(module->GetModuleFileEditor(0), ota::IOTASourceEditor::IID90));
+  EXPECT_FALSE(ota::QueryByTest<ota::IOTASourceEditor>(module->GetModuleFileEditor(1), ota::IOTASourceEditor::IID60));
+  EXPECT_THROW(module->GetModuleFileEditor(2), rtl::Exception);
+  EXPECT_EQ(ide.OpenFile(plain)->GetModuleFileCount(), 1);
+  // Found without regard to case; the one opened last is in front.
+  auto modules = Query<ota::IOTAModuleServices>(ota::BorlandIDEServices, 90);
+  EXPECT_EQ(modules->FindModule(folder.Path() + "/main.PAS"), module);
+  EXPECT_FALSE(modules->FindModule(folder.Path() + "/Other.pas"));
+  EXPECT_EQ(modules->CurrentModule()->GetFileName(), plain);
+  EXPECT_EQ(ota::ToolServices->GetCurrentFile(), plain);
+  module->GetModuleFileEditor(0)->Show();
+  EXPECT_EQ(modules->CurrentModule(), module);
+  EXPECT_EQ(Query<ota::IOTAEditorServices>(ota::BorlandIDEServices, 60)->GetTopBuffer()->GetFileName(), unit);
+  auto actions = Query<ota::IOTAActionServices>(ota::BorlandIDEServices, 90);
+  EXPECT_FALSE(actions->OpenFile(folder.Path() + "/Missing.pas"));
+}
+
+TEST(Ide, ACurrentModuleWithoutTopBufferAndASetCurrentFileName) {
+  TempFolder folder;
+  const std::string unit = folder.Write("U.pas", "unit U;\nend.\n");
+  Ide ide;
+  auto module = ide.OpenFile(unit);
+  ide.SetTopBuffer(nullptr);
+  ide.SetCurrentFileName(unit);
+  EXPECT_EQ(Query<ota::IOTAModuleServices>(ota::BorlandIDEServices, 60)->CurrentModule(), module);
+  EXPECT_FALSE(Query<ota::IOTAEditorServices>(ota::BorlandIDEServices, 60)->GetTopBuffer());
+  EXPECT_EQ(ota::ToolServices->GetCurrentFile(), unit);
+  ide.SetCurrentFileName(std::nullopt);
+  EXPECT_EQ(ota::ToolServices->GetCurrentFile(), "");
+}
+
+TEST(Ide, AProjectOpenedAloneIsTheActiveProjectOfAGroupAndReadsItsOptions) {
+  TempFolder folder;
+  folder.Write("src/Unit1.pas", "unit Unit1;\nend.\n");
+  const std::string dpr = folder.Write("App.dpr", "program App;\nuses\n  Forms,\n  Unit1 in 'src\\Unit1.pas';\nbegin\nend.\n");
+  folder.Write("App.dof", "[Directories]\nSearchPath=lib;..\\common\n");
+  Ide ide;
+  ASSERT_TRUE(Query<ota::IOTAActionServices>(ota::BorlandIDEServices, 90)->OpenProject(dpr, true));
+  IntfPtr<ota::IOTAProjectGroup> group;
+  for (int i = 0; i < ide.ModuleCount() && !group; ++i)
+    group = ota::QueryByTest<ota::IOTAProjectGroup>(ide.Module(i), ota::IOTAProjectGroup::IID90);
+  ASSERT_TRUE(group);
+  auto project = group->GetActiveProject();
+  ASSERT_TRUE(project);
+  EXPECT_EQ(project->GetFileName(), dpr);
+  EXPECT_EQ(project->GetProjectOptions()->GetOptionValue("UnitDir"),
+            folder.Path() + "/lib;" + std::filesystem::path(folder.Path()).parent_path().string() + "/common");
+  ASSERT_EQ(project->GetModuleCount(), 1);
+  auto info = project->GetModule(0);
+  EXPECT_EQ(info->GetFileName(), folder.Path() + "/src/Unit1.pas");
+  auto unit = info->OpenModule();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(ide.FindModule(info->GetFileName()), unit);
+  EXPECT_EQ(info->OpenModule(), unit); // open already: the same module
+}
+
+TEST(Ide, AProjectGroupMakesItsFirstProjectActive) {
+  Ide ide;
+  auto group = ota::QueryByCast<ota::IOTAProjectGroup>(ide.OpenFile(TOLVANE_EXAMPLES_DIR "/Examples.bpg"),
+                                                       ota::IOTAProjectGroup::IID60);
+  auto project = group->GetActiveProject();
+  ASSERT_TRUE(project);
+  EXPECT_TRUE(ide.FindModule(project->GetFileName()));
+  EXPECT_GT(project->GetModuleCount(), 0);
+  auto environment = Query<ota::IOTAServices>(ota::BorlandIDEServices, 90)->GetEnvironmentOptions();
+  ide.SetEnvironmentOption("LibraryPath", "/opt/lib");
+  EXPECT_EQ(environment->GetOptionValue("librarypath"), "/opt/lib");
+  EXPECT_EQ(environment->GetOptionValue("BrowsingPath"), "");
+}
+
+// One writer is one undo step; undoing restores the bytes; nothing unmodified is rewritten.
+TEST(Ide, ReadersWritersAndViewsOverTheBuffer) {
+  TempFolder folder;
+  const std::string bytes = "unit U;\ninterface\nuses Windows;\nimplementation\nend.\n";
+  const std::string unit = folder.Write("U.pas", bytes);
+  Ide ide;
+  auto editor = ota::QueryByCast<ota::IOTAEditBuffer>(ide.OpenFile(unit)->GetModuleFileEditor(0), ota::IOTAEditBuffer::IID90);
+  const std::string text = ReadAll(editor->CreateReader());
+  EXPECT_EQ(text, "unit U;\r\ninterface\r\nuses Windows;\r\nimplementation\r\nend.\r\n");
+  EXPECT_EQ(editor->GetBufferOptions()->GetRightMargin(), 80);
+
+  ide.Buffer(unit).View()->SetCursorPos({6, 3});
+  auto view = editor->GetTopView();
+  ASSERT_TRUE(view);
+  ota::TOTAEditPos cursor = view->GetCursorPos();
+  ota::TOTACharPos charPos{};
+  view->ConvertPos(true, cursor, charPos);
+  EXPECT_EQ(charPos, (ota::TOTACharPos{5, 3}));
+  EXPECT_EQ(view->CharPosToPos(charPos), static_cast<int32_t>(text.find("Windows")));
+
+  const auto semicolon = static_cast<int32_t>(text.find(';', text.find("Windows")));
+  {
+    auto writer = editor->CreateUndoableWriter();
+    writer->CopyTo(semicolon);
+    EXPECT_EQ(writer->GetCurrentPos(), (ota::TOTACharPos{12, 3}));
+    writer->Insert(",\nSysUtils");
+    EXPECT_THROW(writer->CopyTo(0), rtl::Exception);
+  }
+  EXPECT_EQ(ReadAll(editor->CreateReader()), "unit U;\r\ninterface\r\nuses Windows,\r\nSysUtils;\r\nimplementation\r\nend.\r\n");
+  host::TextDocument& document = ide.Buffer(unit).Document();
+  ASSERT_TRUE(document.Undo());
+  EXPECT_FALSE(document.CanUndo());
+  EXPECT_EQ(document.FileBytes(), bytes);
+
+  const auto written = std::filesystem::last_write_time(unit);
+  EXPECT_TRUE(ide.SaveAll().empty());
+  EXPECT_TRUE(ide.OpenFile(unit)->Save(false, false));
+  EXPECT_EQ(std::filesystem::last_write_time(unit), written);
+  ASSERT_TRUE(document.Redo());
+  EXPECT_EQ(ide.SaveAll(), std::vector<std::string>{unit});
+  EXPECT_EQ(rtl::ReadFileBytes(unit), "unit U;\ninterface\nuses Windows,\nSysUtils;\nimplementation\nend.\n");
+}
+
+TEST(Ide, SaveWithANewNameAsksAndMovesTheModuleWithItsForm) {
+  TempFolder folder;
+  const std::string unit = folder.Write("Old.pas", "unit Old;\nend.\n");
+  folder.Write("Old.dfm", "object F: TF\nend\n");
+  Ide ide;
+  auto module = ide.OpenFile(unit);
+  EXPECT_FALSE(module->Save(true, true)); // nobody answers: cancelled
+  std::string asked;
+  ide.SetSaveAsPrompt([&](const std::string& name) -> std::optional<std::string> {
+    asked = name;
+    return std::string("New.pas");
+  });
+  ASSERT_TRUE(module->Save(true, true));
+  EXPECT_EQ(asked, unit);
+  const std::string renamed = folder.Path() + "/New.pas";
+  EXPECT_EQ(module->GetFileName(), renamed);
+  EXPECT_EQ(module->GetModuleFileEditor(0)->GetFileName(), renamed);
+  EXPECT_EQ(module->GetModuleFileEditor(1)->GetFileName(), folder.Path() + "/New.dfm");
+  EXPECT_EQ(rtl::ReadFileBytes(renamed), "unit Old;\nend.\n");
+  EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/New.dfm"), "object F: TF\nend\n");
+  EXPECT_EQ(ide.FindModule(renamed), module);
+  EXPECT_FALSE(ide.FindModule(unit));
+}
+
+TEST(Ide, SaveAsOverAnotherOpenModuleIsRefused) {
+  TempFolder folder;
+  const std::string a = folder.Write("A.pas", "unit A;\nend.\n");
+  const std::string b = folder.Write("B.pas", "unit B;\nend.\n");
+  Ide ide;
+  ide.OpenFile(b);
+  ide.SetSaveAsPrompt([](const std::string&) -> std::optional<std::string> { return std::string("B.pas"); });
+  EXPECT_THROW(ide.OpenFile(a)->Save(true, true), rtl::Exception);
+  EXPECT_EQ(rtl::ReadFileBytes(b), "unit B;\nend.\n");
+}
+
+TEST(Ide, ObjectsKeptAfterTheIdeHasGoneFailCleanly) {
+  IntfPtr<ota::IOTAModuleServices> modules;
+  {
+    Ide ide;
+    modules = Query<ota::IOTAModuleServices>(ota::BorlandIDEServices, 90);
+  }
+  EXPECT_THROW(modules->GetModuleCount(), rtl::Exception);
+}
+
+} // namespace

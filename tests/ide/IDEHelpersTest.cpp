@@ -1,0 +1,213 @@
+#include "ide/OTAQuery.h"
+#include "ide/uIDEHelpers.h"
+
+#include "host/Ide.h"
+#include "ota/InterfacedObject.h"
+#include "rtl/Exceptions.h"
+#include "rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vantor {
+namespace {
+
+using namespace ota;
+
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-ide-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    FPath = pattern;
+  }
+  ~TempDir() { std::filesystem::remove_all(FPath); }
+  std::string File(const std::string& name, const std::string& text = "unit X;\r\ninterface\r\nimplementation\r\nend.") {
+    const auto path = FPath / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+private:
+  std::filesystem::path FPath;
+};
+
+// A reader that passes through to the buffer's own and counts the reads.
+class CountingReader : public TInterfacedObject<IOTAEditReader> {
+public:
+  explicit CountingReader(IntfPtr<IOTAEditReader> inner) : FInner(std::move(inner)) {}
+  int32_t GetText(int32_t offset, char* buffer, int32_t count) override {
+    Reads.push_back(FInner->GetText(offset, buffer, count));
+    return Reads.back();
+  }
+  std::vector<int32_t> Reads;
+
+private:
+  IntfPtr<IOTAEditReader> FInner;
+};
+
+TEST(ReadEditorText, ReadsInBlocksUntilAShortRead) {
+  struct Row {
+    std::size_t size;
+    std::vector<int32_t> reads;
+  };
+  const Row rows[] = {{0, {0}}, {4096, {4096, 0}}, {4097, {4096, 1}}, {10000, {4096, 4096, 1808}}};
+  for (const Row& row : rows) {
+    TempDir dir;
+    std::string bytes(row.size, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>('a' + i % 26);
+    host::Ide ide;
+    ide.OpenFile(dir.File("Big.pas", bytes));
+    IntfPtr<IOTASourceEditor> editor = GetCurrentSourceEditor();
+    ASSERT_TRUE(editor);
+    IntfPtr<CountingReader> reader(new CountingReader(editor->CreateReader()));
+    std::string text = "left over";
+    ReadEditorText(reader.Get(), text);
+    EXPECT_EQ(text, bytes) << row.size;
+    EXPECT_EQ(reader->Reads, row.reads) << row.size;
+  }
+}
+
+TEST(GetCurrentEditor, IsTheTopBufferOnlyWhileAModuleIsCurrent) {
+  TempDir dir;
+  host::Ide ide;
+  EXPECT_FALSE(GetCurrentEditor());
+  const std::string unit = dir.File("Unit1.pas");
+  ide.OpenFile(unit);
+  IntfPtr<IOTAEditor> editor = GetCurrentEditor();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->GetFileName(), unit);
+  EXPECT_TRUE(GetCurrentSourceEditor());
+
+  ide.SetCurrentModule({});
+  EXPECT_FALSE(GetCurrentEditor()) << "buffers exist, but no module is current";
+}
+
+TEST(GetCurrentEditor, WithoutATopBufferTheOlderIdeAsksForTheCurrentFile) {
+  TempDir dir;
+  host::Ide ide;
+  const std::string unit = dir.File("Unit1.pas");
+  ide.OpenFile(unit);
+  ide.SetTopBuffer({});
+  ide.SetCurrentFileName(std::filesystem::path(unit).parent_path().string() + "/UNIT1.PAS");
+  IntfPtr<IOTAEditor> editor = GetCurrentEditor();
+  if (kVantorBuild == 60) {
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->GetFileName(), unit);
+  } else {
+    EXPECT_FALSE(editor);
+  }
+}
+
+TEST(OpenAndShowFile, ShowsAnOpenFileWithoutOpeningItAgain) {
+  TempDir dir;
+  host::Ide ide;
+  const std::string first = dir.File("First.pas"), second = dir.File("Second.pas");
+  ide.OpenFile(first);
+  ide.OpenFile(second);
+  const int32_t modules = ide.ModuleCount();
+  OpenAndShowFile(first);
+  EXPECT_EQ(ide.ModuleCount(), modules);
+  ASSERT_TRUE(ide.TopBuffer());
+  EXPECT_EQ(ide.TopBuffer()->GetFileName(), first);
+}
+
+TEST(OpenAndShowFile, OpensAndShowsAFileThatIsNotOpen) {
+  TempDir dir;
+  host::Ide ide;
+  const std::string unit = dir.File("Fresh.pas");
+  OpenAndShowFile(unit);
+  ASSERT_TRUE(ide.TopBuffer());
+  EXPECT_EQ(ide.TopBuffer()->GetFileName(), unit);
+}
+
+TEST(OpenAndShowFile, AFileTheIdeCannotOpenChangesNothing) {
+  host::Ide ide;
+  OpenAndShowFile("/nonexistent/Missing.pas");
+  EXPECT_EQ(ide.ModuleCount(), 0);
+  EXPECT_FALSE(ide.TopBuffer());
+  EXPECT_TRUE(ide.Messages().empty());
+}
+
+TEST(GetModuleFileNames, AppendsSourceThenForm) {
+  TempDir dir;
+  host::Ide ide;
+  const std::string unit = dir.File("Main.pas");
+  const std::string form = dir.File("Main.dfm", "object FormMain: TFormMain\r\nend\r\n");
+  IntfPtr<IOTAModule> module = ide.OpenFile(unit);
+  rtl::TStringList names;
+  names.Add("kept");
+  GetModuleFileNames(module.Get(), names);
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names[0], "kept");
+  EXPECT_EQ(names[1], unit);
+  EXPECT_EQ(names[2], form);
+}
+
+TEST(FindProjectGroup, NoneWithOnlyUnitsOpen) {
+  TempDir dir;
+  host::Ide ide;
+  ide.OpenFile(dir.File("A.pas"));
+  IntfPtr<IOTAProjectGroup> group(nullptr);
+  EXPECT_FALSE(FindProjectGroup(group));
+  EXPECT_FALSE(group);
+  IntfPtr<IOTAProject> project;
+  EXPECT_FALSE(FindActiveProject(project));
+}
+
+TEST(FindActiveProject, IsTheGroupsActiveProject) {
+  TempDir dir;
+  host::Ide ide;
+  dir.File("A.pas");
+  const std::string dpr = dir.File("App.dpr", "program App;\r\nuses\r\n  A in 'A.pas';\r\nbegin\r\nend.\r\n");
+  ide.OpenFile(dpr);
+  IntfPtr<IOTAProject> project;
+  ASSERT_TRUE(FindActiveProject(project));
+  EXPECT_EQ(project->GetFileName(), dpr);
+  IntfPtr<IOTAProjectGroup> group;
+  EXPECT_TRUE(FindProjectGroup(group));
+}
+
+TEST(GetModuleSourceEditor, FindsTheSourceAndRequiresAModule) {
+  TempDir dir;
+  host::Ide ide;
+  IntfPtr<IOTAModule> module = ide.OpenFile(dir.File("A.pas"));
+  IntfPtr<IOTASourceEditor> editor;
+  ASSERT_TRUE(GetModuleSourceEditor(module.Get(), editor));
+  EXPECT_EQ(editor->GetFileName(), module->GetFileName());
+  try {
+    GetModuleSourceEditor(nullptr, editor);
+    FAIL() << "no assertion failure";
+  } catch (const rtl::EAssertionFailed& e) {
+    EXPECT_EQ(e.Message().rfind("Assertion failure (uIDEHelpers, line ", 0), 0u) << e.Message();
+  }
+  EXPECT_FALSE(editor) << "the out argument is cleared first";
+}
+
+TEST(AddMessageToView, WritesTheLineOrNothingWithoutServices) {
+  {
+    host::Ide ide;
+    AddMessageToView("/p/A.pas", "Corrected", "Rename", 3, 7);
+    ASSERT_EQ(ide.Messages().size(), 1u);
+    EXPECT_EQ(ide.Messages()[0].FileName, "/p/A.pas");
+    EXPECT_EQ(ide.Messages()[0].Text, "Corrected");
+    EXPECT_EQ(ide.Messages()[0].Prefix, "Rename");
+    EXPECT_EQ(ide.Messages()[0].Line, 3);
+    EXPECT_EQ(ide.Messages()[0].Column, 7);
+  }
+  ASSERT_FALSE(BorlandIDEServices);
+  EXPECT_NO_THROW(AddMessageToView("/p/A.pas", "Corrected", "Rename", 3, 7));
+}
+
+TEST(IDEService, AServiceTheIdeDoesNotOfferRaisesTheCastError) {
+  host::IdeOptions options;
+  options.MessageServices = false;
+  host::Ide ide(options);
+  EXPECT_THROW(IDEService<IOTAMessageServices>(), rtl::EIntfCastError);
+  EXPECT_THROW(AddMessageToView("f", "t", "p", 1, 1), rtl::EIntfCastError);
+}
+
+} // namespace
+} // namespace vantor
