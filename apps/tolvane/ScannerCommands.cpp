@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "BuildCommands.h"
 
 #include "VantorBuild.h"
 #include "rtl/FileText.h"
@@ -78,7 +78,10 @@ int RunUses(const ParsedArgs& args, std::ostream& out) {
   return 0;
 }
 
-const tolvane::CommandTable kCommands = {
+} // namespace
+
+tolvane::CommandTable ScannerCommands() {
+  return {
     {"tokens", "list the tokens of a Pascal file",
      "Usage: tolvane tokens [--raw] [--json] FILE\n"
      "\n"
@@ -104,12 +107,7 @@ const tolvane::CommandTable kCommands = {
      "               (\"unit\":{\"pos\":P,\"clause\":C,\"entryEnd\":E}, -1 where not found)\n",
      {{"--raw"}, {"--at", true}, {"--unit", true}},
      RunUses},
-};
+  };
+}
 
-} // namespace
 } // namespace vantor::inline VANTOR_BUILD_NS
-
-#define TOLVANE_PASTE2(a, b) a##b
-#define TOLVANE_PASTE(a, b) TOLVANE_PASTE2(a, b)
-
-const tolvane::CommandTable& tolvane::TOLVANE_PASTE(CommandsOfBuild, VANTOR_BUILD)() { return vantor::kCommands; }

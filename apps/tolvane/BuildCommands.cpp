@@ -1,0 +1,22 @@
+#include "BuildCommands.h"
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+tolvane::CommandTable AllCommands() {
+  tolvane::CommandTable all;
+  for (tolvane::CommandTable group : {ScannerCommands()})
+    all.insert(all.end(), group.begin(), group.end());
+  return all;
+}
+
+} // namespace
+} // namespace vantor::inline VANTOR_BUILD_NS
+
+#define TOLVANE_PASTE2(a, b) a##b
+#define TOLVANE_PASTE(a, b) TOLVANE_PASTE2(a, b)
+
+const tolvane::CommandTable& tolvane::TOLVANE_PASTE(CommandsOfBuild, VANTOR_BUILD)() {
+  static const CommandTable commands = vantor::AllCommands();
+  return commands;
+}
