@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vcl {
+
+// Message box styles and answers, with the values of the platform they stand in for.
+inline constexpr std::uint32_t MB_OK = 0x00;
+inline constexpr std::uint32_t MB_OKCANCEL = 0x01;
+inline constexpr std::uint32_t MB_YESNOCANCEL = 0x03;
+inline constexpr std::uint32_t MB_YESNO = 0x04;
+inline constexpr std::uint32_t MB_ICONERROR = 0x10;
+inline constexpr std::uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr std::uint32_t MB_ICONWARNING = 0x30;
+inline constexpr std::uint32_t MB_ICONINFORMATION = 0x40;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// One question to the user.
+struct TMessageBoxRequest {
+  std::string Text;
+  std::string Caption;
+  std::uint32_t Flags = MB_OK; // buttons | icon
+};
+
+// The buttons a message box with these flags offers, as their answers in order, e.g.
+// IDYES, IDNO, IDCANCEL; 0 ends the list.
+struct TMessageBoxButtons {
+  int Answers[4] = {0, 0, 0, 0};
+};
+TMessageBoxButtons ButtonsOf(std::uint32_t flags);
+
+// Whoever answers the user's questions. A window shows real dialogs; tests and the
+// command line install a responder of their own. The add-in's code does not know which.
+class TUserResponder {
+public:
+  virtual ~TUserResponder();
+  // One of the answers that the box's buttons offer.
+  virtual int AnswerMessageBox(const TMessageBoxRequest& request) = 0;
+};
+
+// The responder in charge, or nullptr for the default: the cancelling answer of the box
+// (Cancel where offered, else No, else OK).
+TUserResponder* UserResponder();
+// Installs a responder (nullptr for the default) and returns the one it replaces.
+TUserResponder* SetUserResponder(TUserResponder* responder);
+
+// Shows a modal message box and returns the answer (IDYES, IDNO, IDCANCEL, IDOK).
+int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
+
+} // namespace vcl

@@ -1,0 +1,55 @@
+#include "vcl/Clipboard.h"
+#include "vcl/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedAnswer : public vcl::TUserResponder {
+public:
+  explicit ScriptedAnswer(int answer) : FAnswer(answer) {}
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    Asked = request;
+    return FAnswer;
+  }
+  vcl::TMessageBoxRequest Asked;
+
+private:
+  int FAnswer;
+};
+
+TEST(MessageBox, WithoutAResponderTheBoxIsCancelled) {
+  ASSERT_EQ(vcl::UserResponder(), nullptr);
+  EXPECT_EQ(vcl::MessageBox("t", "c", vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION), vcl::IDCANCEL);
+  EXPECT_EQ(vcl::MessageBox("t", "c", vcl::MB_YESNO | vcl::MB_ICONQUESTION), vcl::IDNO);
+  EXPECT_EQ(vcl::MessageBox("t", "c", vcl::MB_OKCANCEL), vcl::IDCANCEL);
+  EXPECT_EQ(vcl::MessageBox("t", "c", vcl::MB_OK | vcl::MB_ICONERROR), vcl::IDOK);
+}
+
+TEST(MessageBox, TheResponderAnswersWithAnOfferedButton) {
+  ScriptedAnswer yes(vcl::IDYES);
+  vcl::SetUserResponder(&yes);
+  EXPECT_EQ(vcl::MessageBox("Move it?", "Add Unit", vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION), vcl::IDYES);
+  EXPECT_EQ(yes.Asked.Text, "Move it?");
+  EXPECT_EQ(yes.Asked.Caption, "Add Unit");
+  EXPECT_EQ(yes.Asked.Flags, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+
+  ScriptedAnswer cancel(vcl::IDCANCEL);
+  EXPECT_EQ(vcl::SetUserResponder(&cancel), &yes);
+  // A Yes/No box has no Cancel: an answer it does not offer is taken as its cancelling one.
+  EXPECT_EQ(vcl::MessageBox("Copy it?", "Add Unit", vcl::MB_YESNO), vcl::IDNO);
+  vcl::SetUserResponder(nullptr);
+}
+
+TEST(Clipboard, KeepsTheTextAndTellsTheWatcher) {
+  std::string seen;
+  vcl::Clipboard().SetOnChange([&seen](const std::string& text) { seen = text; });
+  vcl::Clipboard().SetAsText("SysUtils");
+  EXPECT_EQ(vcl::Clipboard().AsText(), "SysUtils");
+  EXPECT_EQ(seen, "SysUtils");
+  vcl::Clipboard().SetOnChange(nullptr);
+  vcl::Clipboard().SetAsText("");
+  EXPECT_EQ(seen, "SysUtils");
+}
+
+} // namespace
