@@ -20,12 +20,30 @@ void ScanToEnd(const std::string& text) {
   } while (parser.Token().Kind() != vantor::tkEndOfText);
 }
 
+// The keyword search takes short cuts; it must end where scanning token by token ends.
+void CompareKeywordSearch(const std::string& text, vantor::TTokenKind kind) {
+  vantor::TPasParser fast, reference;
+  fast.SetText(text);
+  reference.SetText(text);
+  for (int step = 0; step < 4; ++step) {
+    fast.AdvanceTo(kind);
+    do reference.ScanNext();
+    while (reference.Token().Kind() != kind && reference.Token().Kind() != vantor::tkEndOfText);
+    if (fast.Token().Kind() != reference.Token().Kind() || fast.Token().Position() != reference.Token().Position() ||
+        fast.Token().Length() != reference.Token().Length() || fast.RunPosition() != reference.RunPosition() ||
+        fast.CommentState() != reference.CommentState())
+      __builtin_trap();
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The text as a separate allocation, so that AddressSanitizer sees a read past its NUL.
   const std::string text(reinterpret_cast<const char*>(data), size);
   ScanToEnd(text);
+  CompareKeywordSearch(text, vantor::tkUses);
+  CompareKeywordSearch(text, vantor::tkImplementation);
 
   std::int32_t a, b, c, d;
   vantor::LocateUnitUsesClauses(text, a, b, c, d);

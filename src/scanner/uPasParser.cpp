@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 // Design note. The text ends with a NUL that every loop relies on as its sentinel: no
@@ -191,6 +192,32 @@ constexpr std::array<bool, kTokenKindCount> MakeFillerKinds() {
 
 constexpr auto kFillerKind = MakeFillerKinds();
 
+// For each kind, the index (plus one) of its keyword in kKeywords; 0 for kinds no keyword has.
+constexpr std::array<Byte, kTokenKindCount> MakeKeywordOfKind() {
+  std::array<Byte, kTokenKindCount> t{};
+  for (int i = 0; i < kKeywordCount; ++i) t[kKeywords[i].kind] = static_cast<Byte>(i + 1);
+  return t;
+}
+
+constexpr auto kKeywordOfKind = MakeKeywordOfKind();
+
+// Reads the string literal whose opening quote is at run; returns the run position behind
+// it and gives its kind.
+std::int32_t ScanStringLiteral(const Byte* text, std::int32_t run, TTokenKind& kind) {
+  kind = tkStringLiteral;
+  // A literal that opens with a doubled quote ('''' or '''abc') is read as one token.
+  if (text[run + 1] == '\'' && text[run + 2] == '\'') run += 2;
+  for (;;) {
+    const Byte s = text[run];
+    if (s == 0 || s == 10 || s == 13) {
+      kind = tkUnterminatedString;
+      return s != 0 ? run + 1 : run;
+    }
+    ++run;
+    if (text[run] == '\'') return run + 1;
+  }
+}
+
 } // namespace
 
 const char* TokenKindName(TTokenKind kind) {
@@ -217,8 +244,102 @@ void TPasParser::ScanAt(std::int32_t position) {
 }
 
 void TPasParser::AdvanceTo(TTokenKind kind) {
+  if (kind < kTokenKindCount && kKeywordOfKind[kind] != 0) {
+    AdvanceToKeyword(kind);
+    return;
+  }
   do ScanNext();
   while (FToken.FKind != kind && FToken.FKind != tkEndOfText);
+}
+
+// AdvanceTo for a keyword, with exactly the outcome of scanning token by token (token, run
+// position and comment state) but without making every token. Only comments, strings and
+// line breaks decide where tokens can begin, so the loop steps from one of those to the
+// next and stops nowhere else but where the keyword's first letter stands. There the
+// token is confirmed by scanning from the last place known to start a token (a line
+// start, the end of a comment or string, or the end of an earlier check), which keeps the
+// exact scanning short and the whole search linear.
+void TPasParser::AdvanceToKeyword(TTokenKind kind) {
+  const Byte* text = reinterpret_cast<const Byte*>(FText);
+  const Keyword& keyword = kKeywords[kKeywordOfKind[kind] - 1];
+  const auto length = static_cast<std::int32_t>(keyword.spelling.size());
+  const auto first = static_cast<Byte>(keyword.spelling[0]);
+
+  std::array<bool, 256> stop{};
+  for (Byte c : std::initializer_list<Byte>{0, 10, 13, '{', '(', '/', '\''}) stop[c] = true;
+  stop[first] = stop[first + 32] = true; // every spelling begins with an upper case letter
+
+  std::int32_t run = FRunPosition;
+  auto endOfText = [this](std::int32_t at) {
+    FToken.FKind = tkEndOfText;
+    FToken.FPosition = at;
+    FToken.FLength = 0;
+    FRunPosition = at;
+  };
+  // Reads the open comment to its end; false when the text ends inside it.
+  auto skipComment = [&]() {
+    while (FCommentState != csNone) {
+      if (text[run] == 0) return false;
+      run = ContinueComment(run);
+    }
+    return true;
+  };
+
+  if (!skipComment()) return endOfText(run);
+  std::int32_t sync = run; // a token starts here, and no comment or string starts before run
+  for (;;) {
+    while (!stop[text[run]]) ++run;
+    switch (text[run]) {
+    case 0:
+      return endOfText(run);
+    case 10:
+      sync = ++run;
+      continue;
+    case 13:
+      sync = run++;
+      continue;
+    case '{':
+      FCommentState = csBrace;
+      break;
+    case '(':
+      if (text[run + 1] != '*') {
+        ++run;
+        continue;
+      }
+      FCommentState = csParenStar;
+      break;
+    case '/':
+      if (text[run + 1] != '/') {
+        ++run;
+        continue;
+      }
+      FCommentState = csLine;
+      break;
+    case '\'': {
+      TTokenKind ignored;
+      sync = run = ScanStringLiteral(text, run, ignored);
+      continue;
+    }
+    default: { // the keyword's first letter
+      std::int32_t i = 1;
+      while (i < length && kUpperCase[text[run + i]] == static_cast<Byte>(keyword.spelling[i])) ++i;
+      if (i < length || kIdentifierSumCode[text[run + length]] != 0) {
+        ++run;
+        continue;
+      }
+      const std::int32_t candidate = run;
+      FRunPosition = sync;
+      do ScanNext();
+      while (FToken.FPosition < candidate && FToken.End() <= candidate);
+      if (FToken.FPosition == candidate && FToken.FKind == kind) return;
+      // The letters belong to a longer token: go on behind it.
+      sync = run = FRunPosition;
+      continue;
+    }
+    }
+    if (!skipComment()) return endOfText(run);
+    sync = run;
+  }
 }
 
 void TPasParser::ScanNextSignificant() {
@@ -297,22 +418,7 @@ void TPasParser::ScanNext() {
       break;
 
     case ccQuote:
-      kind = tkStringLiteral;
-      // A literal that opens with a doubled quote ('''' or '''abc') is read as one token.
-      if (text[run + 1] == '\'' && text[run + 2] == '\'') run += 2;
-      for (;;) {
-        const Byte s = text[run];
-        if (s == 0 || s == 10 || s == 13) {
-          kind = tkUnterminatedString;
-          if (s != 0) ++run;
-          break;
-        }
-        ++run;
-        if (text[run] == '\'') {
-          ++run;
-          break;
-        }
-      }
+      run = ScanStringLiteral(text, run, kind);
       break;
 
     case ccOpenBrace:

@@ -67,6 +67,7 @@ public:
 
 private:
   std::int32_t ContinueComment(std::int32_t run);
+  void AdvanceToKeyword(TTokenKind kind);
 
   TPasToken FToken;
   TCommentState FCommentState = csNone;
