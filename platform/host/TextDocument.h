@@ -59,6 +59,8 @@ public:
   bool HasOpenWriter() const { return FOpenWriter != nullptr; }
 
   bool CanUndo() const { return !FUndo.empty(); }
+  // The undo steps there are: one for each writer that changed the text.
+  std::size_t UndoCount() const { return FUndo.size(); }
   bool CanRedo() const { return !FRedo.empty(); }
   // False when there is nothing to undo (redo); both raise while a writer is open.
   bool Undo();

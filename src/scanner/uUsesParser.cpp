@@ -36,12 +36,52 @@ bool SameText(const std::string& a, const std::string& b) {
 
 bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Kind() == kind; }
 
-// Scans on through one uses list; true when the unit's identifier is met before its ";".
-bool FindInList(TPasParser& parser, const std::string& unitName) {
+// With the parser on an identifier of a uses list: the unit name that starts there, and
+// the start of its last identifier. For the newer IDE a dotted name (Alpha.Beta) is one
+// unit name; the older one knows no dotted names, and each identifier is a name of its own.
+struct UnitName {
+  std::string text;
+  std::int32_t lastPart;
+};
+
+UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
+  UnitName name{parser.Token().TokenText(), parser.Token().Position()};
+  if constexpr (kVantorBuild == 90) {
+    // A scanner of its own looks ahead; the list's scanner stays where it is until a dot
+    // and an identifier are known to follow.
+    TPasParser ahead;
+    ahead.SetText(text);
+    ahead.ScanAt(parser.RunPosition());
+    for (;;) {
+      if (ahead.IsFiller()) ahead.ScanNextSignificant();
+      if (ahead.Token().Kind() != tkDot) break;
+      ahead.ScanNextSignificant();
+      if (ahead.Token().Kind() != tkIdentifier) break;
+      name.text += '.';
+      name.text += ahead.Token().TokenText();
+      name.lastPart = ahead.Token().Position();
+      ahead.ScanNext();
+    }
+  }
+  return name;
+}
+
+// Scans on through one uses list; true when the unit's name is met before its ";", with the
+// parser on the name's first identifier.
+bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
   for (;;) {
     parser.ScanNext();
     const TPasToken& token = parser.Token();
-    if (token.Kind() == tkIdentifier && SameText(token.TokenText(), unitName)) return true;
+    if (token.Kind() == tkIdentifier) {
+      const std::int32_t start = token.Position();
+      const UnitName name = ReadUnitName(text, parser);
+      if (SameText(name.text, unitName)) {
+        parser.ScanAt(start);
+        return true;
+      }
+      if (name.lastPart != start) parser.ScanAt(name.lastPart);
+      continue;
+    }
     if (token.Kind() == tkSemicolon || token.Kind() == tkEndOfText) return false;
   }
 }
@@ -121,12 +161,12 @@ std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitNa
 
   parser.AdvanceTo(tkUses);
   if (!Found(parser, tkUses)) return -1;
-  if (FindInList(parser, unitName)) return parser.Token().Position();
+  if (FindInList(text, parser, unitName)) return parser.Token().Position();
 
   clauseIndex = 1;
   parser.AdvanceTo(tkUses);
   if (!Found(parser, tkUses)) return -1;
-  if (FindInList(parser, unitName)) return parser.Token().Position();
+  if (FindInList(text, parser, unitName)) return parser.Token().Position();
   return -1;
 }
 
@@ -134,14 +174,20 @@ void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std
   TPasParser parser;
   parser.SetText(text);
   parser.ScanAt(entryPosition);
+  // The entry reaches to the end of its whole name, dotted or not.
+  std::int32_t last = entryPosition;
+  if (Found(parser, tkIdentifier)) {
+    last = ReadUnitName(text, parser).lastPart;
+    parser.ScanAt(last);
+  }
   parser.ScanNextSignificant();
   if (Found(parser, tkComma)) {
     parser.ScanNextSignificant();
     entryEnd = parser.Token().Position();
     return;
   }
-  parser.ScanAt(entryPosition);
-  entryEnd = entryPosition + parser.Token().Length();
+  parser.ScanAt(last);
+  entryEnd = last + parser.Token().Length();
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -170,6 +170,7 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
   const std::string two = "unit U; interface uses Classes, SysUtils; implementation uses Forms; end.";
   const std::string three = "uses A; uses B; uses C;";
   const std::string dotted = "uses Alpha.Beta;";
+  const std::string spaced = "uses A {x}. B .C, D;";
   const std::string directives = "uses {$IFDEF X} A, {$ENDIF} B;";
   const std::string project = "program P; uses Main in 'Main.pas' {Form1}, Name;";
   const std::string hidden = "uses { Hidden } A, 'Quoted';";
@@ -178,8 +179,13 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
       {"second clause", two, "FORMS", "Forms", 1, 1},
       {"not used", two, "Dialogs", "", 0, 1},
       {"third clause is not read", three, "C", "", 0, 1},
-      {"part of a dotted name", dotted, "Beta", "Beta", 1, 0},
-      {"dotted name given whole", dotted, "Alpha.Beta", "", 0, 1},
+      // The newer IDE's dotted names are one name each; the older IDE's lists hold none,
+      // and there each identifier is compared alone.
+      {"part of a dotted name", dotted, "Beta", kDottedNames ? "" : "Beta", 1, kDottedNames ? 1 : 0},
+      {"dotted name given whole", dotted, "alpha.BETA", kDottedNames ? "Alpha" : "", 1, kDottedNames ? 0 : 1},
+      {"first part of a dotted name", dotted, "Alpha", kDottedNames ? "" : "Alpha", 1, kDottedNames ? 1 : 0},
+      {"dotted name with comments inside", spaced, "A.B.C", kDottedNames ? "A" : "", 1, kDottedNames ? 0 : 1},
+      {"name after a dotted one", spaced, "D", "D", 1, 0},
       {"between directives", directives, "B", "B", 1, 0},
       {"file names never match", project, "Main.pas", "", 0, 1},
       {"project entry", project, "main", "Main", 1, 0},
@@ -206,11 +212,14 @@ TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
   const std::string simple = "uses A, B;";
   const std::string spread = "uses A {a}\r\n  , // b\r\n  B;";
   const std::string dotted = "uses A.B, C;";
+  const std::string lastDotted = "uses X, Alpha.Beta;";
   const Row rows[] = {
       {"first entry", simple, "A", "B", false},
       {"last entry is the name alone", simple, "B", "B", true},
       {"comments and breaks around the comma", spread, "A", "B", false},
-      {"a dot is not a comma", dotted, "A", "A", true},
+      // A dotted name is one entry for the newer IDE; for the older a "." is not a comma.
+      {"dotted entry", dotted, "A", kDottedNames ? "C" : "A", !kDottedNames},
+      {"last dotted entry", lastDotted, "Alpha", kDottedNames ? "Beta" : "Alpha", true},
   };
   for (const Row& row : rows) {
     std::int32_t end = -7;
