@@ -1,0 +1,194 @@
+#include "usesedit/uAddUnitHelper.h"
+
+#include "ide/OTAQuery.h"
+#include "ide/uIDEHelpers.h"
+#include "rtl/Paths.h"
+#include "rtl/TextCase.h"
+#include "scanner/uPasParser.h"
+#include "scanner/uUsesParser.h"
+#include "usesedit/UsesEntryRemoval.h"
+#include "vcl/Clipboard.h"
+#include "vcl/Dialogs.h"
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace ota;
+
+namespace {
+
+constexpr const char* kCaption = "Add Unit";
+constexpr const char* kClauseErrorsText =
+    "Could not add the selected unit because of errors in the uses clause.\r\n"
+    "Would you like to copy the unit name to the clipboard?";
+constexpr const char* kNewClause = "\r\n\r\nuses\r\n  ";
+constexpr const char* kSameLineSeparator = ", ";
+// A carriage return alone: the editor makes the line break of it.
+constexpr const char* kNewLineSeparator = ",\r  ";
+
+std::string MoveQuestion(const std::string& unitName) {
+  return "Unit " + unitName + " is already used in the implementation part.\r"
+                              "Would you like to move the unit to the interface part?";
+}
+
+} // namespace
+
+EUsesClauseErrors::~EUsesClauseErrors() = default;
+
+TAddUnitHelper::TAddUnitHelper() : TAddUnitHelper(GetCurrentSourceEditor()) {}
+
+TAddUnitHelper::TAddUnitHelper(IntfPtr<IOTASourceEditor> sourceEditor) : FSourceEditor(std::move(sourceEditor)) {
+  FEditBuffer = QueryTest<IOTAEditBuffer>(FSourceEditor);
+  if (!FEditBuffer) throw rtl::EAssertionFailed("uAddUnitHelper", 50);
+}
+
+void TAddUnitHelper::ReadSource() { ReadEditorText(FSourceEditor->CreateReader().Get(), FSource); }
+
+TUsesPart TAddUnitHelper::GetCursorPart() {
+  ReadSource();
+  if (rtl::SameText(rtl::ExtractFileExt(FSourceEditor->GetFileName()), ".dpr")) return upProgram;
+  std::int32_t position = 0;
+  // A buffer shown in no view has no cursor; it counts as standing at the start.
+  if (IntfPtr<IOTAEditView> view = FEditBuffer->GetTopView()) {
+    TOTAEditPos editPos = view->GetCursorPos();
+    TOTACharPos charPos{0, 1};
+    view->ConvertPos(true, editPos, charPos);
+    position = view->CharPosToPos(charPos);
+  }
+  return IsInInterfacePart(FSource, position) ? upInterface : upImplementation;
+}
+
+void TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
+  ReadSource();
+  if (!CheckAlreadyUsed(unitName, part)) return;
+  if (part == upProgram)
+    AddToProgram(unitName);
+  else
+    AddToUnitPart(unitName, part);
+}
+
+bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
+  std::int32_t clause = 0;
+  const std::int32_t position = LocateUnitInUses(FSource, unitName, clause);
+  if (position < 0) return true;
+  if (clause == 1 && part == upInterface) {
+    switch (vcl::MessageBox(MoveQuestion(unitName), kCaption, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION)) {
+    case vcl::IDYES:
+      RemoveFromUses(unitName, position);
+      return true;
+    case vcl::IDNO:
+      return false;
+    default:
+      throw rtl::EAbort();
+    }
+  }
+  throw EUsesClauseErrors(unitName + " is already used in this unit");
+}
+
+void TAddUnitHelper::RemoveFromUses(const std::string&, std::int32_t position) {
+  const TextSpan span = UsesEntryRemoval(FSource, position);
+  IntfPtr<IOTAEditWriter> writer = FSourceEditor->CreateUndoableWriter();
+  writer->CopyTo(span.start);
+  writer->DeleteTo(span.end);
+  // Read while the writer is held: the removal shows in the buffer, and the insertion that
+  // follows works on that text. Releasing the writer makes the removal its own undo step.
+  ReadSource();
+  writer.Reset();
+}
+
+void TAddUnitHelper::AddToProgram(const std::string& unitName) {
+  IntfPtr<IOTAEditWriter> writer;
+  try {
+    std::int32_t keywordEnd = -1, usesStart = -1;
+    LocateProjectUsesClause(FSource, keywordEnd, usesStart);
+    if (keywordEnd < 0) throw EUsesClauseErrors("");
+    // A new clause goes behind the heading "program Name;", never inside it.
+    const std::int32_t headingEnd = usesStart < 0 ? ProgramHeadingEnd(keywordEnd) : -1;
+    writer = FSourceEditor->CreateUndoableWriter();
+    if (usesStart < 0)
+      InsertUsesClause(headingEnd, unitName, writer.Get());
+    else
+      AppendToUses(usesStart, unitName, true, writer.Get());
+    writer.Reset();
+  } catch (const EUsesClauseErrors&) {
+    writer.Reset();
+    OfferClipboard(unitName);
+  }
+}
+
+void TAddUnitHelper::AddToUnitPart(const std::string& unitName, TUsesPart part) {
+  if (part != upInterface && part != upImplementation) throw rtl::EAssertionFailed("uAddUnitHelper", 102);
+  IntfPtr<IOTAEditWriter> writer;
+  try {
+    std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
+    LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+    if (interfaceEnd < 0 || implementationEnd < 0) throw EUsesClauseErrors("");
+    writer = FSourceEditor->CreateUndoableWriter();
+    const std::int32_t keywordEnd = part == upInterface ? interfaceEnd : implementationEnd;
+    const std::int32_t usesStart = part == upInterface ? interfaceUses : implementationUses;
+    if (usesStart < 0)
+      InsertUsesClause(keywordEnd, unitName, writer.Get());
+    else
+      AppendToUses(usesStart, unitName, false, writer.Get());
+    writer.Reset();
+  } catch (const EUsesClauseErrors&) {
+    writer.Reset();
+    OfferClipboard(unitName);
+  }
+}
+
+void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& unitName, IOTAEditWriter* writer) {
+  writer->CopyTo(position);
+  writer->Insert((kNewClause + unitName + ";").c_str());
+}
+
+void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
+                                  IOTAEditWriter* writer) {
+  std::int32_t listEnd = usesStart;
+  if (!LocateUsesListEnd(listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
+  writer->CopyTo(listEnd);
+  const char* separator = kNewLineSeparator;
+  if (!programList) {
+    const std::int32_t column = writer->GetCurrentPos().CharIndex;
+    if (column + static_cast<std::int32_t>(unitName.size()) <= EditorRightMargin()) separator = kSameLineSeparator;
+  }
+  writer->Insert((separator + unitName).c_str());
+}
+
+std::int32_t TAddUnitHelper::EditorRightMargin() { return FEditBuffer->GetBufferOptions()->GetRightMargin(); }
+
+// The end of the semicolon that closes the heading begun by the keyword: the program's
+// name (dotted or not) and the optional file list in parentheses may stand between. Any
+// other token means there is no such heading; the caller then reports the clause error.
+std::int32_t TAddUnitHelper::ProgramHeadingEnd(std::int32_t keywordEnd) const {
+  TPasParser parser;
+  parser.SetText(FSource);
+  parser.ScanAt(keywordEnd);
+  if (parser.IsFiller()) parser.ScanNextSignificant();
+  if (parser.Token().Kind() != tkIdentifier) throw EUsesClauseErrors("");
+  for (int depth = 0;; parser.ScanNextSignificant()) {
+    switch (parser.Token().Kind()) {
+    case tkSemicolon:
+      if (depth == 0) return parser.Token().End();
+      throw EUsesClauseErrors("");
+    case tkIdentifier:
+    case tkDot:
+    case tkComma:
+      continue;
+    case tkOpenParen:
+      ++depth;
+      continue;
+    case tkCloseParen:
+      if (--depth < 0) throw EUsesClauseErrors("");
+      continue;
+    default:
+      throw EUsesClauseErrors("");
+    }
+  }
+}
+
+void TAddUnitHelper::OfferClipboard(const std::string& unitName) {
+  if (vcl::MessageBox(kClauseErrorsText, kCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) == vcl::IDYES)
+    vcl::Clipboard().SetAsText(unitName);
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS
