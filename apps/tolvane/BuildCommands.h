@@ -8,5 +8,6 @@
 namespace vantor::inline VANTOR_BUILD_NS {
 
 tolvane::CommandTable ScannerCommands();
+tolvane::CommandTable EditCommands();
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,0 +1,197 @@
+#include "BuildCommands.h"
+#include "UnifiedDiff.h"
+
+#include "host/EditBuffer.h"
+#include "host/EditView.h"
+#include "host/Ide.h"
+#include "host/TextDocument.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
+#include "usesedit/uAddUnitHelper.h"
+#include "vcl/Clipboard.h"
+#include "vcl/Dialogs.h"
+
+#include <deque>
+#include <iostream>
+#include <limits>
+#include <unistd.h>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+using tolvane::ParsedArgs;
+using tolvane::UsageError;
+
+// The question on one line: each line break (CR LF, CR or LF) becomes a blank.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return line;
+}
+
+int AnswerOf(const std::string& word) {
+  if (word == "yes" || word == "y") return vcl::IDYES;
+  if (word == "no" || word == "n") return vcl::IDNO;
+  if (word == "cancel" || word == "c") return vcl::IDCANCEL;
+  return 0;
+}
+
+const char* WordOf(int answer) { return answer == vcl::IDYES ? "yes" : answer == vcl::IDNO ? "no" : "cancel"; }
+
+// The add-in's questions, answered from --answer in order, then on the terminal, else No.
+// Every question and its answer is told on standard error.
+class CommandLineUser : public vcl::TUserResponder {
+public:
+  explicit CommandLineUser(std::deque<int> answers) : FAnswers(std::move(answers)) {}
+
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    int answer = vcl::IDNO;
+    if (!FAnswers.empty()) {
+      answer = FAnswers.front();
+      FAnswers.pop_front();
+    } else if (isatty(STDIN_FILENO)) {
+      answer = AskTerminal(request);
+    }
+    std::cerr << "tolvane: " << request.Caption << ": " << OneLine(request.Text) << " " << WordOf(answer) << '\n';
+    if (answer == vcl::IDYES && (request.Flags & 0x0F) == vcl::MB_YESNOCANCEL) MovesConfirmed++;
+    return answer;
+  }
+
+  int MovesConfirmed = 0;
+
+private:
+  static int AskTerminal(const vcl::TMessageBoxRequest& request) {
+    const bool cancel = (request.Flags & 0x0F) == vcl::MB_YESNOCANCEL;
+    for (;;) {
+      std::cerr << request.Caption << ": " << OneLine(request.Text) << (cancel ? " [y/n/c] " : " [y/n] ") << std::flush;
+      std::string line;
+      if (!std::getline(std::cin, line)) return cancel ? vcl::IDCANCEL : vcl::IDNO;
+      const int answer = AnswerOf(line);
+      if (answer != 0 && (cancel || answer != vcl::IDCANCEL)) return answer;
+    }
+  }
+
+  std::deque<int> FAnswers;
+};
+
+// Installs the responder and the clipboard's printer for one command, and takes them away.
+class CommandLineSession {
+public:
+  CommandLineSession(CommandLineUser& user, std::ostream& out) {
+    FPrevious = vcl::SetUserResponder(&user);
+    vcl::Clipboard().SetOnChange([&out](const std::string& text) { out << text << '\n'; });
+  }
+  ~CommandLineSession() {
+    vcl::Clipboard().SetOnChange(nullptr);
+    vcl::SetUserResponder(FPrevious);
+  }
+  CommandLineSession(const CommandLineSession&) = delete;
+  CommandLineSession& operator=(const CommandLineSession&) = delete;
+
+private:
+  vcl::TUserResponder* FPrevious;
+};
+
+void PlaceCursor(host::EditView& view, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  int line = 0, column = 0;
+  try {
+    std::size_t used = 0;
+    line = std::stoi(text.substr(0, colon), &used);
+    if (used != colon || colon == std::string::npos) throw std::invalid_argument(text);
+    column = std::stoi(text.substr(colon + 1), &used);
+    if (used != text.size() - colon - 1) throw std::invalid_argument(text);
+  } catch (const std::exception&) {
+    throw UsageError("--cursor needs LINE:COL, not '" + text + "'");
+  }
+  if (line < 1 || column < 1) throw UsageError("--cursor needs a line and a column from 1, not '" + text + "'");
+  view.SetCursorPos({column, line});
+}
+
+int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() < 2) throw UsageError("expected FILE and at least one UNIT");
+  const auto margin = args.Integer("--margin", 1, std::numeric_limits<std::int32_t>::max());
+  std::deque<int> answers;
+  for (const std::string& word : args.Values("--answer")) {
+    if (AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
+    answers.push_back(AnswerOf(word));
+  }
+  const auto partName = args.Value("--part");
+  if (partName && *partName != "interface" && *partName != "implementation")
+    throw UsageError("--part takes interface or implementation, not '" + *partName + "'");
+
+  host::IdeOptions options;
+  if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
+  host::Ide ide(options);
+  const std::string& fileName = args.Operands()[0];
+  ide.OpenFile(fileName);
+  host::TEditBuffer& buffer = ide.Buffer(fileName);
+  host::TextDocument& document = buffer.Document();
+  const std::string before = document.FileBytes();
+  PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
+
+  CommandLineUser user(std::move(answers));
+  CommandLineSession session(user, out);
+  TAddUnitHelper helper;
+  TUsesPart part = helper.GetCursorPart();
+  if (part != upProgram && partName) part = *partName == "interface" ? upInterface : upImplementation;
+
+  bool allAdded = true;
+  for (std::size_t i = 1; i < args.Operands().size(); ++i) {
+    // As the Add Unit command does with a chosen file: its name without folder and extension.
+    const std::string unit = rtl::ChangeFileExt(rtl::ExtractFileName(args.Operands()[i]), "");
+    const std::size_t steps = document.UndoCount();
+    const int moves = user.MovesConfirmed;
+    try {
+      helper.AddUnit(unit, part);
+    } catch (const EUsesClauseErrors& e) {
+      std::cerr << "tolvane: " << e.Message() << '\n';
+      allAdded = false;
+      break;
+    } catch (const rtl::EAbort&) {
+      allAdded = false;
+      break;
+    }
+    // An added unit is one step, a moved one two: the removal and the addition.
+    const std::size_t expected = user.MovesConfirmed != moves ? 2 : 1;
+    if (document.UndoCount() - steps != expected) allAdded = false;
+  }
+
+  if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);
+  if (!args.Has("--dry-run")) document.Save();
+  return allAdded ? 0 : 1;
+}
+
+} // namespace
+
+tolvane::CommandTable EditCommands() {
+  return {
+      {"add-unit", "add unit names to the uses clause of a Pascal file",
+       "Usage: tolvane add-unit FILE UNIT... [--part interface|implementation] [--cursor LINE:COL]\n"
+       "                        [--margin N] [--answer yes|no|cancel]... [--dry-run] [--diff]\n"
+       "\n"
+       "Adds each UNIT in order to FILE's uses clauses as the Add Unit command does: a unit\n"
+       "used already is refused, a unit used in the implementation part is offered to move.\n"
+       "Each UNIT is stripped of folder and extension. FILE is written back, in its own line\n"
+       "break style, when something changed. The exit status is 0 when every unit was added.\n"
+       "\n"
+       "  --part P       interface or implementation (default: where the cursor stands;\n"
+       "                 a program file always has its single clause)\n"
+       "  --cursor L:C   the editor's cursor, line and column from 1 (default 1:1)\n"
+       "  --margin N     the editor's right margin (default 80)\n"
+       "  --answer A     the answer to the next question (yes, no or cancel); the questions\n"
+       "                 left are asked on the terminal, or answered no without one\n"
+       "  --dry-run      do not write FILE\n"
+       "  --diff         print a unified diff of the change\n"
+       "\n"
+       "A unit name offered for the clipboard is printed on standard output.\n",
+       {{"--part", true}, {"--cursor", true}, {"--margin", true}, {"--answer", true}, {"--dry-run"}, {"--diff"}},
+       RunAddUnit},
+  };
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS
