@@ -1,6 +1,9 @@
 #include "scanner/uPasParser.h"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -232,8 +235,13 @@ std::string TPasToken::TokenText() const {
   return std::string(start, strnlen(start, static_cast<std::size_t>(FLength)));
 }
 
-void TPasParser::SetText(const char* text) {
+void TPasParser::SetText(const char* text) { SetText(text, text != nullptr ? std::strlen(text) : 0); }
+
+void TPasParser::SetText(const std::string& text) { SetText(text.c_str(), text.size()); }
+
+void TPasParser::SetText(const char* text, std::size_t size) {
   FText = text != nullptr ? text : "";
+  FTextSize = static_cast<std::int32_t>(size);
   FToken.FText = FText;
   FRunPosition = 0;
 }
@@ -243,31 +251,132 @@ void TPasParser::ScanAt(std::int32_t position) {
   ScanNext();
 }
 
-void TPasParser::AdvanceTo(TTokenKind kind) {
-  if (kind < kTokenKindCount && kKeywordOfKind[kind] != 0) {
-    AdvanceToKeyword(kind);
-    return;
+namespace {
+
+// The first place at or after run that holds a NUL or one of a, b and c (stop is the same
+// set as a table). Sixteen bytes are tested at once while they lie within the text; size
+// is the number of bytes before its NUL.
+std::int32_t SkipToAnyOf(const Byte* text, std::int32_t run, std::int32_t size, const std::array<bool, 256>& stop,
+                         Byte a, Byte b, Byte c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b)),
+                vc = _mm_set1_epi8(static_cast<char>(c)), zero = _mm_setzero_si128();
+  for (; run + 16 <= size; run += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + run));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, va)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, vb), _mm_cmpeq_epi8(bytes, vc)));
+    if (const int mask = _mm_movemask_epi8(hits)) return run + __builtin_ctz(static_cast<unsigned>(mask));
   }
-  do ScanNext();
-  while (FToken.FKind != kind && FToken.FKind != tkEndOfText);
+#endif
+  while (!stop[text[run]]) ++run;
+  return run;
 }
 
-// AdvanceTo for a keyword, with exactly the outcome of scanning token by token (token, run
-// position and comment state) but without making every token. Only comments, strings and
-// line breaks decide where tokens can begin, so the loop steps from one of those to the
-// next and stops nowhere else but where the keyword's first letter stands. There the
-// token is confirmed by scanning from the last place known to start a token (a line
-// start, the end of a comment or string, or the end of an earlier check), which keeps the
-// exact scanning short and the whole search linear.
-void TPasParser::AdvanceToKeyword(TTokenKind kind) {
-  const Byte* text = reinterpret_cast<const Byte*>(FText);
-  const Keyword& keyword = kKeywords[kKeywordOfKind[kind] - 1];
-  const auto length = static_cast<std::int32_t>(keyword.spelling.size());
-  const auto first = static_cast<Byte>(keyword.spelling[0]);
+// The stops of a search for a few keywords: besides a NUL and the openers of comments and
+// strings, the places where a keyword's first two letters stand. OR-ing 0x20 folds only
+// the two cases of a letter onto the lower one, so the letter tests stay exact.
+class KeywordSearch {
+public:
+  explicit KeywordSearch(std::initializer_list<TTokenKind> kinds) {
+    for (TTokenKind kind : kinds) {
+      const std::string_view spelling = kKeywords[kKeywordOfKind[kind] - 1].spelling;
+      FSpellings[FCount] = spelling;
+      FPairs[FCount][0] = static_cast<Byte>(spelling[0] | 0x20);
+      FPairs[FCount][1] = static_cast<Byte>(spelling[1] | 0x20);
+#if defined(__SSE2__)
+      FFirst[FCount] = _mm_set1_epi8(static_cast<char>(FPairs[FCount][0]));
+      FSecond[FCount] = _mm_set1_epi8(static_cast<char>(FPairs[FCount][1]));
+#endif
+      ++FCount;
+    }
+  }
 
-  std::array<bool, 256> stop{};
-  for (Byte c : std::initializer_list<Byte>{0, 10, 13, '{', '(', '/', '\''}) stop[c] = true;
-  stop[first] = stop[first + 32] = true; // every spelling begins with an upper case letter
+  // The first stop at or after run; size is the number of bytes before the text's NUL.
+  std::int32_t NextStop(const Byte* text, std::int32_t run, std::int32_t size) const {
+#if defined(__SSE2__)
+    const __m128i lower = _mm_set1_epi8(0x20);
+    // Both loads stay within the text and its NUL while run + 16 <= size.
+    for (; run + 16 <= size; run += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + run));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + run + 1));
+      __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(here, _mm_setzero_si128()),
+                                  _mm_or_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('{')),
+                                               _mm_cmpeq_epi8(here, _mm_set1_epi8('\''))));
+      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('(')),
+                                              _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))));
+      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')),
+                                              _mm_cmpeq_epi8(next, _mm_set1_epi8('/'))));
+      const __m128i hereLower = _mm_or_si128(here, lower), nextLower = _mm_or_si128(next, lower);
+      for (int k = 0; k < FCount; ++k)
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(hereLower, FFirst[k]),
+                                                _mm_cmpeq_epi8(nextLower, FSecond[k])));
+      if (const int mask = _mm_movemask_epi8(hits)) return run + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (!IsStop(text, run)) ++run;
+    return run;
+  }
+
+  // Whether a keyword of the set is spelled at the place and ends there.
+  bool SpelledAt(const Byte* text, std::int32_t at) const {
+    for (int k = 0; k < FCount; ++k) {
+      const std::string_view spelling = FSpellings[k];
+      std::size_t i = 0;
+      while (i < spelling.size() && kUpperCase[text[at + i]] == static_cast<Byte>(spelling[i])) ++i;
+      if (i == spelling.size() && kIdentifierSumCode[text[at + i]] == 0) return true;
+    }
+    return false;
+  }
+
+private:
+  bool IsStop(const Byte* text, std::int32_t at) const {
+    const Byte c = text[at];
+    if (c == 0 || c == '{' || c == '\'') return true;
+    const Byte next = text[at + 1]; // c is not the NUL, so this is still inside the text
+    if ((c == '(' && next == '*') || (c == '/' && next == '/')) return true;
+    for (int k = 0; k < FCount; ++k)
+      if ((c | 0x20) == FPairs[k][0] && (next | 0x20) == FPairs[k][1]) return true;
+    return false;
+  }
+
+  std::string_view FSpellings[TPasParser::kMaxSearchKinds];
+  Byte FPairs[TPasParser::kMaxSearchKinds][2];
+#if defined(__SSE2__)
+  __m128i FFirst[TPasParser::kMaxSearchKinds], FSecond[TPasParser::kMaxSearchKinds];
+#endif
+  int FCount = 0;
+};
+
+} // namespace
+
+void TPasParser::AdvanceTo(TTokenKind kind) { AdvanceTo({kind}); }
+
+void TPasParser::AdvanceTo(std::initializer_list<TTokenKind> kinds) {
+  bool keywords = kinds.size() <= kMaxSearchKinds;
+  for (TTokenKind kind : kinds) keywords = keywords && kind < kTokenKindCount && kKeywordOfKind[kind] != 0;
+  if (keywords) {
+    AdvanceToKeywords(kinds);
+    return;
+  }
+  auto wanted = [&kinds](TTokenKind kind) {
+    for (TTokenKind k : kinds)
+      if (k == kind) return true;
+    return false;
+  };
+  do ScanNext();
+  while (!wanted(FToken.FKind) && FToken.FKind != tkEndOfText);
+}
+
+// AdvanceTo for keywords, with exactly the outcome of scanning token by token (token, run
+// position and comment state) but without making every token. Only comments and strings
+// decide where tokens can begin, so the loop steps from one of those to the next and
+// stops nowhere else but where a keyword's first two letters stand. There the token is
+// confirmed by scanning from the last place known to start a token: the start of the
+// line, the end of a comment or string, or the end of an earlier check, whichever is
+// last. That keeps the exact scanning short and the whole search linear.
+void TPasParser::AdvanceToKeywords(std::initializer_list<TTokenKind> kinds) {
+  const Byte* text = reinterpret_cast<const Byte*>(FText);
+  const KeywordSearch search(kinds);
 
   std::int32_t run = FRunPosition;
   auto endOfText = [this](std::int32_t at) {
@@ -284,61 +393,48 @@ void TPasParser::AdvanceToKeyword(TTokenKind kind) {
     }
     return true;
   };
-
   if (!skipComment()) return endOfText(run);
-  std::int32_t sync = run; // a token starts here, and no comment or string starts before run
+  std::int32_t checked = run; // a token starts here, and no comment or string starts after it
   for (;;) {
-    while (!stop[text[run]]) ++run;
+    run = search.NextStop(text, run, FTextSize);
     switch (text[run]) {
     case 0:
       return endOfText(run);
-    case 10:
-      sync = ++run;
-      continue;
-    case 13:
-      sync = run++;
-      continue;
     case '{':
       FCommentState = csBrace;
       break;
-    case '(':
-      if (text[run + 1] != '*') {
-        ++run;
-        continue;
-      }
+    case '(': // always "(*" here
       FCommentState = csParenStar;
       break;
-    case '/':
-      if (text[run + 1] != '/') {
-        ++run;
-        continue;
-      }
+    case '/': // always "//"
       FCommentState = csLine;
       break;
     case '\'': {
       TTokenKind ignored;
-      sync = run = ScanStringLiteral(text, run, ignored);
+      checked = run = ScanStringLiteral(text, run, ignored);
       continue;
     }
-    default: { // the keyword's first letter
-      std::int32_t i = 1;
-      while (i < length && kUpperCase[text[run + i]] == static_cast<Byte>(keyword.spelling[i])) ++i;
-      if (i < length || kIdentifierSumCode[text[run + length]] != 0) {
+    default: { // a keyword's first letter
+      if (!search.SpelledAt(text, run)) {
         ++run;
         continue;
       }
       const std::int32_t candidate = run;
-      FRunPosition = sync;
+      // Outside comments and strings a line always starts a token.
+      std::int32_t from = checked;
+      if (const void* lf = memrchr(text + checked, '\n', static_cast<std::size_t>(candidate - checked)))
+        from = static_cast<std::int32_t>(static_cast<const Byte*>(lf) - text) + 1;
+      FRunPosition = from;
       do ScanNext();
       while (FToken.FPosition < candidate && FToken.End() <= candidate);
-      if (FToken.FPosition == candidate && FToken.FKind == kind) return;
+      if (FToken.FPosition == candidate) return; // a keyword token of the set
       // The letters belong to a longer token: go on behind it.
-      sync = run = FRunPosition;
+      checked = run = FRunPosition;
       continue;
     }
     }
     if (!skipComment()) return endOfText(run);
-    sync = run;
+    checked = run;
   }
 }
 
@@ -523,7 +619,7 @@ std::int32_t TPasParser::ContinueComment(std::int32_t run) {
 
   if (FCommentState == csLine) {
     FToken.FKind = tkLineComment;
-    while (!kLineCommentStop[text[run]]) ++run;
+    run = SkipToAnyOf(text, run, FTextSize, kLineCommentStop, 13, 13, 13);
     if (text[run] == 13) FCommentState = csNone;
     FToken.FLength = run - FToken.FPosition;
     return run;
@@ -532,8 +628,9 @@ std::int32_t TPasParser::ContinueComment(std::int32_t run) {
   const bool brace = FCommentState == csBrace;
   FToken.FKind = brace ? tkBraceComment : tkParenStarComment;
   const auto& stop = brace ? kBraceStop : kParenStarStop;
+  const Byte closer = brace ? '}' : '*';
   for (;;) {
-    while (!stop[text[run]]) ++run;
+    run = SkipToAnyOf(text, run, FTextSize, stop, 10, 13, closer);
     switch (text[run]) {
     case 0:
       FToken.FLength = run - FToken.FPosition;

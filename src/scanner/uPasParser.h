@@ -2,7 +2,9 @@
 
 #include "VantorBuild.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -51,13 +53,16 @@ public:
   TPasParser& operator=(const TPasParser&) = delete;
 
   void SetText(const char* text);
-  void SetText(const std::string& text) { SetText(text.c_str()); }
+  void SetText(const std::string& text);
   void SetText(std::string&&) = delete; // the scanner keeps a reference to the text
 
   void ScanAt(std::int32_t position);
   void ScanNext();
   // Scans at least once, then on until the kind or the end of the text.
   void AdvanceTo(TTokenKind kind);
+  // As AdvanceTo, until any of the kinds (at most kMaxSearchKinds of them).
+  void AdvanceTo(std::initializer_list<TTokenKind> kinds);
+  static constexpr std::size_t kMaxSearchKinds = 4;
   void ScanNextSignificant();
   bool IsFiller() const { return IsFillerKind(FToken.FKind); }
 
@@ -66,12 +71,14 @@ public:
   std::int32_t RunPosition() const { return FRunPosition; }
 
 private:
+  void SetText(const char* text, std::size_t size);
   std::int32_t ContinueComment(std::int32_t run);
-  void AdvanceToKeyword(TTokenKind kind);
+  void AdvanceToKeywords(std::initializer_list<TTokenKind> kinds);
 
   TPasToken FToken;
   TCommentState FCommentState = csNone;
   const char* FText = "";
+  std::int32_t FTextSize = 0; // the bytes before the terminating NUL that may be read
   std::int32_t FRunPosition = 0;
 };
 

@@ -88,31 +88,47 @@ bool FindInList(const std::string& text, TPasParser& parser, const std::string& 
 
 } // namespace
 
+// One forward pass that gives what three searches would: the first "interface", the
+// first "implementation" after it, and the first two "uses" of the text from its start
+// (a "uses" that is the text's very first token never counts, as a search that starts
+// behind that token would not see it).
 void LocateUnitUsesClauses(const std::string& text, std::int32_t& interfaceEnd, std::int32_t& interfaceUses,
                            std::int32_t& implementationEnd, std::int32_t& implementationUses) {
   interfaceEnd = interfaceUses = implementationEnd = implementationUses = -1;
   TPasParser parser;
   parser.SetText(text);
 
-  parser.AdvanceTo(tkInterface);
-  if (!Found(parser, tkInterface)) return;
-  interfaceEnd = parser.Token().End();
+  std::int32_t uses[2] = {-1, -1};
+  int usesFound = 0;
+  std::int32_t foundInterfaceEnd = -1, foundImplementationEnd = -1;
+  auto done = [&] {
+    if (foundImplementationEnd < 0) return false;
+    return usesFound == 2 || (usesFound == 1 && uses[0] > foundImplementationEnd);
+  };
+  while (!done()) {
+    parser.AdvanceTo({tkInterface, tkImplementation, tkUses});
+    const TPasToken& token = parser.Token();
+    if (token.Kind() == tkEndOfText) break;
+    if (token.Kind() == tkUses) {
+      if (token.Position() != 0 && usesFound < 2) uses[usesFound++] = token.Position();
+    } else if (token.Kind() == tkInterface) {
+      if (foundInterfaceEnd < 0) foundInterfaceEnd = token.End();
+    } else if (foundInterfaceEnd >= 0 && foundImplementationEnd < 0) {
+      foundImplementationEnd = token.End();
+    }
+  }
 
-  parser.AdvanceTo(tkImplementation);
-  if (!Found(parser, tkImplementation)) return;
-  implementationEnd = parser.Token().End();
-
-  parser.ScanAt(0);
-  parser.AdvanceTo(tkUses);
-  if (!Found(parser, tkUses)) return;
-  if (parser.Token().Position() > implementationEnd) {
-    implementationUses = parser.Token().Position();
+  if (foundInterfaceEnd < 0) return;
+  interfaceEnd = foundInterfaceEnd;
+  if (foundImplementationEnd < 0) return;
+  implementationEnd = foundImplementationEnd;
+  if (usesFound == 0) return;
+  if (uses[0] > implementationEnd) {
+    implementationUses = uses[0];
     return;
   }
-  interfaceUses = parser.Token().Position();
-
-  parser.AdvanceTo(tkUses);
-  if (Found(parser, tkUses)) implementationUses = parser.Token().Position();
+  interfaceUses = uses[0];
+  if (usesFound == 2) implementationUses = uses[1];
 }
 
 void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, std::int32_t& usesStart) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace vantor {
@@ -23,10 +24,11 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
              << static_cast<int>(s.comment);
 }
 
-// AdvanceTo as its contract reads: one scan, then scans until the kind or the end.
-void ReferenceAdvanceTo(TPasParser& parser, TTokenKind kind) {
+// AdvanceTo as its contract reads: one scan, then scans until a kind of the set or the end.
+void ReferenceAdvanceTo(TPasParser& parser, std::initializer_list<TTokenKind> kinds) {
+  auto wanted = [&kinds](TTokenKind kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
   do parser.ScanNext();
-  while (parser.Token().Kind() != kind && parser.Token().Kind() != tkEndOfText);
+  while (!wanted(parser.Token().Kind()) && parser.Token().Kind() != tkEndOfText);
 }
 
 // The keyword search takes short cuts; whatever the text, it must end where scanning
@@ -37,12 +39,14 @@ TEST(AdvanceTo, AKeywordSearchEndsExactlyWhereScanningTokensEnds) {
       "'uses'", "''''", "'a", "{uses}", "{", "}", "(*uses*)", "(*", "*)", "(", ")", "*", "//uses", "/", "\r\n",
       "\n", "\r", " ", "\t", ";", ",", ".", "interface", "implementation", "Implementation", "program", "library",
       "usesx", "u", "s", "e", "A", "\x80", "..", "(.", ".)", "'''x'", "in", "INTERFACE"};
-  const TTokenKind targets[] = {tkUses, tkInterface, tkImplementation, tkProgram, tkLibrary, tkIn, tkSemicolon};
+  const std::initializer_list<TTokenKind> targets[] = {
+      {tkUses}, {tkInterface}, {tkImplementation}, {tkProgram}, {tkLibrary}, {tkIn}, {tkSemicolon},
+      {tkInterface, tkImplementation, tkUses}, {tkIn, tkInterface}, {tkUses, tkComma}};
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     for (int n = random() % 24; n > 0; --n) text += pieces[random() % pieces.size()];
-    const TTokenKind target = targets[random() % std::size(targets)];
+    const std::initializer_list<TTokenKind> target = targets[random() % std::size(targets)];
     const int before = random() % 4;
     const bool restart = random() % 3 == 0; // ScanAt somewhere, keeping a comment state
 
@@ -61,7 +65,8 @@ TEST(AdvanceTo, AKeywordSearchEndsExactlyWhereScanningTokensEnds) {
       fast.AdvanceTo(target);
       ReferenceAdvanceTo(reference, target);
       ASSERT_EQ(StateOf(fast), StateOf(reference))
-          << "text «" << text << "» target " << TokenKindName(target) << " step " << step;
+          << "text «" << text << "» target " << TokenKindName(*target.begin()) << " of " << target.size() << " step "
+          << step;
     }
   }
 }

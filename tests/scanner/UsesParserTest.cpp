@@ -1,8 +1,11 @@
+#include "scanner/uPasParser.h"
 #include "scanner/uUsesParser.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vantor {
 namespace {
@@ -225,6 +228,51 @@ TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
     std::int32_t end = -7;
     LocateUsesEntryEnd(row.text, At(row.text, row.entry), end);
     EXPECT_EQ(end, row.endIsBehind ? EndOf(row.text, row.end) : At(row.text, row.end)) << row.name;
+  }
+}
+
+} // namespace
+} // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The clauses found by three searches, one after another, as the locator is described.
+Clauses ThreeSearches(const std::string& text) {
+  Clauses c{-1, -1, -1, -1};
+  TPasParser parser;
+  parser.SetText(text);
+  parser.AdvanceTo(tkInterface);
+  if (parser.Token().Kind() != tkInterface) return c;
+  c.interfaceEnd = parser.Token().End();
+  parser.AdvanceTo(tkImplementation);
+  if (parser.Token().Kind() != tkImplementation) return c;
+  c.implementationEnd = parser.Token().End();
+  parser.ScanAt(0);
+  parser.AdvanceTo(tkUses);
+  if (parser.Token().Kind() != tkUses) return c;
+  if (parser.Token().Position() > c.implementationEnd) {
+    c.implementationUses = parser.Token().Position();
+    return c;
+  }
+  c.interfaceUses = parser.Token().Position();
+  parser.AdvanceTo(tkUses);
+  if (parser.Token().Kind() == tkUses) c.implementationUses = parser.Token().Position();
+  return c;
+}
+
+TEST(LocateUnitUsesClauses, OnePassFindsWhatThreeSearchesFind) {
+  const std::vector<std::string> pieces = {"uses", "interface", "implementation", " ", "\r\n", "{", "}", "'", "A",
+                                           ";", "(*", "*)", "//", "x", "Uses", "INTERFACE", "1", "."};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = random() % 16; n > 0; --n) text += pieces[random() % pieces.size()];
+    const Clauses fast = UnitClauses(text), reference = ThreeSearches(text);
+    ASSERT_EQ(fast.interfaceEnd, reference.interfaceEnd) << text;
+    ASSERT_EQ(fast.interfaceUses, reference.interfaceUses) << text;
+    ASSERT_EQ(fast.implementationEnd, reference.implementationEnd) << text;
+    ASSERT_EQ(fast.implementationUses, reference.implementationUses) << text;
   }
 }
 
