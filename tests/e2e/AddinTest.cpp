@@ -1,4 +1,5 @@
 // The add-in libraries as the IDE loads them: the real .so of each build in the real host.
+#include "TempFolder.h"
 #include "host/AddinLibrary.h"
 #include "host/Ide.h"
 #include "rtl/Exceptions.h"
@@ -40,24 +41,6 @@ int IndexOfName(vcl::TMenuItem* menu, const std::string& name) {
 vcl::TAction* Action(host::Ide& ide, const std::string& name) {
   return dynamic_cast<vcl::TAction*>(ide.ActionList().FindAction(name));
 }
-
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-addin-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    FPath = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string File(const std::string& name, const std::string& text = "unit X;\r\ninterface\r\nimplementation\r\nend.\r\n") const {
-    const auto path = FPath / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-
-private:
-  std::filesystem::path FPath;
-};
 
 class Addin : public ::testing::TestWithParam<Build> {
 protected:
@@ -142,7 +125,7 @@ TEST_P(Addin, ImagesAreAddedWithTheirTopLeftColourAsMask) {
 }
 
 TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
-  TempDir dir;
+  TempFolder dir;
   struct Row {
     const char* file; // empty: nothing open
     bool addUnit, renameUnit;
@@ -156,7 +139,7 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
   for (const Row& row : rows) {
     host::Ide ide;
     ide.LoadAddin(GetParam().library);
-    if (*row.file) ide.OpenFile(dir.File(row.file, "program Project1;\r\nbegin\r\nend.\r\n"));
+    if (*row.file) ide.OpenFile(dir.Write(row.file, "program Project1;\r\nbegin\r\nend.\r\n"));
     ide.UpdateActions();
     EXPECT_EQ(Action(ide, "AddUnit")->Enabled(), row.addUnit) << row.file;
     EXPECT_EQ(Action(ide, "RenameUnit")->Enabled(), row.renameUnit) << row.file;
@@ -166,10 +149,10 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
 }
 
 TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
   ide.LoadAddin(GetParam().library);
-  const std::string unit = dir.File("Unit1.pas");
+  const std::string unit = dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
   ide.OpenFile(unit);
   ide.SetTopBuffer({});
   std::string upper = unit;

@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
 
@@ -9,30 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace vantor {
 namespace {
 
 using namespace ota;
 
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-ide-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    FPath = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string File(const std::string& name, const std::string& text = "unit X;\r\ninterface\r\nimplementation\r\nend.") {
-    const auto path = FPath / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-
-private:
-  std::filesystem::path FPath;
-};
+const std::string kUnitText = "unit X;\r\ninterface\r\nimplementation\r\nend.";
 
 // A reader that passes through to the buffer's own and counts the reads.
 class CountingReader : public TInterfacedObject<IOTAEditReader> {
@@ -55,11 +39,11 @@ TEST(ReadEditorText, ReadsInBlocksUntilAShortRead) {
   };
   const Row rows[] = {{0, {0}}, {4096, {4096, 0}}, {4097, {4096, 1}}, {10000, {4096, 4096, 1808}}};
   for (const Row& row : rows) {
-    TempDir dir;
+    TempFolder dir;
     std::string bytes(row.size, 'x');
     for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>('a' + i % 26);
     host::Ide ide;
-    ide.OpenFile(dir.File("Big.pas", bytes));
+    ide.OpenFile(dir.Write("Big.pas", bytes));
     IntfPtr<IOTASourceEditor> editor = GetCurrentSourceEditor();
     ASSERT_TRUE(editor);
     IntfPtr<CountingReader> reader(new CountingReader(editor->CreateReader()));
@@ -71,10 +55,10 @@ TEST(ReadEditorText, ReadsInBlocksUntilAShortRead) {
 }
 
 TEST(GetCurrentEditor, IsTheTopBufferOnlyWhileAModuleIsCurrent) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
   EXPECT_FALSE(GetCurrentEditor());
-  const std::string unit = dir.File("Unit1.pas");
+  const std::string unit = dir.Write("Unit1.pas", kUnitText);
   ide.OpenFile(unit);
   IntfPtr<IOTAEditor> editor = GetCurrentEditor();
   ASSERT_TRUE(editor);
@@ -86,9 +70,9 @@ TEST(GetCurrentEditor, IsTheTopBufferOnlyWhileAModuleIsCurrent) {
 }
 
 TEST(GetCurrentEditor, WithoutATopBufferTheOlderIdeAsksForTheCurrentFile) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  const std::string unit = dir.File("Unit1.pas");
+  const std::string unit = dir.Write("Unit1.pas", kUnitText);
   ide.OpenFile(unit);
   ide.SetTopBuffer({});
   ide.SetCurrentFileName(std::filesystem::path(unit).parent_path().string() + "/UNIT1.PAS");
@@ -102,9 +86,9 @@ TEST(GetCurrentEditor, WithoutATopBufferTheOlderIdeAsksForTheCurrentFile) {
 }
 
 TEST(OpenAndShowFile, ShowsAnOpenFileWithoutOpeningItAgain) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  const std::string first = dir.File("First.pas"), second = dir.File("Second.pas");
+  const std::string first = dir.Write("First.pas", kUnitText), second = dir.Write("Second.pas", kUnitText);
   ide.OpenFile(first);
   ide.OpenFile(second);
   const int32_t modules = ide.ModuleCount();
@@ -115,9 +99,9 @@ TEST(OpenAndShowFile, ShowsAnOpenFileWithoutOpeningItAgain) {
 }
 
 TEST(OpenAndShowFile, OpensAndShowsAFileThatIsNotOpen) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  const std::string unit = dir.File("Fresh.pas");
+  const std::string unit = dir.Write("Fresh.pas", kUnitText);
   OpenAndShowFile(unit);
   ASSERT_TRUE(ide.TopBuffer());
   EXPECT_EQ(ide.TopBuffer()->GetFileName(), unit);
@@ -132,10 +116,10 @@ TEST(OpenAndShowFile, AFileTheIdeCannotOpenChangesNothing) {
 }
 
 TEST(GetModuleFileNames, AppendsSourceThenForm) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  const std::string unit = dir.File("Main.pas");
-  const std::string form = dir.File("Main.dfm", "object FormMain: TFormMain\r\nend\r\n");
+  const std::string unit = dir.Write("Main.pas", kUnitText);
+  const std::string form = dir.Write("Main.dfm", "object FormMain: TFormMain\r\nend\r\n");
   IntfPtr<IOTAModule> module = ide.OpenFile(unit);
   rtl::TStringList names;
   names.Add("kept");
@@ -147,9 +131,9 @@ TEST(GetModuleFileNames, AppendsSourceThenForm) {
 }
 
 TEST(FindProjectGroup, NoneWithOnlyUnitsOpen) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  ide.OpenFile(dir.File("A.pas"));
+  ide.OpenFile(dir.Write("A.pas", kUnitText));
   IntfPtr<IOTAProjectGroup> group(nullptr);
   EXPECT_FALSE(FindProjectGroup(group));
   EXPECT_FALSE(group);
@@ -158,10 +142,10 @@ TEST(FindProjectGroup, NoneWithOnlyUnitsOpen) {
 }
 
 TEST(FindActiveProject, IsTheGroupsActiveProject) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  dir.File("A.pas");
-  const std::string dpr = dir.File("App.dpr", "program App;\r\nuses\r\n  A in 'A.pas';\r\nbegin\r\nend.\r\n");
+  dir.Write("A.pas", kUnitText);
+  const std::string dpr = dir.Write("App.dpr", "program App;\r\nuses\r\n  A in 'A.pas';\r\nbegin\r\nend.\r\n");
   ide.OpenFile(dpr);
   IntfPtr<IOTAProject> project;
   ASSERT_TRUE(FindActiveProject(project));
@@ -171,9 +155,9 @@ TEST(FindActiveProject, IsTheGroupsActiveProject) {
 }
 
 TEST(GetModuleSourceEditor, FindsTheSourceAndRequiresAModule) {
-  TempDir dir;
+  TempFolder dir;
   host::Ide ide;
-  IntfPtr<IOTAModule> module = ide.OpenFile(dir.File("A.pas"));
+  IntfPtr<IOTAModule> module = ide.OpenFile(dir.Write("A.pas", kUnitText));
   IntfPtr<IOTASourceEditor> editor;
   ASSERT_TRUE(GetModuleSourceEditor(module.Get(), editor));
   EXPECT_EQ(editor->GetFileName(), module->GetFileName());

@@ -1,5 +1,7 @@
 #include "usesedit/uAddUnitHelper.h"
 
+#include "TempFolder.h"
+
 #include "host/EditBuffer.h"
 #include "host/EditView.h"
 #include "host/Ide.h"
@@ -10,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 
 namespace vantor {
 namespace {
@@ -40,26 +40,18 @@ const char* const kM1 =
 class Editing : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-usesedit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    FDir = pattern;
     vcl::SetUserResponder(&User);
     vcl::Clipboard().SetAsText("");
   }
-  void TearDown() override {
-    vcl::SetUserResponder(nullptr);
-    std::filesystem::remove_all(FDir);
-  }
+  void TearDown() override { vcl::SetUserResponder(nullptr); }
 
   // Opens the text (line breaks as the editor holds them) under the name.
   host::TextDocument& Open(const std::string& text, const std::string& name = "Unit1.pas", int margin = 80) {
-    const auto path = FDir / name;
-    std::ofstream(path, std::ios::binary) << text;
+    FFile = FDir.Write(name, text);
     host::IdeOptions options;
     options.RightMargin = margin;
     FIde.emplace(options);
-    FIde->OpenFile(path.string());
-    FFile = path.string();
+    FIde->OpenFile(FFile);
     return Document();
   }
   host::TextDocument& Document() { return FIde->Buffer(FFile).Document(); }
@@ -80,7 +72,7 @@ protected:
   std::optional<host::Ide> FIde;
 
 private:
-  std::filesystem::path FDir;
+  TempFolder FDir;
   std::string FFile;
 };
 
