@@ -17,4 +17,6 @@ EAssertionFailed::~EAssertionFailed() = default;
 
 EIntfCastError::~EIntfCastError() = default;
 
+ERegistryException::~ERegistryException() = default;
+
 } // namespace rtl

@@ -39,4 +39,12 @@ public:
   ~EIntfCastError() override;
 };
 
+// A registry key or value that cannot be read or written as asked: a value of another type
+// than the one read, or a settings store that cannot be written.
+class ERegistryException : public Exception {
+public:
+  using Exception::Exception;
+  ~ERegistryException() override;
+};
+
 } // namespace rtl

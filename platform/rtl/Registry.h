@@ -1,0 +1,88 @@
+#pragma once
+
+#include "rtl/Object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rtl {
+
+// Access rights, with the values of the registry they stand in for.
+inline constexpr std::uint32_t KEY_READ = 0x20019;
+inline constexpr std::uint32_t KEY_WRITE = 0x20006;
+inline constexpr std::uint32_t KEY_READ_WRITE = KEY_READ | KEY_WRITE; // 0x2001F
+inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+enum class TRegDataType { rdUnknown, rdString, rdInteger };
+
+// The file that holds the current user's hive: $XDG_CONFIG_HOME/tolvane/registry.json, with
+// ~/.config in place of XDG_CONFIG_HOME when that is unset or empty.
+std::string RegistryHiveFileName();
+
+// The current user's registry, kept in one JSON file (RegistryHiveFileName). A key is a
+// JSON object and its path the chain of objects from the top, so the key
+// "\Software\Corvale\Vantor" is {"Software":{"Corvale":{"Vantor":{...}}}}. Inside a key,
+// an object member is a sub-key and any other member a value: a JSON string is a string
+// value, a JSON number with a whole value within 32 bits (12, also 12.0 or 1.2e1: JSON has
+// one kind of number) an integer value, and anything else (fractions, arrays, larger
+// numbers, booleans, null) is a value of a type this registry does not read. Key and
+// value names are found without regard to case, as the registry does.
+//
+// Nothing is cached: every read looks at the file as it is, every change re-reads it under
+// a lock file next to it and replaces it atomically, so two processes that write at once
+// both keep their values. A file that is not valid JSON is never replaced: keys read as
+// missing there, and writes fail with ERegistryException naming the file.
+//
+// One object serves one thread; it closes its key when it goes.
+class TRegistry : public TObject {
+public:
+  explicit TRegistry(std::uint32_t access = KEY_ALL_ACCESS);
+  ~TRegistry() override;
+
+  std::uint32_t Access() const { return FAccess; }
+  void SetAccess(std::uint32_t access) { FAccess = access; }
+
+  // Opens the key; a path that starts with '\' (or any path while no key is open) starts
+  // at the top, another one below the open key. A missing key is created when canCreate is
+  // true and the access includes KEY_WRITE. False when the key is missing, cannot be made
+  // or the store cannot be read; LastErrorMsg then says why. Never throws.
+  bool OpenKey(const std::string& key, bool canCreate);
+  // OpenKey with KEY_READ access; never creates.
+  bool OpenKeyReadOnly(const std::string& key);
+  void CloseKey();
+  bool KeyOpen() const { return FOpen; }
+  // The open key's path without its leading '\'; "" when none is open.
+  std::string CurrentPath() const;
+  bool KeyExists(const std::string& key) const;
+
+  bool ValueExists(const std::string& name) const;
+  TRegDataType GetDataType(const std::string& name) const;
+  // The names of the open key's values (not its sub-keys), in the file's order.
+  std::vector<std::string> GetValueNames() const;
+
+  // "" for a missing value; ERegistryException for a value of another type.
+  std::string ReadString(const std::string& name) const;
+  // ERegistryException for a missing value or a value of another type.
+  std::int32_t ReadInteger(const std::string& name) const;
+  // ERegistryException when no key is open for writing or the store cannot be written.
+  void WriteString(const std::string& name, const std::string& value);
+  void WriteInteger(const std::string& name, std::int32_t value);
+  // False when there was no such value.
+  bool DeleteValue(const std::string& name);
+
+  // Why the last OpenKey failed, naming the file or folder; "" after a success.
+  const std::string& LastErrorMsg() const { return FLastError; }
+
+private:
+  void CheckOpen() const;
+  void CheckWritable(const std::string& name) const;
+
+  std::uint32_t FAccess;
+  bool FOpen = false;
+  bool FWritable = false;
+  std::vector<std::string> FPath;
+  std::string FLastError;
+};
+
+} // namespace rtl
