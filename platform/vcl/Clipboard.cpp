@@ -1,8 +1,23 @@
 #include "vcl/Clipboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QThread>
+
 namespace vcl {
+namespace {
+
+// The window system's clipboard, when there is one and this is the thread that may use it.
+QClipboard* SystemClipboard() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (qobject_cast<const QGuiApplication*>(app) == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+  return QGuiApplication::clipboard();
+}
+
+} // namespace
 
 std::string TClipboard::AsText() const {
+  if (QClipboard* system = SystemClipboard()) return system->text().toStdString();
   std::lock_guard<std::mutex> lock(FLock);
   return FText;
 }
@@ -14,6 +29,7 @@ void TClipboard::SetAsText(const std::string& text) {
     FText = text;
     onChange = FOnChange;
   }
+  if (QClipboard* system = SystemClipboard()) system->setText(QString::fromStdString(text));
   if (onChange) onChange(text);
 }
 

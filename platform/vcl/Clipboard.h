@@ -6,8 +6,9 @@
 
 namespace vcl {
 
-// The system clipboard's text. Where no window system is at hand it is kept here; a
-// program can watch what is put on it (the command line prints it).
+// The system clipboard's text. With a QGuiApplication, on its thread, it is the window
+// system's clipboard; elsewhere it is kept here. A program can watch what is put on it
+// through this object (the command line prints it).
 class TClipboard {
 public:
   std::string AsText() const;

@@ -5,6 +5,8 @@
 
 namespace vcl {
 
+class TForm;
+
 // Message box styles and answers, with the values of the platform they stand in for.
 inline constexpr std::uint32_t MB_OK = 0x00;
 inline constexpr std::uint32_t MB_OKCANCEL = 0x01;
@@ -41,10 +43,15 @@ public:
   virtual ~TUserResponder();
   // One of the answers that the box's buttons offer.
   virtual int AnswerMessageBox(const TMessageBoxRequest& request) = 0;
+  // Runs once a form shown modally is up, from inside its modal loop, and answers it as the
+  // user would: types into its controls, presses its buttons (TButton::Click or real key
+  // and mouse events), and so sets its modal result. By default the form is cancelled.
+  virtual void AnswerModalForm(TForm& form);
 };
 
-// The responder in charge, or nullptr for the default: the cancelling answer of the box
-// (Cancel where offered, else No, else OK).
+// The responder in charge, or nullptr for the default: with a QApplication a real message
+// box, without one the cancelling answer of the box (Cancel where offered, else No, else
+// OK); modal forms then wait for the user.
 TUserResponder* UserResponder();
 // Installs a responder (nullptr for the default) and returns the one it replaces.
 TUserResponder* SetUserResponder(TUserResponder* responder);

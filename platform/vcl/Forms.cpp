@@ -1,0 +1,270 @@
+#include "vcl/Forms.h"
+
+#include "rtl/Exceptions.h"
+#include "vcl/Dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vcl {
+namespace {
+
+// The frame of the platform the dialogs were designed on (its classic look at 96 pixels per
+// inch): a dialog border is 3 pixels wide, a sizeable one 4, and the caption bar 19 high.
+constexpr int kDialogFrame = 3;
+constexpr int kSizeableFrame = 4;
+constexpr int kCaptionHeight = 19;
+
+// How long a responder waits for the window system to activate a form before answering it.
+constexpr int kActivationWaitMs = 500;
+
+// Faces to use when the designed one is missing: the first has the classic metrics closest.
+const QStringList kFallbackFamilies = {"Liberation Sans", "Arial", "DejaVu Sans", "Sans Serif"};
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The form's window: passes Escape and closing on to the form instead of Qt's own handling.
+class TFormWindow : public QDialog {
+public:
+  TForm* Form = nullptr;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Form != nullptr) {
+      Form->CancelPressed();
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (Form != nullptr && Form->Modal()) {
+      event->ignore();
+      Form->SetModalResult(mrCancel);
+      return;
+    }
+    QDialog::closeEvent(event);
+  }
+  void reject() override {
+    if (Form != nullptr && Form->Modal()) Form->SetModalResult(mrCancel);
+    else QDialog::reject();
+  }
+};
+
+TFormWindow* NewWindow() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  return new TFormWindow();
+}
+
+template <class Test> TButton* FindButton(const TWinControl* parent, Test test) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* control = parent->Controls(i);
+    if (auto* button = dynamic_cast<TButton*>(control); button != nullptr && test(button)) return button;
+    if (auto* inner = dynamic_cast<TWinControl*>(control))
+      if (TButton* found = FindButton(inner, test)) return found;
+  }
+  return nullptr;
+}
+
+// Tab stops of the parent and, after each container, of the controls inside it.
+void CollectTabStops(const TWinControl* parent, std::vector<TControl*>& stops) {
+  for (TControl* control : parent->TabList()) {
+    if (control->TabStop()) stops.push_back(control);
+    if (auto* inner = dynamic_cast<TWinControl*>(control)) CollectTabStops(inner, stops);
+  }
+}
+
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, NewWindow(), false) {
+  static_cast<TFormWindow*>(Window())->Form = this;
+  SetFont(FFont);
+  ApplyBorder();
+}
+
+TForm::~TForm() {
+  // Controls owned elsewhere must not reach a window that is gone.
+  if (Window() != nullptr) static_cast<TFormWindow*>(Window())->Form = nullptr;
+}
+
+QDialog* TForm::Window() const { return static_cast<QDialog*>(Widget()); }
+
+std::string TForm::Caption() const { return Window()->windowTitle().toUtf8().toStdString(); }
+void TForm::SetCaption(const std::string& caption) { Window()->setWindowTitle(Q(caption)); }
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  const int width = Width(), height = Height();
+  FBorderStyle = style;
+  ApplyBorder();
+  SetBounds(Left(), Top(), width, height);
+}
+
+void TForm::ApplyBorder() {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint;
+  if (FBorderStyle == TFormBorderStyle::bsDialog) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  Window()->setWindowFlags(flags);
+  Window()->setSizeGripEnabled(false);
+}
+
+void TForm::SetFont(const TFont& font) {
+  FFont = font;
+  QFont qfont;
+  QStringList families = {Q(font.Name)};
+  families.append(kFallbackFamilies);
+  qfont.setFamilies(families);
+  qfont.setPixelSize(static_cast<int>(std::lround(font.Size * 96.0 / 72.0)));
+  qfont.setStyleHint(QFont::SansSerif);
+  Window()->setFont(qfont);
+}
+
+int TForm::FrameSize() const { return FBorderStyle == TFormBorderStyle::bsDialog ? kDialogFrame : kSizeableFrame; }
+int TForm::CaptionHeight() const { return kCaptionHeight; }
+
+int TForm::Left() const { return Window()->x(); }
+int TForm::Top() const { return Window()->y(); }
+int TForm::Width() const { return ClientWidth() + 2 * FrameSize(); }
+int TForm::Height() const { return ClientHeight() + CaptionHeight() + 2 * FrameSize(); }
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, FMinWidth);
+  height = std::max(height, FMinHeight);
+  const int clientWidth = std::max(0, width - 2 * FrameSize());
+  const int clientHeight = std::max(0, height - CaptionHeight() - 2 * FrameSize());
+  Window()->move(left, top);
+  if (FBorderStyle == TFormBorderStyle::bsDialog) {
+    Window()->setFixedSize(clientWidth, clientHeight);
+  } else {
+    Window()->setMinimumSize(std::max(0, FMinWidth - 2 * FrameSize()),
+                             std::max(0, FMinHeight - CaptionHeight() - 2 * FrameSize()));
+    Window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    Window()->resize(clientWidth, clientHeight);
+  }
+  // A hidden window hears of its new size only when shown; the controls follow now.
+  Resize();
+}
+
+void TForm::SetClientSize(int width, int height) {
+  SetBounds(Left(), Top(), width + 2 * FrameSize(), height + CaptionHeight() + 2 * FrameSize());
+}
+
+void TForm::SetParent(TWinControl* parent) {
+  if (parent != nullptr) throw rtl::Exception("A form is a window of its own and has no parent");
+}
+
+void TForm::SetConstraints(int minWidth, int minHeight) {
+  FMinWidth = std::max(0, minWidth);
+  FMinHeight = std::max(0, minHeight);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TForm::Resize() {
+  TWinControl::Resize();
+  if (FOnResize) CallHandler([this] { FOnResize(this); });
+}
+
+void TForm::SetModalResult(TModalResult result) {
+  FModalResult = result;
+  if (!FModal || result == mrNone) return;
+  // Closed from the event loop, so that the handler that set the result runs to its end
+  // and may still take the result back.
+  QTimer::singleShot(0, Window(), [this] {
+    if (FModal && FModalResult != mrNone) Window()->done(FModalResult);
+  });
+}
+
+void TForm::PlaceOnScreen() {
+  if (FPosition != TPosition::poScreenCenter) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  Window()->move(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2);
+}
+
+void TForm::ApplyTabOrder() {
+  std::vector<TControl*> stops;
+  CollectTabStops(this, stops);
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
+}
+
+void TForm::FocusFirstControl() {
+  std::vector<TControl*> stops;
+  CollectTabStops(this, stops);
+  for (TControl* control : stops)
+    if (control->Enabled() && control->Visible()) {
+      control->SetFocus();
+      return;
+    }
+}
+
+TModalResult TForm::ShowModal() {
+  if (FModal) throw rtl::Exception("The form is shown modally already");
+  FModalResult = mrNone;
+  PlaceOnScreen();
+  ApplyTabOrder();
+  FocusFirstControl();
+  FModal = true;
+  struct TModalEnd {
+    bool& modal;
+    ~TModalEnd() { modal = false; }
+  } modalEnd{FModal};
+
+  if (TUserResponder* responder = UserResponder()) {
+    QTimer::singleShot(0, Window(), [this, responder] {
+      // "Up" means shown and holding the focus, as the user finds it; a window system that
+      // never activates it gets a moment, not more.
+      QElapsedTimer waited;
+      waited.start();
+      while (!Window()->isActiveWindow() && waited.elapsed() < kActivationWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      bool answered = false;
+      CallHandler([&] {
+        responder->AnswerModalForm(*this);
+        answered = true;
+      });
+      // A responder that failed cannot answer any more: the form must not wait for it.
+      if (!answered) SetModalResult(mrCancel);
+    });
+  }
+  Window()->setWindowModality(Qt::ApplicationModal);
+  Window()->exec();
+  if (FModalResult == mrNone) FModalResult = mrCancel;
+  return FModalResult;
+}
+
+void TForm::Show() {
+  PlaceOnScreen();
+  ApplyTabOrder();
+  Window()->show();
+}
+
+void TForm::Close() {
+  if (FModal) SetModalResult(mrCancel);
+  else Window()->hide();
+}
+
+TButton* TForm::DefaultButton() const {
+  return FindButton(this, [](TButton* b) { return b->Default(); });
+}
+
+TButton* TForm::CancelButton() const {
+  return FindButton(this, [](TButton* b) { return b->Cancel(); });
+}
+
+void TForm::CancelPressed() {
+  TButton* cancel = CancelButton();
+  if (cancel != nullptr && cancel->Enabled() && cancel->Visible()) cancel->Click();
+  else if (FModal) SetModalResult(mrCancel);
+  else Window()->hide();
+}
+
+} // namespace vcl

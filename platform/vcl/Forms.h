@@ -1,0 +1,115 @@
+#pragma once
+
+#include "vcl/Controls.h"
+
+#include <string>
+
+class QDialog;
+
+namespace vcl {
+
+// A dialog border cannot be resized; a sizeable one can, down to the form's minimum size.
+// Neither has minimise or maximise buttons.
+enum class TFormBorderStyle { bsDialog, bsSizeable };
+// Where the form opens: at its designed Left and Top, or in the middle of the screen.
+enum class TPosition { poDesigned, poScreenCenter };
+
+// A font by name and size in points at 96 pixels per inch. A name that the system does not
+// have falls back to a sans-serif face that Linux has.
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Size = 8;
+};
+
+// The base of the add-in's dialogs. A dialog class builds its design in its constructor:
+// caption, border, client or outer size, position, font, then its controls (see TControl),
+// which the form owns and frees:
+//
+//   SetCaption("Select Directory");
+//   SetBorderStyle(TFormBorderStyle::bsDialog);
+//   SetClientSize(346, 84);
+//   SetPosition(TPosition::poScreenCenter);
+//   btnOK = new TButton(this); btnOK->SetName("btnOK"); btnOK->SetParent(this);
+//   btnOK->SetBounds(185, 53, 75, 25); btnOK->SetDefault(true); btnOK->SetModalResult(mrOk);
+//
+// Width and Height are the outer size, frame and caption included, with the frame of the
+// platform the designs were made for (ClientWidth + 2 * FrameSize(), ClientHeight +
+// CaptionHeight() + 2 * FrameSize()), so remembered sizes mean the same everywhere.
+//
+// ShowModal shows the form until its modal result is set: by a button with a modal result,
+// by SetModalResult, by Escape (the cancel button's click, or mrCancel without one) or by
+// closing the window (mrCancel). The first tab stop in tab order has the focus when it opens.
+// When a TUserResponder is installed, its AnswerModalForm runs once the form is up, from the
+// form's modal loop, and answers in the user's place (see Dialogs.h).
+class TForm : public TWinControl {
+public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  QDialog* Window() const;
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle style);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition position) { FPosition = position; }
+  const TFont& Font() const { return FFont; }
+  void SetFont(const TFont& font);
+
+  int FrameSize() const;
+  int CaptionHeight() const;
+
+  // The outer bounds on the screen.
+  int Left() const override;
+  int Top() const override;
+  int Width() const override;
+  int Height() const override;
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetClientSize(int width, int height);
+  void SetParent(TWinControl* parent) override;
+
+  // The smallest outer size a sizeable form can take, 0 for none; SetBounds keeps to it.
+  int MinWidth() const { return FMinWidth; }
+  int MinHeight() const { return FMinHeight; }
+  void SetConstraints(int minWidth, int minHeight);
+
+  TModalResult ModalResult() const { return FModalResult; }
+  // While the form is shown modally, a result other than mrNone closes it once the
+  // running event handler is done.
+  void SetModalResult(TModalResult result);
+  TModalResult ShowModal();
+  bool Modal() const { return FModal; }
+  void Show();
+  // Closes the form: a modal one with mrCancel.
+  void Close();
+
+  // The first button marked default or cancel, searched through all controls; or nullptr.
+  TButton* DefaultButton() const;
+  TButton* CancelButton() const;
+
+  // Runs after the client area changed size and the controls followed their anchors.
+  void SetOnResize(rtl::TNotifyEvent handler) { FOnResize = std::move(handler); }
+
+  void Resize() override;
+  // Hands the controls' tab order to the window system.
+  void ApplyTabOrder();
+  // What Escape does.
+  void CancelPressed();
+
+private:
+  void ApplyBorder();
+  void PlaceOnScreen();
+  void FocusFirstControl();
+
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+  TPosition FPosition = TPosition::poDesigned;
+  TFont FFont;
+  int FMinWidth = 0;
+  int FMinHeight = 0;
+  TModalResult FModalResult = mrNone;
+  bool FModal = false;
+  rtl::TNotifyEvent FOnResize;
+};
+
+} // namespace vcl

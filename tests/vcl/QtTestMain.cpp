@@ -1,0 +1,12 @@
+// The main of test programs that show windows: they run on the offscreen platform, so they
+// need no display, and the application object lives as long as the tests.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
