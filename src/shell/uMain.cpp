@@ -7,6 +7,7 @@
 #include "rtl/NamedMutex.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
+#include "shell/uConfigureCommand.h"
 #include "shell/uMainResources.h"
 #include "shell/uVantorKeyb.h"
 #include "vcl/Actions.h"
@@ -125,7 +126,7 @@ void TExpert::FindUnitExecute(rtl::TObject*) {}
 void TExpert::AddUnitExecute(rtl::TObject*) {}
 void TExpert::FindProjectExecute(rtl::TObject*) {}
 void TExpert::RenameUnitExecute(rtl::TObject*) {}
-void TExpert::ConfigureExecute(rtl::TObject*) {}
+void TExpert::ConfigureExecute(rtl::TObject*) { ExecuteConfigure(); }
 
 void TExpert::AddUnitUpdate(rtl::TObject*) {
   const IntfPtr<IOTAEditor> editor = GetCurrentEditor();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "VantorBuild.h"
+
+#include <string>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+// The caption of the Configure command's messages.
+inline constexpr const char* kConfigureTitle = "Configure Tolvane";
+
+// The stored extensions as the user edits them: every full stop removed, wherever it stands.
+std::string ExtensionsForEditing(const std::string& stored);
+// The edited text as it is stored: a full stop in front and one after every comma. Nothing
+// is trimmed or checked, so "" becomes "." and ".pas" becomes "..pas".
+std::string ExtensionsForStoring(const std::string& edited);
+
+// The Configure command: lets the user edit FindExtensions in TFrmConfigure and stores the
+// result on OK; Cancel stores nothing. When the settings key cannot be opened or created,
+// an error message box says the change was not saved.
+void ExecuteConfigure();
+
+} // namespace vantor::inline VANTOR_BUILD_NS
