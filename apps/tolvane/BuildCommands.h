@@ -9,5 +9,6 @@ namespace vantor::inline VANTOR_BUILD_NS {
 
 tolvane::CommandTable ScannerCommands();
 tolvane::CommandTable EditCommands();
+tolvane::CommandTable ConfigCommands();
 
 } // namespace vantor::inline VANTOR_BUILD_NS

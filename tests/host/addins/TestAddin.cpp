@@ -27,7 +27,7 @@ void Message(const std::string& text) {
   messages->AddToolMessage("", text, "[Test]", 0, 0);
 }
 
-void AddAction(ota::IBorlandIDEServices* services) {
+[[maybe_unused]] void AddAction(ota::IBorlandIDEServices* services) {
   auto nta = ota::QueryByCast<ota::INTAServices>(static_cast<ota::IInterface*>(services), ota::INTAServices::IID90);
   vcl::TCustomActionList* list = nta->GetActionList();
   auto* action = new vcl::TAction(list);
@@ -36,7 +36,7 @@ void AddAction(ota::IBorlandIDEServices* services) {
   action->SetActionList(list);
 }
 
-void Terminate() {
+[[maybe_unused]] void Terminate() {
   auto wizards = ota::QueryByCast<ota::IOTAWizardServices>(ota::BorlandIDEServices, ota::IOTAWizardServices::IID90);
   wizards->RemoveWizard(WizardIndex);
   Message("terminated");

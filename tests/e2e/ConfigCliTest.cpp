@@ -1,0 +1,84 @@
+#include "ToolRunner.h"
+
+#include "../rtl/TempConfigHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConfigCli, ConfigureStoresWhatTheDialogIsGiven) {
+  const TempConfigHome home;
+  ToolResult r = RunTool({"configure", "--extensions", "pas,inc,int,dpr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "FindExtensions=.pas,.inc,.int,.dpr\n");
+
+  r = RunTool({"--build", "60", "configure", "--extensions", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "FindExtensions=.\n");
+  r = RunTool({"config", "get", "FindExtensions"});
+  EXPECT_EQ(r.out, ".\n");
+}
+
+TEST(ConfigCli, SetGetAndListTheValuesByType) {
+  const TempConfigHome home;
+  EXPECT_EQ(RunTool({"config", "set", "ProjectSearchPath", "\"/home/a b\",/src"}).status, 0);
+  EXPECT_EQ(RunTool({"config", "set", "TFrmUnitAdder-Width", "412"}).status, 0);
+  EXPECT_EQ(RunTool({"config", "get", "TFrmUnitAdder-Width"}).out, "412\n");
+  EXPECT_NE(home.ReadHive().find("\"TFrmUnitAdder-Width\": 412"), std::string::npos) << home.ReadHive();
+  const ToolResult r = RunTool({"config", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ProjectSearchPath=\"/home/a b\",/src\nTFrmUnitAdder-Width=412\n");
+}
+
+TEST(ConfigCli, ProblemsGiveStatusOneAndLeaveTheHiveAlone) {
+  struct Row {
+    const char* name;
+    std::string hive; // "" for none
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string wrongType = R"({"Software":{"Corvale":{"Vantor":{"FindExtensions":[1],"A-Width":"x"}}}})";
+  const Row rows[] = {
+      {"no key yet", "", {"config", "list"}, 1, "does not exist"},
+      {"a missing value", "", {"config", "get", "FindExtensions"}, 1, "does not exist"},
+      {"a truncated hive", "{\"Software\":{", {"config", "set", "FindExtensions", ".pas"}, 1, "registry.json"},
+      {"a truncated hive, configured", "{\"Software\":{", {"configure", "--extensions", "pas"}, 1, "not saved"},
+      {"a value of another type, configured", wrongType, {"configure", "--extensions", "pas"}, 1, "Invalid data type"},
+      {"a value of another type, got", wrongType, {"config", "get", "A-Width"}, 0, ""},
+      {"a value of another type, listed", wrongType, {"config", "list"}, 1, "neither a string nor"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempConfigHome home;
+    if (!row.hive.empty()) home.WriteHive(row.hive);
+    const ToolResult r = RunTool(row.args);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    if (!row.hive.empty()) EXPECT_EQ(home.ReadHive(), row.hive);
+    else EXPECT_FALSE(home.HiveExists());
+  }
+}
+
+TEST(ConfigCli, MistakesGiveStatusTwo) {
+  const TempConfigHome home;
+  const std::vector<std::vector<std::string>> calls = {
+      {"config"},
+      {"config", "frob"},
+      {"config", "get"},
+      {"config", "set", "TFrmUnitFinder-Height", "tall"},
+      {"config", "set", "TFrmUnitFinder-Height", "99999999999"},
+      {"config", "set", "A\\B", "x"},
+      {"configure"},
+  };
+  for (const auto& call : calls) {
+    const ToolResult r = RunTool(call);
+    EXPECT_EQ(r.status, 2) << call[0] << ' ' << (call.size() > 1 ? call[1] : "");
+    EXPECT_EQ(r.err.rfind("tolvane: ", 0), 0u) << r.err;
+  }
+  EXPECT_FALSE(home.HiveExists());
+  EXPECT_EQ(RunTool({"configure", "--help"}).status, 0);
+  EXPECT_EQ(RunTool({"config", "--help"}).status, 0);
+}
+
+} // namespace
