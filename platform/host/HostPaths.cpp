@@ -1,9 +1,7 @@
 #include "host/HostPaths.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <strings.h>
 
 namespace host {
 
@@ -18,11 +16,6 @@ std::string ResolveFileName(const std::string& folder, const std::string& name) 
 std::string FolderOfFile(const std::string& fileName) {
   const std::filesystem::path path = std::filesystem::absolute(fileName).lexically_normal();
   return path.parent_path().string();
-}
-
-bool HasExtension(const std::string& fileName, const char* extension) {
-  const std::size_t n = std::strlen(extension);
-  return fileName.size() >= n && ::strcasecmp(fileName.c_str() + fileName.size() - n, extension) == 0;
 }
 
 } // namespace host

@@ -11,7 +11,4 @@ std::string ResolveFileName(const std::string& folder, const std::string& name);
 // The folder that holds the file, absolute, without a trailing separator.
 std::string FolderOfFile(const std::string& fileName);
 
-// Whether the file name ends in the extension (".dpr"), letters compared without case.
-bool HasExtension(const std::string& fileName, const char* extension);
-
 } // namespace host

@@ -164,7 +164,7 @@ void Ide::RemoveModule(HostModule* module) {
 
 IntfPtr<ota::IOTAModule> Ide::OpenFile(const std::string& fileName, bool show) {
   const std::string name = ResolveFileName(".", fileName);
-  if (HasExtension(name, ".dpr") || HasExtension(name, ".dpk")) {
+  if (rtl::HasFileExt(name, ".dpr") || rtl::HasFileExt(name, ".dpk")) {
     IntfPtr<ota::IOTAModule> project;
     if (HostModule* open = FindHostModule(name)) project = IntfPtr<ota::IOTAModule>(open->AsModule());
     else project = OpenProject(name, true);
@@ -175,7 +175,7 @@ IntfPtr<ota::IOTAModule> Ide::OpenFile(const std::string& fileName, bool show) {
     }
     return project;
   }
-  if (HasExtension(name, ".bpg")) return OpenProjectGroup(name);
+  if (rtl::HasFileExt(name, ".bpg")) return OpenProjectGroup(name);
   if (HostModule* open = FindHostModule(name)) {
     if (show && open->SourceBuffer() != nullptr) ShowEditor(open->SourceBuffer());
     return IntfPtr<ota::IOTAModule>(open->AsModule());

@@ -1,6 +1,7 @@
 #include "host/ProjectFile.h"
 
 #include "host/HostPaths.h"
+#include "rtl/Paths.h"
 #include "rtl/FileText.h"
 #include "rtl/LineBreaks.h"
 #include "scanner/uPasParser.h"
@@ -88,7 +89,7 @@ ProjectFile ProjectFile::Read(const std::string& fileName) {
   project.FFileName = ResolveFileName(".", fileName);
   const std::string text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(project.FFileName));
   const std::string folder = FolderOfFile(project.FFileName);
-  for (const std::string& entry : ModuleEntriesOfProjectSource(text, HasExtension(fileName, ".dpk")))
+  for (const std::string& entry : ModuleEntriesOfProjectSource(text, rtl::HasFileExt(fileName, ".dpk")))
     project.FModuleFileNames.push_back(ResolveFileName(folder, entry));
   project.FOptions = ProjectOptions::ReadForProject(project.FFileName);
   return project;

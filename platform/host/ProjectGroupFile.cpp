@@ -1,6 +1,7 @@
 #include "host/ProjectGroupFile.h"
 
 #include "host/HostPaths.h"
+#include "rtl/Paths.h"
 #include "rtl/FileText.h"
 
 namespace host {
@@ -30,7 +31,7 @@ ProjectGroupFile ProjectGroupFile::Read(const std::string& fileName) {
     const auto colon = line.find(':');
     if (colon == std::string::npos || Trimmed(line.substr(0, colon)).empty()) continue;
     const std::string source = Trimmed(line.substr(colon + 1));
-    if (HasExtension(source, ".dpr") || HasExtension(source, ".dpk"))
+    if (rtl::HasFileExt(source, ".dpr") || rtl::HasFileExt(source, ".dpk"))
       group.FProjectFileNames.push_back(ResolveFileName(folder, source));
   }
   return group;

@@ -1,5 +1,7 @@
 #include "rtl/Paths.h"
 
+#include "rtl/TextCase.h"
+
 #include <sys/stat.h>
 
 namespace rtl {
@@ -61,6 +63,10 @@ bool FileExists(const std::string& fileName) {
 bool DirectoryExists(const std::string& directory) {
   struct stat info {};
   return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool HasFileExt(std::string_view fileName, std::string_view extension) {
+  return SameText(ExtractFileExt(fileName), extension);
 }
 
 } // namespace rtl

@@ -16,6 +16,8 @@ std::string ExtractFileDir(std::string_view fileName);
 // The last extension of the name part, with its dot ("a.b.pas" gives ".pas"); "" when the
 // name has no dot. A dot in a directory name is not an extension.
 std::string ExtractFileExt(std::string_view fileName);
+// Whether the file name's extension is this one (".pas"), compared without regard to case.
+bool HasFileExt(std::string_view fileName, std::string_view extension);
 // fileName with its extension replaced by extension (which carries its own dot), or with
 // extension appended when there is none.
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);

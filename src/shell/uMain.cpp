@@ -36,10 +36,6 @@ void Check(bool condition, int line) {
   if (!condition) throw rtl::EAssertionFailed("uMain", line);
 }
 
-bool HasExtension(const std::string& fileName, const char* extension) {
-  return rtl::SameText(rtl::ExtractFileExt(fileName), extension);
-}
-
 void TerminateWizard() { IDEService<IOTAWizardServices>()->RemoveWizard(gWizardIndex); }
 
 } // namespace
@@ -130,13 +126,13 @@ void TExpert::ConfigureExecute(rtl::TObject*) { ExecuteConfigure(); }
 
 void TExpert::AddUnitUpdate(rtl::TObject*) {
   const IntfPtr<IOTAEditor> editor = GetCurrentEditor();
-  FAddUnitAction->SetEnabled(editor && (HasExtension(editor->GetFileName(), ".pas") ||
-                                        HasExtension(editor->GetFileName(), ".dpr")));
+  FAddUnitAction->SetEnabled(editor && (rtl::HasFileExt(editor->GetFileName(), ".pas") ||
+                                        rtl::HasFileExt(editor->GetFileName(), ".dpr")));
 }
 
 void TExpert::RenameUnitUpdate(rtl::TObject*) {
   const IntfPtr<IOTAModule> module = IDEService<IOTAModuleServices>()->CurrentModule();
-  FRenameUnitAction->SetEnabled(module && HasExtension(module->GetFileName(), ".pas"));
+  FRenameUnitAction->SetEnabled(module && rtl::HasFileExt(module->GetFileName(), ".pas"));
 }
 
 bool InitWizard(IBorlandIDEServices* services, TWizardTerminateProc* terminate) {
