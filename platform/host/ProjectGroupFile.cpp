@@ -3,17 +3,9 @@
 #include "host/HostPaths.h"
 #include "rtl/Paths.h"
 #include "rtl/FileText.h"
+#include "rtl/TextCase.h"
 
 namespace host {
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
 
 ProjectGroupFile ProjectGroupFile::Read(const std::string& fileName) {
   ProjectGroupFile group;
@@ -29,8 +21,8 @@ ProjectGroupFile ProjectGroupFile::Read(const std::string& fileName) {
     // Rules start in the first column; commands are indented, comments start with #.
     if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '#' || line[0] == '!') continue;
     const auto colon = line.find(':');
-    if (colon == std::string::npos || Trimmed(line.substr(0, colon)).empty()) continue;
-    const std::string source = Trimmed(line.substr(colon + 1));
+    if (colon == std::string::npos || rtl::Trim(line.substr(0, colon)).empty()) continue;
+    const std::string source = rtl::Trim(line.substr(colon + 1));
     if (rtl::HasFileExt(source, ".dpr") || rtl::HasFileExt(source, ".dpk"))
       group.FProjectFileNames.push_back(ResolveFileName(folder, source));
   }

@@ -2,18 +2,13 @@
 
 #include "host/HostPaths.h"
 #include "rtl/FileText.h"
+#include "rtl/TextCase.h"
 
 #include <filesystem>
 #include <strings.h>
 
 namespace host {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // The options file beside the project; its name may differ from the project's in case.
 std::string FindOptionsFile(const std::string& projectFileName) {
@@ -37,7 +32,7 @@ std::string IniValue(const std::string& text, const char* section, const char* k
   while (from < text.size()) {
     std::size_t end = text.find_first_of("\r\n", from);
     if (end == std::string::npos) end = text.size();
-    const std::string line = Trimmed(text.substr(from, end - from));
+    const std::string line = rtl::Trim(text.substr(from, end - from));
     from = end + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[') {
@@ -46,8 +41,8 @@ std::string IniValue(const std::string& text, const char* section, const char* k
       continue;
     }
     const auto equals = line.find('=');
-    if (inSection && equals != std::string::npos && ::strcasecmp(Trimmed(line.substr(0, equals)).c_str(), key) == 0)
-      return Trimmed(line.substr(equals + 1));
+    if (inSection && equals != std::string::npos && ::strcasecmp(rtl::Trim(line.substr(0, equals)).c_str(), key) == 0)
+      return rtl::Trim(line.substr(equals + 1));
   }
   return {};
 }
@@ -60,7 +55,7 @@ std::string ResolveSearchPath(const std::string& searchPath, const std::string& 
   while (from <= searchPath.size()) {
     std::size_t end = searchPath.find(';', from);
     if (end == std::string::npos) end = searchPath.size();
-    const std::string entry = Trimmed(searchPath.substr(from, end - from));
+    const std::string entry = rtl::Trim(searchPath.substr(from, end - from));
     from = end + 1;
     if (entry.empty()) continue;
     if (!result.empty()) result += ';';

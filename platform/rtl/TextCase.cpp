@@ -36,6 +36,14 @@ std::string Mapped(std::string_view text) {
 std::string UpperCase(std::string_view text) { return Mapped<AsciiUpper>(text); }
 std::string LowerCase(std::string_view text) { return Mapped<AsciiLower>(text); }
 
+std::string Trim(std::string_view text) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  std::size_t first = 0, last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return std::string(text.substr(first, last - first));
+}
+
 int CompareText(std::string_view a, std::string_view b) { return Compare<AsciiLower>(a, b); }
 bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 

@@ -8,6 +8,8 @@ namespace rtl {
 // ASCII-only case handling: bytes outside 'A'..'Z' / 'a'..'z' are left as they are.
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
+// The text without the blanks and control characters at its ends.
+std::string Trim(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 // < 0, 0 or > 0 as a sorts before, with or after b.
 int CompareText(std::string_view a, std::string_view b);

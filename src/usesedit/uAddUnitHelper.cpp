@@ -96,8 +96,7 @@ void TAddUnitHelper::RemoveFromUses(const std::string&, std::int32_t position) {
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
-  IntfPtr<IOTAEditWriter> writer;
-  try {
+  GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
     std::int32_t keywordEnd = -1, usesStart = -1;
     LocateProjectUsesClause(FSource, keywordEnd, usesStart);
     if (keywordEnd < 0) throw EUsesClauseErrors("");
@@ -108,17 +107,12 @@ void TAddUnitHelper::AddToProgram(const std::string& unitName) {
       InsertUsesClause(headingEnd, unitName, writer.Get());
     else
       AppendToUses(usesStart, unitName, true, writer.Get());
-    writer.Reset();
-  } catch (const EUsesClauseErrors&) {
-    writer.Reset();
-    OfferClipboard(unitName);
-  }
+  });
 }
 
 void TAddUnitHelper::AddToUnitPart(const std::string& unitName, TUsesPart part) {
   if (part != upInterface && part != upImplementation) throw rtl::EAssertionFailed("uAddUnitHelper", 102);
-  IntfPtr<IOTAEditWriter> writer;
-  try {
+  GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
     std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
     LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
     if (interfaceEnd < 0 || implementationEnd < 0) throw EUsesClauseErrors("");
@@ -129,6 +123,16 @@ void TAddUnitHelper::AddToUnitPart(const std::string& unitName, TUsesPart part) 
       InsertUsesClause(keywordEnd, unitName, writer.Get());
     else
       AppendToUses(usesStart, unitName, false, writer.Get());
+  });
+}
+
+// Runs one addition with its writer. A uses-clause error releases the writer, which has
+// written nothing then, and offers the name for the clipboard instead of passing on.
+void TAddUnitHelper::GuardedAdd(const std::string& unitName,
+                                const std::function<void(IntfPtr<IOTAEditWriter>& writer)>& add) {
+  IntfPtr<IOTAEditWriter> writer;
+  try {
+    add(writer);
     writer.Reset();
   } catch (const EUsesClauseErrors&) {
     writer.Reset();

@@ -5,6 +5,7 @@
 #include "rtl/Exceptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -41,6 +42,8 @@ private:
   void RemoveFromUses(const std::string& unitName, std::int32_t position);
   void AddToProgram(const std::string& unitName);
   void AddToUnitPart(const std::string& unitName, TUsesPart part);
+  void GuardedAdd(const std::string& unitName,
+                  const std::function<void(ota::IntfPtr<ota::IOTAEditWriter>& writer)>& add);
   void InsertUsesClause(std::int32_t position, const std::string& unitName, ota::IOTAEditWriter* writer);
   void AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
                     ota::IOTAEditWriter* writer);

@@ -1,23 +1,11 @@
+#include "TextFixtures.h"
 #include "ToolRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no '" << from << "' in the fixture";
-  else text.replace(at, from.size(), to);
-  return text;
-}
 
 const std::string kUnitLf =
     "unit Unit1;\n\ninterface\n\nuses Windows, SysUtils;\n\nimplementation\n\nuses Classes, Forms;\n\nend.\n";
@@ -43,7 +31,7 @@ TEST(AddUnitCli, KeepsTheFilesOwnLineBreaksAndChangesOnlyTheTouchedLine) {
     const std::string file = WriteTempFile(std::string("Style_") + row.name + ".pas", row.text);
     const ToolResult r = RunTool({"add-unit", file, "Math"});
     EXPECT_EQ(r.status, 0) << row.name << ": " << r.err;
-    EXPECT_EQ(Read(file), Replaced(row.text, "SysUtils;", "SysUtils, Math;")) << row.name;
+    EXPECT_EQ(ReadFileText(file), Replaced(row.text, "SysUtils;", "SysUtils, Math;")) << row.name;
   }
 }
 
@@ -52,7 +40,7 @@ TEST(AddUnitCli, ANewClauseTakesTheFilesStyle) {
   const std::string file = WriteTempFile("NewClause.pas", text);
   const ToolResult r = RunTool({"add-unit", file, "Math", "--part", "implementation"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read(file), "unit U;\ninterface\nimplementation\n\nuses\n  Math;\nend.\n");
+  EXPECT_EQ(ReadFileText(file), "unit U;\ninterface\nimplementation\n\nuses\n  Math;\nend.\n");
 }
 
 TEST(AddUnitCli, ALineCommentBeforeTheClauseDoesNotHideItInAnLfFile) {
@@ -60,20 +48,20 @@ TEST(AddUnitCli, ALineCommentBeforeTheClauseDoesNotHideItInAnLfFile) {
   const std::string file = WriteTempFile("Comment.pas", text);
   const ToolResult r = RunTool({"add-unit", file, "B"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read(file), Replaced(text, "uses A;", "uses A, B;"));
+  EXPECT_EQ(ReadFileText(file), Replaced(text, "uses A;", "uses A, B;"));
 }
 
 TEST(AddUnitCli, TheCursorChoosesThePartAndTheMoveIsAnswered) {
   const std::string file = WriteTempFile("Cursor.pas", kUnitLf);
   ToolResult r = RunTool({"add-unit", file, "Dialogs", "--cursor", "9:1"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read(file), Replaced(kUnitLf, "Forms;", "Forms, Dialogs;"));
+  EXPECT_EQ(ReadFileText(file), Replaced(kUnitLf, "Forms;", "Forms, Dialogs;"));
 
   r = RunTool({"add-unit", file, "Classes", "--answer", "yes", "--diff"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Unit Classes is already used in the implementation part."), std::string::npos) << r.err;
   const std::string withDialogs = Replaced(kUnitLf, "Forms;", "Forms, Dialogs;");
-  EXPECT_EQ(Read(file), Replaced(Replaced(withDialogs, "SysUtils;", "SysUtils, Classes;"), "Classes, Forms", "Forms"));
+  EXPECT_EQ(ReadFileText(file), Replaced(Replaced(withDialogs, "SysUtils;", "SysUtils, Classes;"), "Classes, Forms", "Forms"));
   EXPECT_NE(r.out.find("-uses Classes, Forms, Dialogs;\n+uses Forms, Dialogs;\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.rfind("--- a/", 0), 0u) << r.out;
 }
@@ -83,14 +71,14 @@ TEST(AddUnitCli, AnAlreadyUsedUnitEndsTheCommand) {
   const ToolResult r = RunTool({"add-unit", file, "Math", "sysutils", "Types"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("tolvane: sysutils is already used in this unit"), std::string::npos) << r.err;
-  EXPECT_EQ(Read(file), Replaced(kUnitLf, "SysUtils;", "SysUtils, Math;")) << "the first stays, the third is not added";
+  EXPECT_EQ(ReadFileText(file), Replaced(kUnitLf, "SysUtils;", "SysUtils, Math;")) << "the first stays, the third is not added";
 }
 
 TEST(AddUnitCli, CancelInTheMoveQuestionAddsNothing) {
   const std::string file = WriteTempFile("Cancel.pas", kUnitLf);
   const ToolResult r = RunTool({"add-unit", file, "Classes", "Math", "--answer", "cancel"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Read(file), kUnitLf);
+  EXPECT_EQ(ReadFileText(file), kUnitLf);
   EXPECT_EQ(r.err.find("already used in this unit"), std::string::npos) << r.err;
 }
 
@@ -113,7 +101,7 @@ TEST(AddUnitCli, ClauseErrorsLeaveTheFileAndOfferTheNameOnStandardOutput) {
     EXPECT_EQ(r.status, 1) << row.name;
     EXPECT_EQ(r.out, "Tools\n") << row.name;
     EXPECT_NE(r.err.find("errors in the uses clause"), std::string::npos) << row.name << ": " << r.err;
-    EXPECT_EQ(Read(file), row.text) << row.name;
+    EXPECT_EQ(ReadFileText(file), row.text) << row.name;
     struct stat after {};
     stat(file.c_str(), &after);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << row.name << ": rewritten";
@@ -133,7 +121,7 @@ TEST(AddUnitCli, DryRunShowsTheDiffAndLeavesTheFile) {
   const std::string file = WriteTempFile("Dry.pas", kUnitLf);
   const ToolResult r = RunTool({"add-unit", file, "Math", "--dry-run", "--diff"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read(file), kUnitLf);
+  EXPECT_EQ(ReadFileText(file), kUnitLf);
   EXPECT_NE(r.out.find("-uses Windows, SysUtils;\n+uses Windows, SysUtils, Math;\n"), std::string::npos) << r.out;
 }
 
@@ -142,22 +130,22 @@ TEST(AddUnitCli, ProgramsAndUnitNamesFromFileNames) {
   const std::string file = WriteTempFile("P.dpr", text);
   const ToolResult r = RunTool({"add-unit", file, "/some/where/Tools.pas", "--part", "interface"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read(file), Replaced(text, "Forms;", "Forms,\n  Tools;"));
+  EXPECT_EQ(ReadFileText(file), Replaced(text, "Forms;", "Forms,\n  Tools;"));
 }
 
 TEST(AddUnitCli, TheMarginAndTheBuilds) {
   const std::string file = WriteTempFile("Margin.pas", kUnitLf);
   ToolResult r = RunTool({"add-unit", file, "Graphics", "--margin", "20"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read(file), Replaced(kUnitLf, "SysUtils;", "SysUtils,\n  Graphics;"));
+  EXPECT_EQ(ReadFileText(file), Replaced(kUnitLf, "SysUtils;", "SysUtils,\n  Graphics;"));
 
   const std::string dotted = "unit U;\ninterface\nuses Alpha.Beta;\nimplementation\nend.\n";
   const std::string v90 = WriteTempFile("Dotted90.pas", dotted), v60 = WriteTempFile("Dotted60.pas", dotted);
   EXPECT_EQ(RunTool({"--build", "90", "add-unit", v90, "Gamma"}).status, 0);
-  EXPECT_EQ(Read(v90), Replaced(dotted, "Beta;", "Beta, Gamma;"));
+  EXPECT_EQ(ReadFileText(v90), Replaced(dotted, "Beta;", "Beta, Gamma;"));
   r = RunTool({"--build", "60", "add-unit", v60, "Gamma"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Read(v60), dotted);
+  EXPECT_EQ(ReadFileText(v60), dotted);
 }
 
 TEST(AddUnitCli, MistakesGiveStatusTwo) {
@@ -180,7 +168,7 @@ TEST(AddUnitCli, MistakesGiveStatusTwo) {
     EXPECT_EQ(r.status, 2) << row.message;
     EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
   }
-  EXPECT_EQ(Read(file), kUnitLf);
+  EXPECT_EQ(ReadFileText(file), kUnitLf);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "usesedit/uAddUnitHelper.h"
 
 #include "TempFolder.h"
+#include "TextFixtures.h"
 
 #include "host/EditBuffer.h"
 #include "host/EditView.h"
@@ -88,13 +89,6 @@ const std::string kUnit =
     "uses Classes, Forms;\r\n"
     "\r\n"
     "end.\r\n";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no '" << from << "' in the fixture";
-  else text.replace(at, from.size(), to);
-  return text;
-}
 
 struct AddCase {
   const char* name;
