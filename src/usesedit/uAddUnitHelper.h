@@ -12,7 +12,9 @@ namespace vantor::inline VANTOR_BUILD_NS {
 
 // Where a unit name goes: the uses clause of a unit's interface or implementation part,
 // or the single uses clause of a program or library.
-enum TUsesPart { upInterface, upImplementation, upProgram };
+// A fixed underlying type: any value the caller passes is a valid one, and the editor
+// refuses those it does not know.
+enum TUsesPart : int { upInterface, upImplementation, upProgram };
 
 // A uses clause that cannot take the unit: a keyword the edit needs is missing (empty
 // message), a list does not end in a semicolon, or the unit is used already.
