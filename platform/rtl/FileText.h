@@ -1,10 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace rtl {
 
-// The file's bytes, unchanged. Throws rtl::Exception naming the file when it cannot be read.
+// The largest file that is read as text; anything bigger is refused with a clear message.
+inline constexpr std::int64_t kMaxTextFileSize = std::int64_t{256} * 1024 * 1024;
+
+// Which file a path named when it was read, and in what state: a later stamp that differs
+// means the file was replaced or changed on disk since.
+struct TFileStamp {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
+  std::int64_t changedNs = 0;  // status change time, nanoseconds since the epoch
+
+  friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
+// The stamp of the file the path names now, links followed; exists is false when there is
+// none.
+TFileStamp FileStampOf(const std::string& path);
+
+// The bytes of a regular file, unchanged. A FIFO, a device, a socket or a directory is
+// refused at once (the open never waits for a writer), and so is a file larger than
+// kMaxTextFileSize. Throws rtl::Exception naming the file when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// The same, with the stamp of the file as it was read.
+std::string ReadFileBytes(const std::string& path, TFileStamp& stamp);
 
 } // namespace rtl
