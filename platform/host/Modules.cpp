@@ -1,10 +1,10 @@
 #include "host/Modules.h"
 
-#include "host/AtomicFile.h"
 #include "host/HostPaths.h"
 #include "host/Ide.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
+#include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
@@ -75,7 +75,7 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
   document.SaveAs(newName);
   FFileName = newName;
   if (FForm) {
-    WriteFileAtomically(newFormName, formBytes);
+    rtl::WriteFileAtomically(newFormName, formBytes);
     FForm->SetFileName(newFormName);
   }
   return true;

@@ -1,9 +1,9 @@
 #include "host/TextDocument.h"
 
-#include "host/AtomicFile.h"
 #include "host/UndoableWriter.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
+#include "rtl/FileWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,13 +123,13 @@ bool TextDocument::Save() {
     FSavedId = StateId();
     return false;
   }
-  WriteFileAtomically(FFileName, bytes);
+  rtl::WriteFileAtomically(FFileName, bytes);
   FSavedId = StateId();
   return true;
 }
 
 void TextDocument::SaveAs(const std::string& fileName) {
-  WriteFileAtomically(fileName, FileBytes());
+  rtl::WriteFileAtomically(fileName, FileBytes());
   FFileName = fileName;
   FSavedId = StateId();
 }

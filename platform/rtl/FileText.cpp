@@ -1,6 +1,7 @@
 #include "rtl/FileText.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,36 +12,80 @@
 namespace rtl {
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw Exception("Cannot read file \"" + path + "\": " + std::strerror(error));
+[[noreturn]] void Fail(const std::string& path, const std::string& cause) {
+  throw Exception("Cannot read file \"" + path + "\": " + cause);
 }
+
+[[noreturn]] void Fail(const std::string& path, int error) { Fail(path, std::strerror(error)); }
+
+TFileStamp StampOf(const struct stat& info) {
+  TFileStamp stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::int64_t>(info.st_size);
+  stamp.modifiedNs = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  stamp.changedNs = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+  return stamp;
+}
+
+std::string LimitText() { return "the " + std::to_string(kMaxTextFileSize) + " bytes that are read as text"; }
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(path, errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    Fail(path, error);
+std::string FileKindName(std::uint32_t mode) {
+  switch (mode & S_IFMT) {
+  case S_IFREG: return "a regular file";
+  case S_IFDIR: return "a directory";
+  case S_IFIFO: return "a FIFO";
+  case S_IFSOCK: return "a socket";
+  case S_IFCHR: return "a character device";
+  case S_IFBLK: return "a block device";
+  case S_IFLNK: return "a symbolic link";
   }
+  return "a file of unknown kind";
+}
+
+TFileStamp FileStampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return StampOf(info);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  TFileStamp ignored;
+  return ReadFileBytes(path, ignored);
+}
+
+std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer; the kind is checked
+  // before anything is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) Fail(path, errno);
+  const TFileDescriptor file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) Fail(path, errno);
+  if (!S_ISREG(info.st_mode)) Fail(path, "it is not a regular file (" + FileKindName(info.st_mode) + ")");
+  if (info.st_size > kMaxTextFileSize) Fail(path, "the file is " + std::to_string(info.st_size) + " bytes long, more than " + LimitText());
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
   std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      Fail(path, error);
+      Fail(path, errno);
     }
+    // A file that grows while it is read is still held to the limit.
+    if (static_cast<std::int64_t>(bytes.size()) + n > kMaxTextFileSize)
+      Fail(path, "the file grew past " + LimitText() + " while it was read");
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  stamp = StampOf(info);
   return bytes;
 }
 

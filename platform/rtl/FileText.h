@@ -25,6 +25,10 @@ struct TFileStamp {
 // none.
 TFileStamp FileStampOf(const std::string& path);
 
+// What kind of file a stat mode names, for messages: "a directory", "a FIFO", "a socket",
+// "a character device", ...; "a regular file" for one.
+std::string FileKindName(std::uint32_t mode);
+
 // The bytes of a regular file, unchanged. A FIFO, a device, a socket or a directory is
 // refused at once (the open never waits for a writer), and so is a file larger than
 // kMaxTextFileSize. Throws rtl::Exception naming the file when it cannot be read.
