@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang      # the build (clang for the fuzzers)
   libgtest-dev libgmock-dev         # the tests
   fp-compiler fp-units-fcl          # Free Pascal: the example group's compile test and the scanner peer
+  fpc-source                        # Free Pascal's sources: the uses-clause moves checked over a real tree
   qt6-base-dev qt6-qpa-plugins      # Qt 6 Widgets and its window-system platforms (offscreen for the tests)
   fonts-liberation2                 # the sans-serif face the dialogs fall back to
 )

@@ -1,22 +1,36 @@
 #include "usesedit/UsesEntryRemoval.h"
 
 #include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+struct ClauseToken {
+  TTokenKind kind;
+  std::int32_t start;
+  std::int32_t end;
+};
 
-// Whether a comma token stands in [from, to).
-bool HasComma(const std::string& text, std::int32_t from, std::int32_t to) {
-  TPasParser parser;
-  parser.SetText(text);
-  for (parser.ScanAt(from); parser.Token().Position() < to; parser.ScanNext()) {
-    if (parser.Token().Kind() == tkComma) return true;
-    if (parser.Token().Kind() == tkEndOfText) break;
-  }
-  return false;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpacing(TTokenKind kind) { return kind == tkWhiteSpace || kind == tkLineEnd; }
+
+// {$IFDEF X}, (*$ELSE*) and their kin: the directives that decide which text is compiled.
+bool IsConditionalDirective(const std::string& text, const ClauseToken& token) {
+  if (token.kind != tkBraceComment && token.kind != tkParenStarComment) return false;
+  std::string_view comment(text.data() + token.start, static_cast<std::size_t>(token.end - token.start));
+  const std::size_t opening = token.kind == tkBraceComment ? 1 : 2;
+  if (comment.size() <= opening || comment[opening] != '$') return false;
+  std::string name;
+  for (std::size_t i = opening + 1; i < comment.size() && std::isalpha(static_cast<unsigned char>(comment[i])); ++i)
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(comment[i])));
+  static constexpr std::array<std::string_view, 12> kConditionals = {
+      "IF", "IFDEF", "IFNDEF", "IFOPT", "IFC", "ELSE", "ELSEIF", "ELSEC", "ELIFC", "ENDIF", "ENDC", "IFEND"};
+  return std::find(kConditionals.begin(), kConditionals.end(), name) != kConditionals.end();
 }
 
 // The start of the last "uses" keyword before position, or -1.
@@ -30,48 +44,175 @@ std::int32_t ClauseStart(const std::string& text, std::int32_t position) {
   return start;
 }
 
-// The last comma between the clause's keyword and the entry, or -1.
-std::int32_t CommaBefore(const std::string& text, std::int32_t usesStart, std::int32_t entryPosition) {
+// The tokens of the clause from its keyword up to the first semicolon (or any other token
+// that cannot continue a list) after the entry.
+std::vector<ClauseToken> ClauseTokens(const std::string& text, std::int32_t usesStart, std::int32_t entryPosition) {
+  std::vector<ClauseToken> tokens;
   TPasParser parser;
   parser.SetText(text);
-  std::int32_t comma = -1;
-  for (parser.ScanAt(usesStart); parser.Token().Position() < entryPosition; parser.ScanNextSignificant()) {
-    if (parser.Token().Kind() == tkComma) comma = parser.Token().Position();
-    if (parser.Token().Kind() == tkEndOfText) break;
+  for (parser.ScanAt(usesStart);; parser.ScanNext()) {
+    const TPasToken& token = parser.Token();
+    tokens.push_back({token.Kind(), token.Position(), token.End()});
+    if (token.Kind() == tkEndOfText) break;
+    if (token.Position() > entryPosition && token.Kind() == tkSemicolon) break;
   }
-  return comma;
+  return tokens;
 }
 
-// The clause from its keyword to its semicolon, widened to whole lines when it has its
-// lines to itself, so that no empty line is left where it stood.
-TextSpan WholeClause(const std::string& text, std::int32_t usesStart, std::int32_t semicolon) {
-  TextSpan span{usesStart, semicolon + 1};
-  std::int32_t lineStart = usesStart;
-  while (lineStart > 0 && IsBlank(text[lineStart - 1])) --lineStart;
-  const bool startsLine = lineStart == 0 || text[lineStart - 1] == '\n';
-  std::int32_t lineEnd = span.end;
-  const auto size = static_cast<std::int32_t>(text.size());
-  while (lineEnd < size && IsBlank(text[lineEnd])) ++lineEnd;
-  const bool endsLine = lineEnd + 1 < size && text[lineEnd] == '\r' && text[lineEnd + 1] == '\n';
-  if (startsLine && endsLine) span = {lineStart, lineEnd + 2};
-  return span;
-}
+class EntryRemoval {
+public:
+  EntryRemoval(const std::string& text, std::vector<ClauseToken> tokens)
+      : FText(text), FTokens(std::move(tokens)), FRemoved(FTokens.size(), false) {}
+
+  std::optional<std::vector<TextSpan>> Plan(std::int32_t entryPosition) {
+    const auto entry = static_cast<std::size_t>(
+        std::find_if(FTokens.begin(), FTokens.end(), [&](const ClauseToken& t) { return t.start == entryPosition; }) -
+        FTokens.begin());
+    if (entry >= FTokens.size() || FTokens[entry].kind != tkIdentifier) return std::nullopt;
+    const std::size_t last = MarkEntry(entry);
+    const std::size_t next = NextSignificant(last);
+    const std::size_t previous = PreviousSignificant(entry);
+    if (next >= FTokens.size()) return std::nullopt;
+    // A name that does not start an entry is part of one (Beta of Alpha.Beta in the older IDE).
+    if (previous == entry || (FTokens[previous].kind != tkComma && FTokens[previous].kind != tkUses))
+      return std::nullopt;
+
+    // The comma after the entry goes with it; where a conditional directive stands between
+    // them, the comma before it; for the last entry always the one before.
+    const bool followed = FTokens[next].kind == tkComma || FTokens[next].kind == tkSemicolon;
+    bool onlyEntry = false;
+    if (FTokens[next].kind == tkComma && !ConditionalBetween(last, next)) {
+      FRemoved[next] = true;
+      if (next + 1 < FTokens.size() && FTokens[next + 1].kind == tkWhiteSpace) FRemoved[next + 1] = true;
+    } else if (followed && FTokens[previous].kind == tkComma && !ConditionalBetween(previous, entry)) {
+      FRemoved[previous] = true;
+    } else if (FTokens[next].kind == tkSemicolon && FTokens[previous].kind == tkUses) {
+      FRemoved[previous] = FRemoved[next] = true;
+      onlyEntry = true;
+    } else {
+      return std::nullopt;
+    }
+    RemoveSpacingBetweenRemoved();
+    // With the whole clause gone no branch is left holding half a list.
+    if (!onlyEntry && ConditionalBetweenRemoved()) return std::nullopt;
+    return TidiedSpans();
+  }
+
+private:
+  // Marks the entry's tokens: its name, in the newer IDE dotted, and an "in 'file'" part.
+  std::size_t MarkEntry(std::size_t first) {
+    FRemoved[first] = true;
+    std::size_t last = first;
+    if constexpr (kVantorBuild == 90) {
+      for (;;) {
+        const std::size_t dot = NextSignificant(last);
+        if (dot >= FTokens.size() || FTokens[dot].kind != tkDot) break;
+        const std::size_t part = NextSignificant(dot);
+        if (part >= FTokens.size() || FTokens[part].kind != tkIdentifier) break;
+        FRemoved[dot] = FRemoved[part] = true;
+        last = part;
+      }
+    }
+    const std::size_t in = NextSignificant(last);
+    if (in < FTokens.size() && FTokens[in].kind == tkIn) {
+      const std::size_t file = NextSignificant(in);
+      if (file < FTokens.size() && FTokens[file].kind == tkStringLiteral) {
+        FRemoved[in] = FRemoved[file] = true;
+        last = file;
+      }
+    }
+    return last;
+  }
+
+  std::size_t NextSignificant(std::size_t index) const {
+    for (std::size_t i = index + 1; i < FTokens.size(); ++i)
+      if (!IsFillerKind(FTokens[i].kind)) return i;
+    return FTokens.size();
+  }
+  // The tokens list starts with the clause's keyword, so there always is one before an entry.
+  std::size_t PreviousSignificant(std::size_t index) const {
+    for (std::size_t i = index; i-- > 0;)
+      if (!IsFillerKind(FTokens[i].kind)) return i;
+    return index;
+  }
+
+  // Blanks and line ends between two removed tokens go with them; comments stay.
+  void RemoveSpacingBetweenRemoved() {
+    std::size_t lastRemoved = FTokens.size();
+    for (std::size_t i = 0; i < FTokens.size(); ++i) {
+      if (!FRemoved[i]) continue;
+      if (lastRemoved < i) {
+        bool onlySpacing = true;
+        for (std::size_t j = lastRemoved + 1; j < i && onlySpacing; ++j) onlySpacing = IsSpacing(FTokens[j].kind);
+        if (onlySpacing)
+          for (std::size_t j = lastRemoved + 1; j < i; ++j) FRemoved[j] = true;
+      }
+      lastRemoved = i;
+    }
+  }
+
+  bool ConditionalBetween(std::size_t from, std::size_t to) const {
+    for (std::size_t i = from + 1; i < to; ++i)
+      if (IsConditionalDirective(FText, FTokens[i])) return true;
+    return false;
+  }
+
+  bool ConditionalBetweenRemoved() const {
+    const auto first = std::find(FRemoved.begin(), FRemoved.end(), true) - FRemoved.begin();
+    const auto last = FRemoved.rend() - std::find(FRemoved.rbegin(), FRemoved.rend(), true);
+    for (auto i = first; i < last; ++i)
+      if (!FRemoved[static_cast<std::size_t>(i)] && IsConditionalDirective(FText, FTokens[static_cast<std::size_t>(i)]))
+        return true;
+    return false;
+  }
+
+  // The removed tokens as byte spans, widened over blanks so that a line left empty goes
+  // with its line break, a line keeps no trailing blanks and a seam no double blank.
+  std::vector<TextSpan> TidiedSpans() const {
+    std::vector<TextSpan> spans;
+    for (std::size_t i = 0; i < FTokens.size(); ++i) {
+      if (!FRemoved[i]) continue;
+      if (!spans.empty() && spans.back().end == FTokens[i].start) spans.back().end = FTokens[i].end;
+      else spans.push_back({FTokens[i].start, FTokens[i].end});
+    }
+    const auto size = static_cast<std::int32_t>(FText.size());
+    std::vector<TextSpan> tidied;
+    for (TextSpan span : spans) {
+      std::int32_t before = span.start;
+      while (before > 0 && IsBlank(FText[before - 1])) --before;
+      std::int32_t after = span.end;
+      while (after < size && IsBlank(FText[after])) ++after;
+      const bool atLineStart = before == 0 || FText[before - 1] == '\n';
+      const bool atLineEnd = after == size || (after + 1 < size && FText[after] == '\r' && FText[after + 1] == '\n');
+      const bool blankBefore = before < span.start, blankAfter = after > span.end;
+      if (atLineStart && atLineEnd) {
+        span = {before, after == size ? size : after + 2};
+      } else if (atLineEnd) {
+        span = {before, after};
+      } else if (atLineStart || (blankBefore && blankAfter)) {
+        span.end = after;
+      } else if (blankBefore && (FText[span.end] == ';' || FText[span.end] == ',')) {
+        span.start = before;
+      } else if (!blankBefore && !blankAfter && IsBlank(FText[span.end - 1])) {
+        --span.end; // the blank that separated the two sides stays
+      }
+      if (!tidied.empty() && tidied.back().end >= span.start) tidied.back().end = std::max(tidied.back().end, span.end);
+      else tidied.push_back(span);
+    }
+    return tidied;
+  }
+
+  const std::string& FText;
+  std::vector<ClauseToken> FTokens;
+  std::vector<bool> FRemoved;
+};
 
 } // namespace
 
-TextSpan UsesEntryRemoval(const std::string& text, std::int32_t entryPosition) {
-  std::int32_t entryEnd = entryPosition;
-  LocateUsesEntryEnd(text, entryPosition, entryEnd);
-  if (HasComma(text, entryPosition, entryEnd)) return {entryPosition, entryEnd};
-
+std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition) {
   const std::int32_t usesStart = ClauseStart(text, entryPosition);
-  if (usesStart < 0) return {entryPosition, entryEnd};
-  const std::int32_t comma = CommaBefore(text, usesStart, entryPosition);
-  if (comma >= 0) return {comma, entryEnd};
-
-  std::int32_t semicolon = usesStart;
-  if (!LocateUsesListEnd(semicolon, text, false)) return {entryPosition, entryEnd};
-  return WholeClause(text, usesStart, semicolon);
+  if (usesStart < 0) return std::nullopt;
+  return EntryRemoval(text, ClauseTokens(text, usesStart, entryPosition)).Plan(entryPosition);
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

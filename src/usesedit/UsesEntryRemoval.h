@@ -3,7 +3,9 @@
 #include "VantorBuild.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
@@ -12,10 +14,17 @@ struct TextSpan {
   std::int32_t end;
 };
 
-// The text to delete so that the uses entry whose name starts at entryPosition leaves its
-// list and the file stays valid Pascal: the entry with the comma and fillers up to the next
-// entry; for the last entry of a list the comma before it instead; for the only entry the
-// whole clause, with the line break that its removal would leave on an empty line.
-TextSpan UsesEntryRemoval(const std::string& text, std::int32_t entryPosition);
+// The text to delete, in order and without overlaps, so that the uses entry whose name
+// starts at entryPosition leaves its list: the name (dotted or not, with its "in 'file'"
+// part), its one separating comma (the one after it; the one before it for the last entry
+// and where a conditional directive stands between the entry and the comma after it) and
+// the blanks between them; for the only entry its "uses" keyword and semicolon
+// too. Comments and compiler directives always stay where they stood. A line left blank
+// goes with its line break, and no double blank is left at a seam.
+//
+// Nothing when the entry cannot be taken out so that every branch of the conditional
+// compilation stays valid: conditional directives stand between the entry and both its
+// commas, or the entry is not followed by a comma or the list's semicolon.
+std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -73,8 +73,7 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
   if (clause == 1 && part == upInterface) {
     switch (vcl::MessageBox(MoveQuestion(unitName), kCaption, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION)) {
     case vcl::IDYES:
-      RemoveFromUses(unitName, position);
-      return true;
+      return RemoveFromUses(unitName, position);
     case vcl::IDNO:
       return false;
     default:
@@ -84,15 +83,24 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
   throw EUsesClauseErrors(unitName + " is already used in this unit");
 }
 
-void TAddUnitHelper::RemoveFromUses(const std::string&, std::int32_t position) {
-  const TextSpan span = UsesEntryRemoval(FSource, position);
+// False when the entry cannot leave its list without breaking a branch of the conditional
+// compilation; the user is offered the name for the clipboard then, and nothing changes.
+bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
+  const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position);
+  if (!spans) {
+    OfferClipboard(unitName);
+    return false;
+  }
   IntfPtr<IOTAEditWriter> writer = FSourceEditor->CreateUndoableWriter();
-  writer->CopyTo(span.start);
-  writer->DeleteTo(span.end);
+  for (const TextSpan& span : *spans) {
+    writer->CopyTo(span.start);
+    writer->DeleteTo(span.end);
+  }
   // Read while the writer is held: the removal shows in the buffer, and the insertion that
   // follows works on that text. Releasing the writer makes the removal its own undo step.
   ReadSource();
   writer.Reset();
+  return true;
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {

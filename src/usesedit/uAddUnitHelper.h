@@ -41,7 +41,7 @@ public:
 private:
   void ReadSource();
   bool CheckAlreadyUsed(const std::string& unitName, TUsesPart part);
-  void RemoveFromUses(const std::string& unitName, std::int32_t position);
+  bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   void AddToProgram(const std::string& unitName);
   void AddToUnitPart(const std::string& unitName, TUsesPart part);
   void GuardedAdd(const std::string& unitName,

@@ -216,10 +216,10 @@ TEST_F(Editing, MovingTheLastOrOnlyEntryKeepsTheListValid) {
   };
   const Row rows[] = {
       {"last entry takes its comma", "uses Classes, Forms;\r\n", "Forms", "uses Classes;\r\n"},
-      {"last entry over lines", "uses\r\n  Classes, {x}\r\n  Forms;\r\n", "forms", "uses\r\n  Classes;\r\n"},
+      {"last entry over lines", "uses\r\n  Classes, {x}\r\n  Forms;\r\n", "forms", "uses\r\n  Classes {x}\r\n  ;\r\n"},
       {"only entry takes the clause and its line", "uses Forms;\r\n", "Forms", ""},
       {"only entry of a made clause", "uses\r\n  Forms;\r\n", "Forms", ""},
-      {"only entry sharing its line", "uses Forms; const X = 1;\r\n", "Forms", " const X = 1;\r\n"},
+      {"only entry sharing its line", "uses Forms; const X = 1;\r\n", "Forms", "const X = 1;\r\n"},
   };
   for (const Row& row : rows) {
     const std::string text = Replaced(kUnit, "uses Classes, Forms;\r\n", row.implementationClause);

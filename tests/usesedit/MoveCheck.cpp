@@ -1,0 +1,154 @@
+#include "MoveCheck.h"
+
+#include "scanner/uPasParser.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vantor {
+namespace {
+
+struct Kept {
+  TTokenKind kind;
+  std::int32_t position;
+  std::string text;
+};
+
+std::vector<Kept> Scan(const std::string& text) {
+  std::vector<Kept> tokens;
+  TPasParser parser;
+  parser.SetText(text);
+  for (parser.ScanAt(0); parser.Token().Kind() != tkEndOfText; parser.ScanNext()) {
+    const TTokenKind kind = parser.Token().Kind();
+    if (kind == tkWhiteSpace || kind == tkLineEnd) continue;
+    tokens.push_back({kind, parser.Token().Position(), parser.Token().TokenText()});
+  }
+  return tokens;
+}
+
+std::string Spelled(const Kept& token) { return std::string(TokenKindName(token.kind)) + " " + token.text; }
+
+std::vector<std::string> Spelled(const std::vector<Kept>& tokens) {
+  std::vector<std::string> spelled;
+  for (const Kept& token : tokens) spelled.push_back(Spelled(token));
+  return spelled;
+}
+
+bool IsComment(TTokenKind kind) { return IsFillerKind(kind); }
+
+std::size_t NextCode(const std::vector<Kept>& tokens, std::size_t index) {
+  for (std::size_t i = index + 1; i < tokens.size(); ++i)
+    if (!IsComment(tokens[i].kind)) return i;
+  return tokens.size();
+}
+
+std::optional<std::size_t> PreviousCode(const std::vector<Kept>& tokens, std::size_t index) {
+  for (std::size_t i = index; i-- > 0;)
+    if (!IsComment(tokens[i].kind)) return i;
+  return std::nullopt;
+}
+
+std::vector<std::string> Without(const std::vector<Kept>& tokens, const std::vector<std::size_t>& gone) {
+  std::vector<std::string> left;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (std::find(gone.begin(), gone.end(), i) == gone.end()) left.push_back(Spelled(tokens[i]));
+  return left;
+}
+
+// Whether after is expected with one of the insertions made at one place.
+bool HoldsWithInsertion(const std::vector<std::string>& after, const std::vector<std::string>& expected,
+                        const std::vector<std::vector<std::string>>& insertions) {
+  std::size_t i = 0;
+  while (i < after.size() && i < expected.size() && after[i] == expected[i]) ++i;
+  for (const auto& inserted : insertions) {
+    if (after.size() != expected.size() + inserted.size()) continue;
+    if (!std::equal(inserted.begin(), inserted.end(), after.begin() + static_cast<std::ptrdiff_t>(i))) continue;
+    if (std::equal(expected.begin() + static_cast<std::ptrdiff_t>(i), expected.end(),
+                   after.begin() + static_cast<std::ptrdiff_t>(i + inserted.size())))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+std::vector<std::string> KeptTokens(const std::string& text) { return Spelled(Scan(text)); }
+
+std::string MoveMismatch(const std::string& before, const std::string& after, std::int32_t entryPosition,
+                         const std::string& name, bool added) {
+  const std::vector<Kept> old = Scan(before);
+  std::size_t first = 0;
+  while (first < old.size() && old[first].position != entryPosition) ++first;
+  if (first == old.size()) return "no token starts at the entry's position";
+
+  // The entry as the list holds it: the name's parts with their dots, and an "in" part.
+  std::vector<std::size_t> entry{first};
+  std::size_t last = first;
+  if constexpr (kVantorBuild == 90) {
+    for (std::size_t dot = NextCode(old, last); dot + 1 < old.size() && old[dot].kind == tkDot;
+         dot = NextCode(old, last)) {
+      const std::size_t part = NextCode(old, dot);
+      if (part >= old.size() || old[part].kind != tkIdentifier) break;
+      entry.insert(entry.end(), {dot, part});
+      last = part;
+    }
+  }
+  const std::size_t in = NextCode(old, last);
+  if (in < old.size() && old[in].kind == tkIn && NextCode(old, in) < old.size() &&
+      old[NextCode(old, in)].kind == tkStringLiteral) {
+    entry.insert(entry.end(), {in, NextCode(old, in)});
+    last = NextCode(old, in);
+  }
+
+  std::vector<std::vector<std::size_t>> removals;
+  const std::size_t next = NextCode(old, last);
+  const std::optional<std::size_t> previous = PreviousCode(old, first);
+  if (next < old.size() && old[next].kind == tkComma) removals.push_back(entry), removals.back().push_back(next);
+  if (previous && old[*previous].kind == tkComma) removals.push_back(entry), removals.back().push_back(*previous);
+  if (previous && old[*previous].kind == tkUses && next < old.size() && old[next].kind == tkSemicolon) {
+    removals.push_back(entry);
+    removals.back().insert(removals.back().end(), {*previous, next});
+  }
+  if (removals.empty()) return "the entry has no comma or clause around it to go with";
+
+  std::vector<std::vector<std::string>> insertions;
+  if (added) {
+    insertions.push_back(Spelled(Scan(", " + name)));
+    insertions.push_back(Spelled(Scan("uses " + name + ";")));
+  } else {
+    insertions.push_back({});
+  }
+  const std::vector<std::string> now = Spelled(Scan(after));
+  for (const auto& removal : removals)
+    if (HoldsWithInsertion(now, Without(old, removal), insertions)) return "";
+
+  const std::vector<std::string> expected = Without(old, removals.front());
+  std::size_t i = 0;
+  while (i < now.size() && i < expected.size() && now[i] == expected[i]) ++i;
+  return "tokens differ from token " + std::to_string(i) + ": now '" + (i < now.size() ? now[i] : "(end)") +
+         "', expected '" + (i < expected.size() ? expected[i] : "(end)") + "'";
+}
+
+std::vector<std::int32_t> UsesEntries(const std::string& text, std::int32_t usesStart) {
+  std::vector<std::int32_t> entries;
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(usesStart);
+  bool expectEntry = true;
+  for (parser.ScanNextSignificant();; parser.ScanNextSignificant()) {
+    const TTokenKind kind = parser.Token().Kind();
+    if (kind == tkIdentifier && expectEntry) {
+      entries.push_back(parser.Token().Position());
+      expectEntry = false;
+    } else if (kind == tkComma) {
+      expectEntry = true;
+    } else if (kind == tkSemicolon || kind == tkEndOfText) {
+      break;
+    } else if (kind != tkIdentifier && kind != tkDot && kind != tkIn && kind != tkStringLiteral) {
+      break;
+    }
+  }
+  return entries;
+}
+
+} // namespace vantor

@@ -1,0 +1,295 @@
+#include "usesedit/UsesEntryRemoval.h"
+
+#include "MoveCheck.h"
+#include "TempFolder.h"
+#include "TextFixtures.h"
+
+#include "host/EditBuffer.h"
+#include "host/Ide.h"
+#include "host/TextDocument.h"
+#include "scanner/uPasParser.h"
+#include "scanner/uUsesParser.h"
+#include "usesedit/uAddUnitHelper.h"
+#include "vcl/Clipboard.h"
+#include "vcl/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <random>
+
+namespace vantor {
+namespace {
+
+constexpr bool kNewer = kVantorBuild == 90;
+
+// The text with the entry taken out as the editor takes it out; nothing when it refuses.
+std::optional<std::string> Removed(const std::string& text, const std::string& entry) {
+  const std::size_t at = text.find(entry);
+  EXPECT_NE(at, std::string::npos) << entry;
+  const auto spans = UsesEntryRemoval(text, static_cast<std::int32_t>(at));
+  if (!spans) return std::nullopt;
+  std::string left;
+  std::int32_t from = 0;
+  for (const TextSpan& span : *spans) {
+    EXPECT_LE(from, span.start);
+    left.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(span.start - from));
+    from = span.end;
+  }
+  return left + text.substr(static_cast<std::size_t>(from));
+}
+
+struct RemovalCase {
+  const char* name;
+  std::string before;
+  std::string entry; // the text the entry starts with
+  std::optional<std::string> after;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* out) { *out << c.name; }
+
+class RemovesAnEntry : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(RemovesAnEntry, KeepingEveryCommentAndDirective) {
+  const RemovalCase& c = GetParam();
+  EXPECT_EQ(Removed(c.before, c.entry), c.after);
+}
+
+const RemovalCase kRemovalCases[] = {
+    {"directives_after_it_stay", "uses\r\n  SysUtils, Math, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;", "Math,",
+     "uses\r\n  SysUtils, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;"},
+    {"entry_inside_a_conditional_block", "uses {$ifdef windows} winsock2, windows, {$endif} resolve;", "windows,",
+     "uses {$ifdef windows} winsock2, {$endif} resolve;"},
+    {"conditional_entry_first_in_its_block", "uses {$ifdef windows} winsock2, windows, {$endif} resolve;",
+     "winsock2", "uses {$ifdef windows} windows, {$endif} resolve;"},
+    {"only_entry_leaves_its_comment", "uses Mouse{,Resource};", "Mouse", "{,Resource}"},
+    {"only_entry_of_a_conditional_clause", "uses {$IFDEF X} A {$ENDIF};", "A ", "{$IFDEF X} {$ENDIF}"},
+    {"last_entry_takes_the_comma_before", "uses Classes, Forms;", "Forms", "uses Classes;"},
+    {"middle_line_goes_whole", "uses\r\n  A,\r\n  B,\r\n  C;\r\n", "B", "uses\r\n  A,\r\n  C;\r\n"},
+    {"last_line_goes_with_the_comma", "uses\r\n  A,\r\n  B,\r\n  C;\r\n", "C", "uses\r\n  A,\r\n  B;\r\n"},
+    {"comment_after_the_comma_stays", "uses A, { note } B, C;", "A,", "uses { note } B, C;"},
+    {"comment_before_the_comma_stays", "uses A {a}, B;", "A ", "uses {a} B;"},
+    {"line_comment_stays", "uses\r\n  A, // first\r\n  B;", "A,", "uses\r\n  // first\r\n  B;"},
+    {"comment_between_comma_and_last_entry", "uses\r\n  Classes, {x}\r\n  Forms;\r\n", "Forms",
+     "uses\r\n  Classes {x}\r\n  ;\r\n"},
+    {"in_part_goes_with_the_name", "uses\r\n  Forms,\r\n  Main in 'Main.pas' {MainForm},\r\n  Tools;", "Main",
+     "uses\r\n  Forms,\r\n  {MainForm}\r\n  Tools;"},
+    {"last_entry_with_in_part", "uses\r\n  Forms,\r\n  Main in 'Main.pas';", "Main", "uses\r\n  Forms;"},
+    {"whole_clause_on_its_lines", "implementation\r\n\r\nuses\r\n  Forms;\r\n\r\nend.", "Forms",
+     "implementation\r\n\r\n\r\nend."},
+    {"whole_clause_sharing_its_line", "implementation uses Forms; var X: Integer;", "Forms",
+     "implementation var X: Integer;"},
+    {"last_entry_after_a_conditional_block_is_refused",
+     "uses SysUtils, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;", "StrUtils", std::nullopt},
+    {"entry_of_an_else_branch_is_refused", "uses {$IFDEF X} A {$ELSE} B {$ENDIF};", "A ", std::nullopt},
+    {"comma_inside_a_block_is_refused", "uses A {$IFDEF X}, B{$ENDIF};", "A ", std::nullopt},
+    {"block_after_the_entry_takes_the_comma_before", "uses P, Q {$IFDEF X}, R{$ENDIF};", "Q ",
+     "uses P {$IFDEF X}, R{$ENDIF};"},
+    {"last_entry_of_a_leading_comma_block", "uses P {$IFDEF X} {c} , R {$ENDIF} {$IFDEF Y}, S{$ENDIF};", "R ",
+     "uses P {$IFDEF X} {c} {$ENDIF} {$IFDEF Y}, S{$ENDIF};"},
+    {"conditional_after_an_entry_removes_inside", "uses A {$IFDEF X}, B{$ENDIF};", "B", "uses A {$IFDEF X}{$ENDIF};"},
+    {"paren_star_directive_counts", "uses A, (*$IFDEF X*) B, (*$ENDIF*) C;", "C", std::nullopt},
+    {"other_directives_do_not_refuse", "uses A, {$I extra.inc} B;", "B", "uses A {$I extra.inc};"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemovesAnEntry, ::testing::ValuesIn(kRemovalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemovesAnEntry, DottedNamesGoWholeOrNotAtAll) {
+  const std::string text = "uses Alpha.Beta, Gamma;";
+  if (kNewer) {
+    EXPECT_EQ(Removed(text, "Alpha"), "uses Gamma;");
+    EXPECT_EQ(Removed("uses Gamma, Alpha . Beta;", "Alpha"), "uses Gamma;");
+  } else {
+    // The older IDE knows no dotted names: taking out Beta alone would leave "Alpha.".
+    EXPECT_EQ(Removed(text, "Beta"), std::nullopt);
+  }
+}
+
+// Random uses lists in the shapes that real units use: plain entries, conditional blocks
+// whose entries carry their comma behind them, blocks that continue the entry before them
+// with a comma in front, and two-way blocks; comments and line breaks anywhere between.
+class RandomUnit {
+public:
+  explicit RandomUnit(unsigned seed) : FRandom(seed) {}
+
+  std::string Clause() {
+    const int plain = Pick(1, 4);
+    std::string clause = "uses";
+    for (int i = 0; i < plain; ++i) {
+      if (i > 0) clause += "," + Gap();
+      else clause += Gap(true);
+      if (Pick(0, 3) == 0) clause += TrailingCommaBlock() + Gap();
+      clause += Name();
+      if (Pick(0, 4) == 0) clause += Gap() + LeadingCommaBlock();
+    }
+    return clause + Gap() + ";";
+  }
+
+private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+  std::string Symbol() { return Pick(0, 1) == 0 ? "X" : "Y"; }
+  std::string Name() {
+    std::string name = "U" + std::to_string(FNext++);
+    if (kNewer && Pick(0, 5) == 0) name = "Ns.Sub" + name;
+    return name;
+  }
+  std::string Gap(bool needed = false) {
+    static const char* const kGaps[] = {" ", "\r\n  ", " {c} ", "(* c *)", " // note\r\n  ", "{$I inc.inc}", ""};
+    std::string gap = kGaps[Pick(needed ? 0 : 0, needed ? 4 : 6)];
+    if (needed && (gap.empty() || gap == "(* c *)")) gap = " ";
+    return gap;
+  }
+  std::string TrailingCommaBlock() {
+    if (Pick(0, 2) == 0)
+      return "{$IFDEF " + Symbol() + "}" + Gap() + Name() + "," + Gap() + "{$ELSE}" + Gap() + Name() + "," + Gap() +
+             "{$ENDIF}";
+    std::string block = "{$IFNDEF " + Symbol() + "}";
+    for (int i = Pick(1, 2); i > 0; --i) block += Gap() + Name() + "," + Gap();
+    return block + "{$ENDIF}";
+  }
+  std::string LeadingCommaBlock() {
+    std::string block = "{$IFDEF " + Symbol() + "}";
+    for (int i = Pick(1, 2); i > 0; --i) block += "," + Gap() + Name();
+    return block + "{$ENDIF}";
+  }
+
+  std::mt19937 FRandom;
+  int FNext = 1;
+};
+
+// The code tokens that the compiler sees when the symbols are defined as given.
+std::vector<std::pair<TTokenKind, std::string>> Compiled(const std::string& text, const std::map<std::string, bool>& defined) {
+  std::vector<std::pair<TTokenKind, std::string>> tokens;
+  std::vector<bool> active{true};
+  TPasParser parser;
+  parser.SetText(text);
+  for (parser.ScanAt(0); parser.Token().Kind() != tkEndOfText; parser.ScanNext()) {
+    const std::string token = parser.Token().TokenText();
+    if (parser.Token().Kind() == tkBraceComment && token.rfind("{$", 0) == 0) {
+      const std::string directive = token.substr(2, token.find_first_of(" }") - 2);
+      const std::string symbol = token.find(' ') != std::string::npos ? token.substr(token.find(' ') + 1, 1) : "";
+      const bool outer = active.back();
+      if (directive == "IFDEF") active.push_back(outer && defined.at(symbol));
+      else if (directive == "IFNDEF") active.push_back(outer && !defined.at(symbol));
+      else if (directive == "ELSE") active.back() = active[active.size() - 2] && !active.back();
+      else if (directive == "ENDIF") active.pop_back();
+      continue;
+    }
+    if (!parser.IsFiller() && active.back()) tokens.emplace_back(parser.Token().Kind(), token);
+  }
+  return tokens;
+}
+
+// Whether every uses clause that the compiler sees is a well-formed list.
+bool ListsAreValid(const std::string& text, const std::map<std::string, bool>& defined) {
+  const auto tokens = Compiled(text, defined);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].first != tkUses) continue;
+    bool expectName = true;
+    for (++i;; ++i) {
+      if (i >= tokens.size()) return false;
+      const TTokenKind kind = tokens[i].first;
+      if (expectName) {
+        if (kind != tkIdentifier) return false;
+        while (i + 2 < tokens.size() && tokens[i + 1].first == tkDot && tokens[i + 2].first == tkIdentifier) i += 2;
+        expectName = false;
+      } else if (kind == tkComma) {
+        expectName = true;
+      } else {
+        if (kind != tkSemicolon) return false;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool ValidInEveryBranch(const std::string& text) {
+  for (bool x : {false, true})
+    for (bool y : {false, true})
+      if (!ListsAreValid(text, {{"X", x}, {"Y", y}})) return false;
+  return true;
+}
+
+// Scripted user who confirms the move and declines the clipboard.
+class ConfirmingUser : public vcl::TUserResponder {
+public:
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    return (request.Flags & 0x0F) == vcl::MB_YESNOCANCEL ? vcl::IDYES : vcl::IDNO;
+  }
+};
+
+TEST(RandomMoves, KeepEveryTokenButTheNameAndOneCommaAndEveryBranchValid) {
+  ConfirmingUser user;
+  vcl::SetUserResponder(&user);
+  TempFolder folder;
+  int moved = 0, refused = 0;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    RandomUnit unit(seed);
+    const std::string text = "unit U;\r\ninterface\r\nuses SysUtils;\r\nimplementation\r\n" + unit.Clause() +
+                             "\r\nend.\r\n";
+    ASSERT_TRUE(ValidInEveryBranch(text)) << text;
+    std::int32_t ie, iu, me, mu;
+    LocateUnitUsesClauses(text, ie, iu, me, mu);
+    const std::vector<std::int32_t> entries = UsesEntries(text, mu);
+    ASSERT_FALSE(entries.empty()) << text;
+    const std::int32_t entry = entries[seed % entries.size()];
+    std::int32_t end = entry;
+    TPasParser parser;
+    parser.SetText(text);
+    parser.ScanAt(entry);
+    std::string name = parser.Token().TokenText();
+    if (kNewer && text.compare(static_cast<std::size_t>(entry), 2, "Ns") == 0)
+      name = text.substr(static_cast<std::size_t>(entry), text.find_first_of(" ,;{(\r", static_cast<std::size_t>(entry)) - static_cast<std::size_t>(entry));
+    (void)end;
+
+    const std::string file = folder.Write("U" + std::to_string(seed) + ".pas", text);
+    host::Ide ide;
+    ide.OpenFile(file);
+    host::TextDocument& document = ide.Buffer(file).Document();
+    TAddUnitHelper().AddUnit(name, upInterface);
+    if (document.Text() == text) {
+      ++refused;
+      EXPECT_NE(text.find("{$"), std::string::npos) << "a list without directives is always moved from:\n" << text;
+      continue;
+    }
+    ++moved;
+    EXPECT_EQ(MoveMismatch(text, document.Text(), entry, name, true), "") << name << " from\n" << text << "\ngave\n"
+                                                                           << document.Text();
+    EXPECT_TRUE(ValidInEveryBranch(document.Text())) << name << " from\n" << text << "\ngave\n" << document.Text();
+    EXPECT_EQ(document.UndoCount(), 2u);
+  }
+  vcl::SetUserResponder(nullptr);
+  EXPECT_GT(moved, 200) << refused << " refused";
+}
+
+TEST(RandomMoves, ARefusedMoveOffersTheClipboardAndChangesNothing) {
+  TempFolder folder;
+  const std::string text = "unit U;\r\ninterface\r\nuses SysUtils;\r\nimplementation\r\n"
+                           "uses Classes, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;\r\nend.\r\n";
+  const std::string file = folder.Write("U.pas", text);
+  host::Ide ide;
+  ide.OpenFile(file);
+  struct User : vcl::TUserResponder {
+    std::vector<std::string> asked;
+    int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+      asked.push_back(request.Text);
+      return vcl::IDYES;
+    }
+  } user;
+  vcl::SetUserResponder(&user);
+  vcl::Clipboard().SetAsText("");
+  TAddUnitHelper().AddUnit("StrUtils", upInterface);
+  vcl::SetUserResponder(nullptr);
+  host::TextDocument& document = ide.Buffer(file).Document();
+  EXPECT_EQ(document.Text(), text);
+  EXPECT_FALSE(document.CanUndo());
+  ASSERT_EQ(user.asked.size(), 2u);
+  EXPECT_EQ(user.asked[1].rfind("Could not add the selected unit", 0), 0u) << user.asked[1];
+  EXPECT_EQ(vcl::Clipboard().AsText(), "StrUtils");
+}
+
+} // namespace
+} // namespace vantor
