@@ -6,12 +6,14 @@
 #include "host/Ide.h"
 #include "host/TextDocument.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileLock.h"
 #include "rtl/Paths.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
 #include <deque>
+#include <optional>
 #include <iostream>
 #include <limits>
 #include <unistd.h>
@@ -128,6 +130,10 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
   host::Ide ide(options);
   const std::string& fileName = args.Operands()[0];
+  // Other tolvane processes wait from this read to the write; an editor that changes the
+  // file meanwhile is caught when the file is saved.
+  std::optional<rtl::TFileLock> lock;
+  if (!args.Has("--dry-run")) lock.emplace(fileName);
   ide.OpenFile(fileName);
   host::TEditBuffer& buffer = ide.Buffer(fileName);
   host::TextDocument& document = buffer.Document();
@@ -146,19 +152,27 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
     const std::string unit = rtl::ChangeFileExt(rtl::ExtractFileName(args.Operands()[i]), "");
     const std::size_t steps = document.UndoCount();
     const int moves = user.MovesConfirmed;
+    bool stop = false;
     try {
       helper.AddUnit(unit, part);
     } catch (const EUsesClauseErrors& e) {
       std::cerr << "tolvane: " << e.Message() << '\n';
-      allAdded = false;
-      break;
+      stop = true;
     } catch (const rtl::EAbort&) {
-      allAdded = false;
-      break;
+      stop = true;
     }
     // An added unit is one step, a moved one two: the removal and the addition.
     const std::size_t expected = user.MovesConfirmed != moves ? 2 : 1;
-    if (document.UndoCount() - steps != expected) allAdded = false;
+    if (stop || document.UndoCount() - steps != expected) {
+      allAdded = false;
+      // A unit that was not added leaves nothing behind, such as its removal from the
+      // implementation part: there is no editor here in which the user could undo it.
+      if (document.UndoCount() > steps) {
+        while (document.UndoCount() > steps) document.Undo();
+        std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
+      }
+    }
+    if (stop) break;
   }
 
   if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);
@@ -177,7 +191,12 @@ tolvane::CommandTable EditCommands() {
        "Adds each UNIT in order to FILE's uses clauses as the Add Unit command does: a unit\n"
        "used already is refused, a unit used in the implementation part is offered to move.\n"
        "Each UNIT is stripped of folder and extension. FILE is written back, in its own line\n"
-       "break style, when something changed. The exit status is 0 when every unit was added.\n"
+       "break style, when something changed; other tolvane processes wait meanwhile, and a\n"
+       "FILE that another program changed since it was read is not overwritten. A unit that\n"
+       "is not added leaves FILE as it was before that unit.\n"
+       "\n"
+       "Exit status: 0 when every unit was added, 1 when one was not, 2 for a usage error or\n"
+       "a FILE that cannot be read, 3 when FILE cannot be written (it is left as it was).\n"
        "\n"
        "  --part P       interface or implementation (default: where the cursor stands;\n"
        "                 a program file always has its single clause)\n"

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/FileWriter.h"
 
 #include <iostream>
 
@@ -12,6 +13,9 @@ constexpr const char* kUsage =
     "Tolvane's uses-clause and unit tools on the command line. --build chooses the IDE\n"
     "whose add-in behaviour to follow (default 90). 'tolvane COMMAND --help' tells more.\n"
     "\n"
+    "Exit status: 0 done; 1 done, with a problem reported; 2 usage error or a file that\n"
+    "cannot be read; 3 a file that cannot be written (it is left as it was).\n"
+    "\n"
     "Commands:\n";
 
 void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
@@ -22,6 +26,10 @@ void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
     out << "  " << name << command.summary << '\n';
   }
 }
+
+// Exit statuses beside 0 (done), 1 (done, with a problem reported) and 2 (usage error, or a
+// file that cannot be read): a file that cannot be written, left as it was.
+constexpr int kWriteFailed = 3;
 
 int Fail(const std::string& message, int status) {
   std::cerr << "tolvane: " << message << '\n';
@@ -76,6 +84,8 @@ int main(int argc, char** argv) {
     return status;
   } catch (const tolvane::UsageError& e) {
     return Fail(std::string(e.what()) + "; see 'tolvane " + command->name + " --help'", 2);
+  } catch (const rtl::EFileWriteError& e) {
+    return Fail(e.Message(), kWriteFailed);
   } catch (const rtl::Exception& e) {
     return Fail(e.Message(), 2);
   } catch (const std::exception& e) {

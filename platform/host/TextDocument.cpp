@@ -6,6 +6,8 @@
 #include "rtl/FileWriter.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
@@ -45,6 +47,7 @@ void TextDocument::Reset() {
 // break's style on the way.
 void TextDocument::LoadFromBytes(const std::string& fileBytes) {
   if (HasOpenWriter()) throw rtl::Exception("Cannot reload a buffer while a writer is open on it");
+  FDiskHash.reset();
   if (fileBytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2))
     throw rtl::Exception("The file is too large for an edit buffer");
   const char* p = fileBytes.data();
@@ -83,8 +86,10 @@ void TextDocument::LoadFromBytes(const std::string& fileBytes) {
 }
 
 void TextDocument::LoadFromFile(const std::string& fileName) {
-  LoadFromBytes(rtl::ReadFileBytes(fileName));
+  const std::string bytes = rtl::ReadFileBytes(fileName);
+  LoadFromBytes(bytes);
   FFileName = fileName;
+  FDiskHash = std::hash<std::string>()(bytes);
 }
 
 std::int32_t TextDocument::GetText(std::int32_t offset, char* buffer, std::int32_t count) const {
@@ -116,22 +121,31 @@ bool TextDocument::Save() {
   if (FFileName.empty()) throw rtl::Exception("The buffer has no file name to save to");
   if (!Modified()) return false;
   std::string bytes = FileBytes();
-  struct stat info {};
+  std::optional<std::string> onDisk;
+  if (rtl::FileStampOf(FFileName).exists) onDisk = rtl::ReadFileBytes(FFileName);
+  // Another program's change since the file was read would be lost without a trace. The
+  // bytes are compared, not only the time stamps: two writes within one clock tick that
+  // keep the size look alike to stat.
+  if (FDiskHash && (!onDisk || std::hash<std::string>()(*onDisk) != *FDiskHash))
+    throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it " +
+                               (onDisk ? "changed" : "was removed") + " on disk since it was read; it is left as it is");
   // Edits that cancel out (or undo to a state saved earlier) leave the file as it is.
-  if (::stat(FFileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) == bytes.size() && rtl::ReadFileBytes(FFileName) == bytes) {
+  if (onDisk && *onDisk == bytes) {
     FSavedId = StateId();
     return false;
   }
   rtl::WriteFileAtomically(FFileName, bytes);
   FSavedId = StateId();
+  FDiskHash = std::hash<std::string>()(bytes);
   return true;
 }
 
 void TextDocument::SaveAs(const std::string& fileName) {
-  rtl::WriteFileAtomically(fileName, FileBytes());
+  std::string bytes = FileBytes();
+  rtl::WriteFileAtomically(fileName, bytes);
   FFileName = fileName;
   FSavedId = StateId();
+  FDiskHash = std::hash<std::string>()(bytes);
 }
 
 std::unique_ptr<UndoableWriter> TextDocument::CreateUndoableWriter() {

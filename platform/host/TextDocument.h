@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,9 @@ public:
   // Unmodified means the text is in the state last loaded or saved (also after undoing back).
   bool Modified() const;
   // Writes the file atomically when the text was modified and differs from the file on
-  // disk; true when it wrote. An unmodified document never touches its file.
+  // disk; true when it wrote. An unmodified document never touches its file, and a file
+  // that changed on disk since it was read or written here is not overwritten
+  // (rtl::EFileWriteError).
   bool Save();
   // Writes the text under a new name (always) and keeps that name.
   void SaveAs(const std::string& fileName);
@@ -108,6 +111,7 @@ private:
   std::vector<UndoStep> FRedo;
   std::uint64_t FNextId = 1;
   std::uint64_t FSavedId = 0;
+  std::optional<std::size_t> FDiskHash; // of the file's bytes as last read or written here
   UndoableWriter* FOpenWriter = nullptr;
 };
 

@@ -81,7 +81,7 @@ TEST(Cli, MistakesAndUnreadableFilesGiveStatusTwo) {
       {{"uses", "--at", "-1", file}, "tolvane: --at needs a whole number"},
       {{"uses", "--at"}, "tolvane: option '--at' needs a value"},
       {{"tokens", "/nonexistent/file.pas"}, "tolvane: Cannot read file \"/nonexistent/file.pas\""},
-      {{"tokens", "/"}, "tolvane: Cannot read file \"/\": Is a directory"},
+      {{"tokens", "/"}, "tolvane: Cannot read file \"/\": it is not a regular file (a directory)"},
   };
   for (const Row& row : rows) {
     const ToolResult r = RunTool(row.args);

@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,7 +36,7 @@ std::string WriteTempFile(const std::string& name, const std::string& bytes) {
 }
 
 ToolResult RunTool(const std::vector<std::string>& args) {
-  static int runs = 0;
+  static std::atomic<int> runs = 0; // tests run the tool from several threads at once
   const std::string outPath = (TempFolder() / ("out" + std::to_string(++runs))).string();
   const std::string errPath = outPath + ".err";
 

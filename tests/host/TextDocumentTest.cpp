@@ -2,6 +2,7 @@
 #include "host/UndoableWriter.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
+#include "rtl/FileWriter.h"
 #include "rtl/LineBreaks.h"
 #include "scanner/uUsesParser.h"
 
@@ -237,6 +238,31 @@ TEST(TextDocument, AFailedSaveRaisesAndNamesTheFile) {
   } catch (const rtl::Exception& error) {
     EXPECT_NE(error.Message().find(fileName), std::string::npos) << error.Message();
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextDocument, AFileChangedOnDiskSinceItWasReadIsNotOverwritten) {
+  TempFolder folder;
+  const std::string fileName = folder.Write("A.pas", "unit A;\nend.\n");
+  TextDocument document;
+  document.LoadFromFile(fileName);
+  InsertAt(document, 7, " { ours }");
+  // Another program writes the file meanwhile, with the same size: only the stamp tells.
+  folder.Write("A.pas", "unit B;\nend.\n");
+  EXPECT_THROW(document.Save(), rtl::EFileWriteError);
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "unit B;\nend.\n");
+  EXPECT_TRUE(document.Modified());
+
+  // Once saved here, the file is ours again: later saves go through.
+  document.LoadFromFile(fileName);
+  InsertAt(document, 0, "{1}");
+  EXPECT_TRUE(document.Save());
+  InsertAt(document, 0, "{2}");
+  EXPECT_TRUE(document.Save());
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "{2}{1}unit B;\nend.\n");
 }
 
 } // namespace
