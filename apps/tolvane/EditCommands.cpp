@@ -8,6 +8,10 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
 #include "rtl/Paths.h"
+#include "rtl/TextCase.h"
+#include "scanner/PascalNames.h"
+#include "scanner/uPasParser.h"
+#include "scanner/uUsesParser.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
@@ -35,7 +39,8 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-int AnswerOf(const std::string& word) {
+int AnswerOf(const std::string& typed) {
+  const std::string word = rtl::LowerCase(rtl::Trim(typed));
   if (word == "yes" || word == "y") return vcl::IDYES;
   if (word == "no" || word == "n") return vcl::IDNO;
   if (word == "cancel" || word == "c") return vcl::IDCANCEL;
@@ -114,6 +119,78 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
   view.SetCursorPos({column, line});
 }
 
+// The unit an operand names: a file name loses its folder and a .pas or .dcu extension,
+// and what is left must be a unit name. Anything else is refused before FILE is touched.
+std::string UnitOfOperand(const std::string& operand) {
+  std::string name = rtl::ExtractFileName(operand);
+  const std::string extension = rtl::ExtractFileExt(name);
+  if (rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu")) name = rtl::ChangeFileExt(name, "");
+  if (IsUnitName(name)) return name;
+  std::string why = "a unit name is an identifier";
+  if (kVantorBuild == 90) why += ", or identifiers joined by dots";
+  if (name.empty()) why = "it is empty";
+  else if (IsReservedWord(name)) why = "'" + name + "' is a reserved word";
+  throw UsageError("'" + operand + "' is not a unit name: " + why);
+}
+
+// --part's value, or a prefix that stands for one of them alone (impl, int, p).
+std::optional<TUsesPart> PartOption(const ParsedArgs& args) {
+  const auto value = args.Value("--part");
+  if (!value) return std::nullopt;
+  static const std::pair<const char*, TUsesPart> kParts[] = {
+      {"interface", upInterface}, {"implementation", upImplementation}, {"program", upProgram}};
+  std::optional<TUsesPart> part;
+  int matches = 0;
+  for (const auto& [name, which] : kParts) {
+    if (!value->empty() && std::string(name).rfind(rtl::LowerCase(*value), 0) == 0) {
+      part = which;
+      ++matches;
+    }
+  }
+  if (matches != 1)
+    throw UsageError("--part takes interface, implementation or program (or a prefix of one), not '" + *value + "'");
+  return part;
+}
+
+// A program or library file whatever its name: its first clause is the heading.
+bool HasProgramHeading(const std::string& text) {
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(0);
+  if (parser.IsFiller()) parser.ScanNextSignificant();
+  return parser.Token().Kind() == tkProgram || parser.Token().Kind() == tkLibrary;
+}
+
+// The directive that opens a conditional block (its first line), and the line it stands on.
+std::string BlockDescription(const host::TextDocument& document, std::int32_t directive) {
+  TPasParser parser;
+  parser.SetText(document.Text());
+  parser.ScanAt(directive);
+  const std::string opening = parser.Token().TokenText().substr(0, 60);
+  return "the conditional block " + opening + " of line " + std::to_string(document.OffsetToCharPos(directive).Line);
+}
+
+// A unit that went into, or came out of, a conditional block does not take part in every
+// compilation the way a plain entry does; the user is told.
+void TellConditionalBlocks(const std::string& unit, const host::TextDocument& document, const std::string& textBefore,
+                           std::int32_t movedFrom) {
+  std::int32_t clause = 0;
+  const std::int32_t added = LocateUnitInUses(document.Text(), unit, clause);
+  if (added >= 0) {
+    if (const std::int32_t block = ConditionalBlockAt(document.Text(), added); block >= 0)
+      std::cerr << "tolvane: " << unit << " was added inside " << BlockDescription(document, block)
+                << ": it will not be used when the condition is false\n";
+  }
+  if (movedFrom >= 0) {
+    if (const std::int32_t block = ConditionalBlockAt(textBefore, movedFrom); block >= 0) {
+      host::TextDocument before;
+      before.LoadFromBytes(textBefore);
+      std::cerr << "tolvane: " << unit << " was used only inside " << BlockDescription(before, block)
+                << "; moved out of it, it is used whatever the condition\n";
+    }
+  }
+}
+
 int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() < 2) throw UsageError("expected FILE and at least one UNIT");
   const auto margin = args.Integer("--margin", 1, std::numeric_limits<std::int32_t>::max());
@@ -122,9 +199,9 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
     if (AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
     answers.push_back(AnswerOf(word));
   }
-  const auto partName = args.Value("--part");
-  if (partName && *partName != "interface" && *partName != "implementation")
-    throw UsageError("--part takes interface or implementation, not '" + *partName + "'");
+  const std::optional<TUsesPart> partOption = PartOption(args);
+  std::vector<std::string> units;
+  for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back(UnitOfOperand(args.Operands()[i]));
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
@@ -144,26 +221,29 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   CommandLineSession session(user, out);
   TAddUnitHelper helper;
   TUsesPart part = helper.GetCursorPart();
-  if (part != upProgram && partName) part = *partName == "interface" ? upInterface : upImplementation;
+  if (HasProgramHeading(document.Text())) part = upProgram;
+  // A program has its single clause, whatever part is asked for.
+  if (partOption && (part != upProgram || *partOption == upProgram)) part = *partOption;
 
   bool allAdded = true;
-  for (std::size_t i = 1; i < args.Operands().size(); ++i) {
-    // As the Add Unit command does with a chosen file: its name without folder and extension.
-    const std::string unit = rtl::ChangeFileExt(rtl::ExtractFileName(args.Operands()[i]), "");
+  for (const std::string& unit : units) {
     const std::size_t steps = document.UndoCount();
     const int moves = user.MovesConfirmed;
-    bool stop = false;
+    const std::string textBefore = document.Text();
+    std::int32_t clause = 0;
+    const std::int32_t usedAt = LocateUnitInUses(textBefore, unit, clause);
+    bool stop = false, refused = false;
     try {
       helper.AddUnit(unit, part);
     } catch (const EUsesClauseErrors& e) {
       std::cerr << "tolvane: " << e.Message() << '\n';
-      stop = true;
+      refused = true;
     } catch (const rtl::EAbort&) {
       stop = true;
     }
     // An added unit is one step, a moved one two: the removal and the addition.
-    const std::size_t expected = user.MovesConfirmed != moves ? 2 : 1;
-    if (stop || document.UndoCount() - steps != expected) {
+    const bool moved = user.MovesConfirmed != moves;
+    if (stop || refused || document.UndoCount() - steps != (moved ? 2u : 1u)) {
       allAdded = false;
       // A unit that was not added leaves nothing behind, such as its removal from the
       // implementation part: there is no editor here in which the user could undo it.
@@ -171,6 +251,8 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
         while (document.UndoCount() > steps) document.Undo();
         std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
       }
+    } else {
+      TellConditionalBlocks(unit, document, textBefore, moved ? usedAt : -1);
     }
     if (stop) break;
   }
@@ -185,29 +267,36 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
 tolvane::CommandTable EditCommands() {
   return {
       {"add-unit", "add unit names to the uses clause of a Pascal file",
-       "Usage: tolvane add-unit FILE UNIT... [--part interface|implementation] [--cursor LINE:COL]\n"
+       "Usage: tolvane add-unit FILE UNIT... [--part interface|implementation|program] [--cursor LINE:COL]\n"
        "                        [--margin N] [--answer yes|no|cancel]... [--dry-run] [--diff]\n"
        "\n"
        "Adds each UNIT in order to FILE's uses clauses as the Add Unit command does: a unit\n"
        "used already is refused, a unit used in the implementation part is offered to move.\n"
-       "Each UNIT is stripped of folder and extension. FILE is written back, in its own line\n"
-       "break style, when something changed; other tolvane processes wait meanwhile, and a\n"
-       "FILE that another program changed since it was read is not overwritten. A unit that\n"
-       "is not added leaves FILE as it was before that unit.\n"
+       "A UNIT is a unit name (System.SysUtils with --build 90) or a file name, whose folder\n"
+       "and .pas or .dcu extension are dropped; anything else is refused before FILE is\n"
+       "touched. A unit that is refused or not added does not stop the others, and leaves\n"
+       "FILE as it was before that unit; Cancel stops. A unit added inside a conditional\n"
+       "block ({$IFDEF} up to {$ENDIF}), or moved out of one, is told on standard error.\n"
        "\n"
-       "Exit status: 0 when every unit was added, 1 when one was not, 2 for a usage error or\n"
-       "a FILE that cannot be read, 3 when FILE cannot be written (it is left as it was).\n"
+       "FILE is written back, in its own line break style, when something changed; other\n"
+       "tolvane processes wait meanwhile, and a FILE that another program changed since it\n"
+       "was read is not overwritten.\n"
        "\n"
-       "  --part P       interface or implementation (default: where the cursor stands;\n"
-       "                 a program file always has its single clause)\n"
+       "  --part P       interface, implementation or program, or a prefix of one (impl);\n"
+       "                 default: where the cursor stands. A file whose first clause is\n"
+       "                 program or library (also .lpr, .pp), and any .dpr, is a program and\n"
+       "                 has its single clause\n"
        "  --cursor L:C   the editor's cursor, line and column from 1 (default 1:1)\n"
        "  --margin N     the editor's right margin (default 80)\n"
-       "  --answer A     the answer to the next question (yes, no or cancel); the questions\n"
-       "                 left are asked on the terminal, or answered no without one\n"
+       "  --answer A     the answer to the next question (yes, no or cancel, any case); the\n"
+       "                 questions left are asked on the terminal, or answered no without one\n"
        "  --dry-run      do not write FILE\n"
        "  --diff         print a unified diff of the change\n"
        "\n"
-       "A unit name offered for the clipboard is printed on standard output.\n",
+       "A unit name offered for the clipboard is printed on standard output.\n"
+       "\n"
+       "Exit status: 0 when every unit was added, 1 when one was not, 2 for a usage error or\n"
+       "a FILE that cannot be read, 3 when FILE cannot be written (it is left as it was).\n",
        {{"--part", true}, {"--cursor", true}, {"--margin", true}, {"--answer", true}, {"--dry-run"}, {"--diff"}},
        RunAddUnit},
   };

@@ -1,10 +1,9 @@
 #include "usesedit/UsesEntryRemoval.h"
 
+#include "scanner/PascalNames.h"
 #include "scanner/uPasParser.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <string_view>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -19,18 +18,11 @@ struct ClauseToken {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpacing(TTokenKind kind) { return kind == tkWhiteSpace || kind == tkLineEnd; }
 
-// {$IFDEF X}, (*$ELSE*) and their kin: the directives that decide which text is compiled.
 bool IsConditionalDirective(const std::string& text, const ClauseToken& token) {
   if (token.kind != tkBraceComment && token.kind != tkParenStarComment) return false;
-  std::string_view comment(text.data() + token.start, static_cast<std::size_t>(token.end - token.start));
-  const std::size_t opening = token.kind == tkBraceComment ? 1 : 2;
-  if (comment.size() <= opening || comment[opening] != '$') return false;
-  std::string name;
-  for (std::size_t i = opening + 1; i < comment.size() && std::isalpha(static_cast<unsigned char>(comment[i])); ++i)
-    name += static_cast<char>(std::toupper(static_cast<unsigned char>(comment[i])));
-  static constexpr std::array<std::string_view, 12> kConditionals = {
-      "IF", "IFDEF", "IFNDEF", "IFOPT", "IFC", "ELSE", "ELSEIF", "ELSEC", "ELIFC", "ENDIF", "ENDC", "IFEND"};
-  return std::find(kConditionals.begin(), kConditionals.end(), name) != kConditionals.end();
+  return ConditionalRole(std::string_view(text).substr(static_cast<std::size_t>(token.start),
+                                                       static_cast<std::size_t>(token.end - token.start))) !=
+         TConditionalRole::None;
 }
 
 // The start of the last "uses" keyword before position, or -1.

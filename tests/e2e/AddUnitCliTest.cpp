@@ -66,12 +66,12 @@ TEST(AddUnitCli, TheCursorChoosesThePartAndTheMoveIsAnswered) {
   EXPECT_EQ(r.out.rfind("--- a/", 0), 0u) << r.out;
 }
 
-TEST(AddUnitCli, AnAlreadyUsedUnitEndsTheCommand) {
+TEST(AddUnitCli, AnAlreadyUsedUnitDoesNotStopTheOthers) {
   const std::string file = WriteTempFile("Three.pas", kUnitLf);
   const ToolResult r = RunTool({"add-unit", file, "Math", "sysutils", "Types"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("tolvane: sysutils is already used in this unit"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFileText(file), Replaced(kUnitLf, "SysUtils;", "SysUtils, Math;")) << "the first stays, the third is not added";
+  EXPECT_EQ(ReadFileText(file), Replaced(kUnitLf, "SysUtils;", "SysUtils, Math, Types;"));
 }
 
 TEST(AddUnitCli, CancelInTheMoveQuestionAddsNothing) {
@@ -156,7 +156,8 @@ TEST(AddUnitCli, MistakesGiveStatusTwo) {
   };
   const Row rows[] = {
       {{"add-unit", file}, "expected FILE and at least one UNIT"},
-      {{"add-unit", file, "A", "--part", "middle"}, "--part takes interface or implementation"},
+      {{"add-unit", file, "A", "--part", "middle"}, "--part takes interface, implementation or program"},
+      {{"add-unit", file, "A", "--part", "i"}, "--part takes interface, implementation or program"},
       {{"add-unit", file, "A", "--cursor", "3"}, "--cursor needs LINE:COL"},
       {{"add-unit", file, "A", "--cursor", "0:1"}, "--cursor needs a line and a column from 1"},
       {{"add-unit", file, "A", "--answer", "maybe"}, "--answer takes yes, no or cancel"},

@@ -1,0 +1,101 @@
+#include "scanner/PascalNames.h"
+
+#include "scanner/uPasParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+std::string Upper(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// The reserved words of Delphi and of Free Pascal's Delphi and ObjFPC modes, sorted.
+constexpr std::array<std::string_view, 66> kReservedWords = {
+    "AND",       "ARRAY",          "AS",         "ASM",          "BEGIN",      "CASE",     "CLASS",
+    "CONST",     "CONSTRUCTOR",    "DESTRUCTOR", "DISPINTERFACE", "DIV",       "DO",       "DOWNTO",
+    "ELSE",      "END",            "EXCEPT",     "EXPORTS",      "FILE",       "FINALIZATION", "FINALLY",
+    "FOR",       "FUNCTION",       "GOTO",       "IF",           "IMPLEMENTATION", "IN",   "INHERITED",
+    "INITIALIZATION", "INLINE",    "INTERFACE",  "IS",           "LABEL",      "LIBRARY",  "MOD",
+    "NIL",       "NOT",            "OBJECT",     "OF",           "OPERATOR",   "OR",       "OUT",
+    "PACKED",    "PROCEDURE",      "PROGRAM",    "PROPERTY",     "RAISE",      "RECORD",   "REPEAT",
+    "RESOURCESTRING", "SET",       "SHL",        "SHR",          "STRING",     "THEN",     "THREADVAR",
+    "TO",        "TRY",            "TYPE",       "UNIT",         "UNTIL",      "USES",     "VAR",
+    "WHILE",     "WITH",           "XOR"};
+
+constexpr bool IsSorted() {
+  for (std::size_t i = 1; i < kReservedWords.size(); ++i)
+    if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
+  return true;
+}
+static_assert(IsSorted(), "the reserved words are looked up by binary search");
+
+bool IsIdentifier(std::string_view word) {
+  if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_')) return false;
+  for (char c : word)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return !IsReservedWord(word);
+}
+
+} // namespace
+
+bool IsReservedWord(std::string_view word) {
+  return std::binary_search(kReservedWords.begin(), kReservedWords.end(), Upper(word));
+}
+
+bool IsUnitName(std::string_view name) {
+  if constexpr (kVantorBuild == 90) {
+    for (std::size_t start = 0;;) {
+      const std::size_t dot = name.find('.', start);
+      if (!IsIdentifier(name.substr(start, dot - start))) return false;
+      if (dot == std::string_view::npos) return true;
+      start = dot + 1;
+    }
+  }
+  return IsIdentifier(name);
+}
+
+TConditionalRole ConditionalRole(std::string_view comment) {
+  std::size_t at = comment.rfind("{$", 0) == 0 ? 2 : comment.rfind("(*$", 0) == 0 ? 3 : std::string_view::npos;
+  if (at == std::string_view::npos) return TConditionalRole::None;
+  std::size_t end = at;
+  while (end < comment.size() && std::isalpha(static_cast<unsigned char>(comment[end]))) ++end;
+  const std::string name = Upper(comment.substr(at, end - at));
+  if (name == "IF" || name == "IFDEF" || name == "IFNDEF" || name == "IFOPT" || name == "IFC")
+    return TConditionalRole::Opens;
+  if (name == "ELSE" || name == "ELSEIF" || name == "ELSEC" || name == "ELIFC") return TConditionalRole::Continues;
+  if (name == "ENDIF" || name == "IFEND" || name == "ENDC") return TConditionalRole::Closes;
+  return TConditionalRole::None;
+}
+
+std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) {
+  std::vector<std::int32_t> open;
+  TPasParser parser;
+  parser.SetText(text);
+  for (parser.ScanAt(0); parser.Token().Kind() != tkEndOfText && parser.Token().Position() < position;
+       parser.ScanNext()) {
+    const TTokenKind kind = parser.Token().Kind();
+    if (kind != tkBraceComment && kind != tkParenStarComment) continue;
+    const TPasToken& token = parser.Token();
+    switch (ConditionalRole(std::string_view(text).substr(static_cast<std::size_t>(token.Position()),
+                                                          static_cast<std::size_t>(token.Length())))) {
+    case TConditionalRole::Opens:
+      open.push_back(token.Position());
+      break;
+    case TConditionalRole::Closes:
+      if (!open.empty()) open.pop_back();
+      break;
+    default:
+      break;
+    }
+  }
+  return open.empty() ? -1 : open.back();
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "VantorBuild.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What Pascal text says beyond its tokens: reserved words, unit names, and the compiler
+// directives that decide which text is compiled.
+namespace vantor::inline VANTOR_BUILD_NS {
+
+// A word that no identifier may be spelled as (begin, unit, uses...), without regard to
+// case. Directives such as index, name or read are not reserved.
+bool IsReservedWord(std::string_view word);
+
+// An identifier that is not a reserved word; for the newer IDE also identifiers joined by
+// dots (System.SysUtils).
+bool IsUnitName(std::string_view name);
+
+enum class TConditionalRole { None, Opens, Continues, Closes };
+
+// The role of a comment token's text in conditional compilation: {$IFDEF X} and its kin
+// open a block, {$ELSE} and {$ELSEIF} continue it, {$ENDIF} and {$IFEND} close it. Also
+// for (*$...*) comments; any other comment or directive has none.
+TConditionalRole ConditionalRole(std::string_view comment);
+
+// The start of the directive that opens the innermost conditional block around position,
+// or -1 when the position is compiled whatever the conditions.
+std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position);
+
+} // namespace vantor::inline VANTOR_BUILD_NS
