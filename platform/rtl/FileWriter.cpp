@@ -60,14 +60,14 @@ public:
   }
 
   ~TSignalHold() {
-    int signal = 0;
+    int held = 0;
     {
       const std::lock_guard<std::mutex> guard(Mutex());
       if (--FCount > 0) return;
       for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &FPrevious[i], nullptr);
-      signal = gHeldSignal.exchange(0);
+      held = gHeldSignal.exchange(0);
     }
-    if (signal != 0) ::raise(signal);
+    if (held != 0) ::raise(held);
   }
 
   TSignalHold(const TSignalHold&) = delete;
