@@ -1,79 +1,184 @@
 #include "rtl/Registry.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/FileLock.h"
+#include "rtl/FileText.h"
+#include "rtl/FileWriter.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace rtl {
 namespace {
 
-// How long a writer waits for another one before it gives up.
-constexpr int kLockTimeoutMs = 10000;
-
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
-// What the hive file holds right now.
-struct THive {
-  bool valid = true; // a missing file is a valid, empty hive
-  QJsonObject root;
-  std::string error;
+// A key as the file holds it, with its members found by name without regard to case.
+class TKey {
+public:
+  explicit TKey(QJsonObject members = {}) : FMembers(std::move(members)) {
+    for (auto it = FMembers.constBegin(); it != FMembers.constEnd(); ++it) {
+      FSpellings.emplace(it.key().toCaseFolded(), it.key()); // the first spelling wins
+      if (it.value().isObject()) FSubKeys.emplace(it.key(), std::make_unique<const TKey>(it.value().toObject()));
+    }
+  }
+
+  const QJsonObject& Members() const { return FMembers; }
+
+  // The member's name as the key spells it: the name itself when a member is spelled so,
+  // else the first one that differs from it only in case; empty when there is none.
+  QString MemberName(const QString& name) const {
+    if (FMembers.contains(name)) return name;
+    const auto it = FSpellings.find(name.toCaseFolded());
+    return it != FSpellings.end() ? it->second : QString();
+  }
+
+  // The sub-key of that name; null when there is none, also when a value has the name.
+  const TKey* SubKey(const QString& name) const {
+    const auto it = FSubKeys.find(MemberName(name));
+    return it != FSubKeys.end() ? it->second.get() : nullptr;
+  }
+
+  // The value of that name; undefined when there is none, also when a sub-key has the name.
+  QJsonValue Value(const QString& name) const {
+    const QString member = MemberName(name);
+    if (member.isEmpty() || FSubKeys.count(member) != 0) return QJsonValue(QJsonValue::Undefined);
+    return FMembers.value(member);
+  }
+
+  static const TKey& Empty() {
+    static const TKey empty;
+    return empty;
+  }
+
+private:
+  QJsonObject FMembers;
+  std::unordered_map<QString, QString> FSpellings;
+  std::unordered_map<QString, std::unique_ptr<const TKey>> FSubKeys;
 };
 
-THive LoadHive(const std::string& fileName) {
-  THive hive;
-  QFile file(Q(fileName));
-  if (!file.exists()) return hive;
-  if (!file.open(QIODevice::ReadOnly)) {
-    hive.valid = false;
-    hive.error = "Cannot read the registry file \"" + fileName + "\": " + S(file.errorString());
-    return hive;
-  }
+// What the hive file held when it was read.
+struct THive {
+  bool valid = true; // a missing file is a valid, empty hive
+  std::string error;
+  TKey root;
+};
+
+std::shared_ptr<const THive> ParseHive(const std::string& fileName, const std::string& bytes) {
   QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-  if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-    hive.valid = false;
-    hive.error = "The registry file \"" + fileName + "\" is not a valid JSON object (" +
-                 (parseError.error != QJsonParseError::NoError ? S(parseError.errorString()) + " at offset " +
-                                                                     std::to_string(parseError.offset)
-                                                               : std::string("not an object")) +
-                 "); it is left as it is";
-    return hive;
-  }
-  hive.root = document.object();
-  return hive;
+  QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parseError);
+  if (parseError.error == QJsonParseError::NoError && document.isObject())
+    return std::make_shared<const THive>(THive{true, "", TKey(document.object())});
+  return std::make_shared<const THive>(THive{
+      false,
+      "The registry file \"" + fileName + "\" is not a valid JSON object (" +
+          (parseError.error != QJsonParseError::NoError
+               ? S(parseError.errorString()) + " at offset " + std::to_string(parseError.offset)
+               : std::string("not an object")) +
+          "); it is left as it is",
+      TKey()});
 }
 
-// The member's name as the object spells it, found without regard to case; empty if none.
-QString MemberName(const QJsonObject& object, const QString& name) {
-  if (object.contains(name)) return name;
-  for (auto it = object.begin(); it != object.end(); ++it)
-    if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.key();
-  return {};
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
-std::optional<QJsonObject> FindKey(const QJsonObject& root, const std::vector<std::string>& path) {
-  QJsonObject key = root;
-  for (const std::string& part : path) {
-    const QString member = MemberName(key, Q(part));
-    if (member.isEmpty() || !key.value(member).isObject()) return std::nullopt;
-    key = key.value(member).toObject();
+// The last hive read, parsed, and reused while the file's stamp says it is unchanged. A
+// change within a tick of the clock that stamps files can leave the stamp as it was, so a
+// stamp that was that recent when the file was read proves nothing: the file is read again
+// and its bytes compared, and only the parse is saved.
+class THiveCache {
+public:
+  std::shared_ptr<const THive> Load(const std::string& fileName) {
+    static const auto empty = std::make_shared<const THive>();
+    const TFileStamp stamp = FileStampOf(fileName);
+    if (!stamp.exists) return empty;
+    const std::lock_guard<std::mutex> guard(FMutex);
+    if (FHive != nullptr && FTrusted && FFileName == fileName && FStamp == stamp) return FHive;
+
+    const std::int64_t readAt = NowNs();
+    TFileStamp readStamp;
+    std::string bytes;
+    try {
+      bytes = ReadFileBytes(fileName, readStamp);
+    } catch (const Exception& e) {
+      if (!FileStampOf(fileName).exists) return empty; // removed since the first look
+      return std::make_shared<const THive>(THive{false, e.Message(), TKey()});
+    }
+    if (FHive == nullptr || FFileName != fileName || FBytes != bytes) {
+      FHive = ParseHive(fileName, bytes);
+      FFileName = fileName;
+      FBytes = std::move(bytes);
+    }
+    FStamp = readStamp;
+    FTrusted = readStamp.changedNs + kStampTickNs < readAt;
+    return FHive;
   }
+
+private:
+  // Comfortably more than the coarse clock's tick (1 to 10 ms) that file times are taken from.
+  static constexpr std::int64_t kStampTickNs = 100'000'000;
+
+  std::mutex FMutex;
+  std::string FFileName;
+  TFileStamp FStamp;
+  bool FTrusted = false;
+  std::string FBytes;
+  std::shared_ptr<const THive> FHive;
+};
+
+THiveCache gHives;
+
+std::shared_ptr<const THive> LoadHive() { return gHives.Load(RegistryHiveFileName()); }
+
+const TKey* FindKey(const THive& hive, const std::vector<std::string>& path) {
+  if (!hive.valid) return nullptr;
+  const TKey* key = &hive.root;
+  for (const std::string& part : path)
+    if ((key = key->SubKey(Q(part))) == nullptr) return nullptr;
   return key;
+}
+
+// Strings are bytes. Those that are UTF-8 are stored as JSON strings; the others as an array
+// of one string, their base64, a form no other value takes.
+QJsonValue StoredString(const std::string& bytes) {
+  // A leading byte order mark is a character of the text, not a mark to drop.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!utf8.hasError() && S(text) == bytes) return text;
+  return QJsonArray{QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())};
+}
+
+std::optional<std::string> StringOf(const QJsonValue& value) {
+  if (value.isString()) return S(value.toString());
+  if (!value.isArray()) return std::nullopt;
+  const QJsonArray array = value.toArray();
+  if (array.size() != 1 || !array.first().isString()) return std::nullopt;
+  const QString text = array.first().toString();
+  for (const QChar c : text)
+    if (c.unicode() > 0x7F) return std::nullopt;
+  const QByteArray::FromBase64Result decoded =
+      QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return std::nullopt;
+  return decoded.decoded.toStdString();
 }
 
 bool IsInt32(const QJsonValue& value) {
@@ -84,7 +189,7 @@ bool IsInt32(const QJsonValue& value) {
 }
 
 TRegDataType TypeOf(const QJsonValue& value) {
-  if (value.isString()) return TRegDataType::rdString;
+  if (StringOf(value)) return TRegDataType::rdString;
   if (IsInt32(value)) return TRegDataType::rdInteger;
   return TRegDataType::rdUnknown;
 }
@@ -95,20 +200,25 @@ std::string KeyText(const std::vector<std::string>& path) {
   return text.empty() ? "\\" : text;
 }
 
+// The change that a write makes to the members of its key, given the key as it was.
+using TKeyChange = std::function<void(QJsonObject& members, const TKey& before)>;
+
 // Changes a copy of the key at path (made where missing) and puts it back; false when a
-// part of the path is a value, not a key.
-bool ChangeKey(QJsonObject& parent, const std::vector<std::string>& path, std::size_t depth,
-               const std::function<void(QJsonObject&)>& change) {
+// part of the path is a value, not a key. before is the parent as the file holds it.
+bool ChangeKey(QJsonObject& parent, const TKey& before, const std::vector<std::string>& path, std::size_t depth,
+               const TKeyChange& change) {
   if (depth == path.size()) {
-    change(parent);
+    change(parent, before);
     return true;
   }
-  QString member = MemberName(parent, Q(path[depth]));
-  if (member.isEmpty()) member = Q(path[depth]);
-  else if (!parent.value(member).isObject()) return false;
-  QJsonObject child = parent.value(member).toObject();
-  if (!ChangeKey(child, path, depth + 1, change)) return false;
-  parent.insert(member, child);
+  const QString part = Q(path[depth]);
+  QString member = before.MemberName(part);
+  const TKey* child = before.SubKey(part);
+  if (member.isEmpty()) member = part;
+  else if (child == nullptr) return false;
+  QJsonObject object = parent.value(member).toObject();
+  if (!ChangeKey(object, child != nullptr ? *child : TKey::Empty(), path, depth + 1, change)) return false;
+  parent.insert(member, object);
   return true;
 }
 
@@ -117,28 +227,37 @@ std::mutex gWriterLock;
 
 // Re-reads the hive under the lock, lets change alter the key at path and writes the hive
 // back in one piece. Throws ERegistryException, naming the file, when it cannot.
-void ChangeHive(const std::vector<std::string>& path, const std::function<void(QJsonObject&)>& change) {
+void ChangeHive(const std::vector<std::string>& path, const TKeyChange& change) {
   const std::string fileName = RegistryHiveFileName();
   const QString folder = QFileInfo(Q(fileName)).path();
   if (!QDir().mkpath(folder))
     throw ERegistryException("Cannot create the registry folder \"" + S(folder) + "\"");
 
-  std::lock_guard<std::mutex> threads(gWriterLock);
-  QLockFile lock(Q(fileName) + ".lock");
-  if (!lock.tryLock(kLockTimeoutMs))
-    throw ERegistryException("Cannot lock the registry file \"" + fileName + "\" (" + fileName +
-                             ".lock is held or cannot be made)");
+  const std::lock_guard<std::mutex> threads(gWriterLock);
+  // Waiters on a flock are woken as it is released, so no writer backs off and falls behind.
+  // The lock file stays: a flock ends with its process, so no lock is ever stale.
+  std::optional<TFileLock> lock;
+  try {
+    lock.emplace(fileName + ".lock", true);
+  } catch (const Exception& e) {
+    throw ERegistryException("Cannot lock the registry file \"" + fileName + "\": " + e.Message());
+  }
 
-  THive hive = LoadHive(fileName);
-  if (!hive.valid) throw ERegistryException(hive.error);
-  if (!ChangeKey(hive.root, path, 0, change))
+  const std::shared_ptr<const THive> hive = gHives.Load(fileName);
+  if (!hive->valid) throw ERegistryException(hive->error);
+  QJsonObject root = hive->root.Members();
+  if (!ChangeKey(root, hive->root, path, 0, change))
     throw ERegistryException("Cannot open the registry key " + KeyText(path) + " in \"" + fileName +
                              "\": a part of its path is a value");
-
-  QSaveFile out(Q(fileName));
-  if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(hive.root).toJson(QJsonDocument::Indented)) < 0 ||
-      !out.commit())
-    throw ERegistryException("Cannot write the registry file \"" + fileName + "\": " + S(out.errorString()));
+  QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  // The parser drops a U+FEFF that starts a string, as if it marked the byte order; written
+  // as an escape, it stays.
+  json.replace("\xEF\xBB\xBF", "\\ufeff");
+  try {
+    WriteFileAtomically(fileName, json.toStdString());
+  } catch (const EFileWriteError& e) {
+    throw ERegistryException(e.Message() + "; the registry is left as it was");
+  }
 }
 
 std::vector<std::string> SplitKey(const std::string& key) {
@@ -154,6 +273,23 @@ std::vector<std::string> SplitKey(const std::string& key) {
   }
   if (!part.empty()) parts.push_back(part);
   return parts;
+}
+
+// The open key's value of that name as the file holds it now; undefined when it is gone.
+QJsonValue CurrentValue(const std::vector<std::string>& path, const std::string& name) {
+  const std::shared_ptr<const THive> hive = LoadHive();
+  const TKey* key = FindKey(*hive, path);
+  return key != nullptr ? key->Value(Q(name)) : QJsonValue(QJsonValue::Undefined);
+}
+
+// The member that a value of that name is written to; a sub-key of that name is not
+// overwritten.
+QString ValueMember(const TKey& key, const std::string& name) {
+  const QString member = key.MemberName(Q(name));
+  if (member.isEmpty()) return Q(name);
+  if (key.SubKey(member) != nullptr)
+    throw ERegistryException("Failed to set data for '" + name + "': a sub-key has that name");
+  return member;
 }
 
 } // namespace
@@ -180,12 +316,12 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   const bool writable = (FAccess & KEY_WRITE & ~KEY_READ) != 0;
   FLastError.clear();
 
-  const THive hive = LoadHive(RegistryHiveFileName());
-  bool found = hive.valid && FindKey(hive.root, path).has_value();
-  if (!found && !hive.valid) FLastError = hive.error;
-  if (!found && hive.valid && canCreate && writable) {
+  const std::shared_ptr<const THive> hive = LoadHive();
+  bool found = FindKey(*hive, path) != nullptr;
+  if (!found && !hive->valid) FLastError = hive->error;
+  if (!found && hive->valid && canCreate && writable) {
     try {
-      ChangeHive(path, [](QJsonObject&) {});
+      ChangeHive(path, [](QJsonObject&, const TKey&) {});
       found = true;
     } catch (const ERegistryException& e) {
       FLastError = e.Message();
@@ -221,35 +357,8 @@ std::string TRegistry::CurrentPath() const {
 bool TRegistry::KeyExists(const std::string& key) const {
   std::vector<std::string> path = (!key.empty() && key.front() == '\\') || !FOpen ? std::vector<std::string>{} : FPath;
   for (std::string& part : SplitKey(key)) path.push_back(std::move(part));
-  const THive hive = LoadHive(RegistryHiveFileName());
-  return hive.valid && FindKey(hive.root, path).has_value();
+  return FindKey(*LoadHive(), path) != nullptr;
 }
-
-namespace {
-
-// The open key's value of that name as the file holds it now; undefined when it is gone.
-QJsonValue CurrentValue(const std::vector<std::string>& path, const std::string& name) {
-  const THive hive = LoadHive(RegistryHiveFileName());
-  if (!hive.valid) return QJsonValue(QJsonValue::Undefined);
-  const std::optional<QJsonObject> key = FindKey(hive.root, path);
-  if (!key) return QJsonValue(QJsonValue::Undefined);
-  const QString member = MemberName(*key, Q(name));
-  if (member.isEmpty()) return QJsonValue(QJsonValue::Undefined);
-  const QJsonValue value = key->value(member);
-  return value.isObject() ? QJsonValue(QJsonValue::Undefined) : value; // a sub-key is no value
-}
-
-// The member that a value of that name is written to; a sub-key of that name is not
-// overwritten.
-QString ValueMember(const QJsonObject& key, const std::string& name) {
-  const QString member = MemberName(key, Q(name));
-  if (member.isEmpty()) return Q(name);
-  if (key.value(member).isObject())
-    throw ERegistryException("Failed to set data for '" + name + "': a sub-key has that name");
-  return member;
-}
-
-} // namespace
 
 void TRegistry::CheckOpen() const {
   if (!FOpen) throw ERegistryException("No registry key is open");
@@ -273,10 +382,10 @@ TRegDataType TRegistry::GetDataType(const std::string& name) const {
 std::vector<std::string> TRegistry::GetValueNames() const {
   CheckOpen();
   std::vector<std::string> names;
-  const THive hive = LoadHive(RegistryHiveFileName());
-  const std::optional<QJsonObject> key = hive.valid ? FindKey(hive.root, FPath) : std::nullopt;
-  if (!key) return names;
-  for (auto it = key->begin(); it != key->end(); ++it)
+  const std::shared_ptr<const THive> hive = LoadHive();
+  const TKey* key = FindKey(*hive, FPath);
+  if (key == nullptr) return names;
+  for (auto it = key->Members().constBegin(); it != key->Members().constEnd(); ++it)
     if (!it.value().isObject()) names.push_back(S(it.key()));
   return names;
 }
@@ -285,8 +394,9 @@ std::string TRegistry::ReadString(const std::string& name) const {
   CheckOpen();
   const QJsonValue value = CurrentValue(FPath, name);
   if (value.isUndefined()) return "";
-  if (!value.isString()) throw ERegistryException("Invalid data type for '" + name + "': it is not a string");
-  return S(value.toString());
+  const std::optional<std::string> text = StringOf(value);
+  if (!text) throw ERegistryException("Invalid data type for '" + name + "': it is not a string");
+  return *text;
 }
 
 std::int32_t TRegistry::ReadInteger(const std::string& name) const {
@@ -300,21 +410,23 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) const {
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   CheckWritable(name);
-  ChangeHive(FPath, [&](QJsonObject& key) { key.insert(ValueMember(key, name), Q(value)); });
+  ChangeHive(FPath, [&](QJsonObject& members, const TKey& key) { members.insert(ValueMember(key, name), StoredString(value)); });
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
   CheckWritable(name);
-  ChangeHive(FPath, [&](QJsonObject& key) { key.insert(ValueMember(key, name), static_cast<qint64>(value)); });
+  ChangeHive(FPath, [&](QJsonObject& members, const TKey& key) {
+    members.insert(ValueMember(key, name), static_cast<qint64>(value));
+  });
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
   CheckWritable(name);
   bool existed = false;
-  ChangeHive(FPath, [&](QJsonObject& key) {
-    const QString member = MemberName(key, Q(name));
-    existed = !member.isEmpty() && !key.value(member).isObject();
-    if (existed) key.remove(member);
+  ChangeHive(FPath, [&](QJsonObject& members, const TKey& key) {
+    const QString member = key.MemberName(Q(name));
+    existed = !member.isEmpty() && key.SubKey(member) == nullptr;
+    if (existed) members.remove(member);
   });
   return existed;
 }

@@ -23,16 +23,26 @@ std::string RegistryHiveFileName();
 // The current user's registry, kept in one JSON file (RegistryHiveFileName). A key is a
 // JSON object and its path the chain of objects from the top, so the key
 // "\Software\Corvale\Vantor" is {"Software":{"Corvale":{"Vantor":{...}}}}. Inside a key,
-// an object member is a sub-key and any other member a value: a JSON string is a string
-// value, a JSON number with a whole value within 32 bits (12, also 12.0 or 1.2e1: JSON has
-// one kind of number) an integer value, and anything else (fractions, arrays, larger
-// numbers, booleans, null) is a value of a type this registry does not read. Key and
-// value names are found without regard to case, as the registry does.
+// an object member is a sub-key and any other member a value:
+// - a string value is a JSON string when its bytes are UTF-8, and otherwise (a Latin-1
+//   folder name, say) a JSON array of one string, the base64 of the bytes (RFC 4648, with
+//   padding): "/home/j\xF6rg" is stored as ["L2hvbWUvavZyZw=="]. Either form reads back as
+//   the bytes that were written;
+// - a JSON number with a whole value within 32 bits (12, also 12.0 or 1.2e1: JSON has one
+//   kind of number) is an integer value;
+// - anything else (fractions, larger numbers, other arrays, booleans, null) is a value of a
+//   type this registry does not read.
+// Key and value names are found without regard to case, as the registry does; a name
+// spelled as a member is spelled finds that member first.
 //
-// Nothing is cached: every read looks at the file as it is, every change re-reads it under
-// a lock file next to it and replaces it atomically, so two processes that write at once
-// both keep their values. A file that is not valid JSON is never replaced: keys read as
-// missing there, and writes fail with ERegistryException naming the file.
+// Every read looks at the file as it is: the last hive parsed is kept and used again only
+// while the file's stamp (device, inode, size, modification and change time) is the same.
+// Every change re-reads the file under the lock file next to it (a flock on
+// registry.json.lock, which stays) and replaces it atomically, so two processes that write
+// at once both keep their values, and a write that cannot be completed (a full disk) leaves
+// the file as it was. A file that is not valid JSON, or no regular file, or too large, is
+// never replaced: keys read as missing there, and writes fail with ERegistryException
+// naming the file.
 //
 // One object serves one thread; it closes its key when it goes.
 class TRegistry : public TObject {
@@ -58,14 +68,17 @@ public:
 
   bool ValueExists(const std::string& name) const;
   TRegDataType GetDataType(const std::string& name) const;
-  // The names of the open key's values (not its sub-keys), in the file's order.
+  // The names of the open key's values (not its sub-keys), in the order of the names as
+  // spelled (the order that a written file keeps them in).
   std::vector<std::string> GetValueNames() const;
 
-  // "" for a missing value; ERegistryException for a value of another type.
+  // The bytes as written; "" for a missing value; ERegistryException for a value of another
+  // type.
   std::string ReadString(const std::string& name) const;
   // ERegistryException for a missing value or a value of another type.
   std::int32_t ReadInteger(const std::string& name) const;
-  // ERegistryException when no key is open for writing or the store cannot be written.
+  // ERegistryException when no key is open for writing or the store cannot be written; the
+  // file is then as it was.
   void WriteString(const std::string& name, const std::string& value);
   void WriteInteger(const std::string& name, std::int32_t value);
   // False when there was no such value.

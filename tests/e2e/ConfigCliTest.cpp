@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include "../rtl/TempConfigHome.h"
+#include "TmpfsMount.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,36 @@ TEST(ConfigCli, SetGetAndListTheValuesByType) {
   const ToolResult r = RunTool({"config", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ProjectSearchPath=\"/home/a b\",/src\nTFrmUnitAdder-Width=412\n");
+}
+
+// A folder name in Latin-1 is stored and shown as the bytes it is.
+TEST(ConfigCli, AValueThatIsNotUtf8IsShownAsItWasSet) {
+  const TempConfigHome home;
+  const std::string folder = "/home/j\xF6rg/src";
+  ASSERT_EQ(RunTool({"config", "set", "ProjectSearchPath", folder}).status, 0);
+  ASSERT_EQ(RunTool({"config", "set", "FindExtensions", ".pas,.inc"}).status, 0);
+  EXPECT_EQ(RunTool({"config", "get", "ProjectSearchPath"}).out, folder + "\n");
+  const ToolResult r = RunTool({"config", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "FindExtensions=.pas,.inc\nProjectSearchPath=" + folder + "\n");
+}
+
+// On a full disk `config set` fails, names the file and keeps every value stored before.
+TEST(ConfigCli, SetOnAFullDiskFailsAndKeepsTheValues) {
+  const TmpfsMount disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Error();
+  const TempConfigHome home(disk.Path());
+  ASSERT_EQ(RunTool({"config", "set", "FindExtensions", ".pas,.inc"}).status, 0);
+  ASSERT_EQ(RunTool({"config", "set", "TFrmUnitFinder-Width", "412"}).status, 0);
+  const std::string before = home.ReadHive();
+  const ToolResult r = RunTool({"config", "set", "ProjectSearchPath", std::string(80 * 1024, 'p')});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(home.HiveFile()), std::string::npos) << r.err;
+  EXPECT_TRUE(home.ReadHive() == before) << "the hive changed";
+  EXPECT_EQ(RunTool({"config", "set", "ProjectSearchPath", "/src"}).status, 0);
+  const ToolResult listed = RunTool({"config", "list"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "FindExtensions=.pas,.inc\nProjectSearchPath=/src\nTFrmUnitFinder-Width=412\n");
 }
 
 TEST(ConfigCli, ProblemsGiveStatusOneAndLeaveTheHiveAlone) {

@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -102,7 +109,12 @@ TEST(Registry, ValuesAreTyped) {
       {"1e3", rtl::TRegDataType::rdInteger, std::nullopt, 1000},
       {"true", rtl::TRegDataType::rdUnknown, std::nullopt, std::nullopt},
       {"null", rtl::TRegDataType::rdUnknown, std::nullopt, std::nullopt},
+      // A string of bytes that are not UTF-8, in base64: "/home/j\xF6rg/src".
+      {R"(["L2hvbWUvavZyZy9zcmM="])", rtl::TRegDataType::rdString, "/home/j\xF6rg/src", std::nullopt},
       {R"([".pas"])", rtl::TRegDataType::rdUnknown, std::nullopt, std::nullopt},
+      {R"(["L2hvbWU=","L2hvbWU="])", rtl::TRegDataType::rdUnknown, std::nullopt, std::nullopt},
+      {R"([])", rtl::TRegDataType::rdUnknown, std::nullopt, std::nullopt},
+      {R"([7])", rtl::TRegDataType::rdUnknown, std::nullopt, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.json);
@@ -192,41 +204,189 @@ TEST(Registry, AFolderThatCannotBeMadeFailsTheOpening) {
   EXPECT_FALSE(reader.OpenKey(kKey, false));
 }
 
-// Two processes writing at the same time, each many values: none is lost.
-TEST(Registry, TwoWritingProcessesKeepEachOthersValues) {
-  const TempConfigHome home;
-  constexpr int kValues = 40;
-  pid_t writers[2];
-  for (int w = 0; w < 2; ++w) {
-    writers[w] = ::fork();
-    ASSERT_GE(writers[w], 0);
-    if (writers[w] == 0) {
+// Forks the writers, each storing `values` integers of its own, one registry object per
+// value; they start together. Gives their exit statuses.
+std::vector<int> WriteFromProcesses(int processes, int values) {
+  int start[2];
+  if (::pipe(start) != 0) return {};
+  std::vector<pid_t> writers;
+  for (int w = 0; w < processes; ++w) {
+    const pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      ::close(start[1]);
+      char go;
+      (void)!::read(start[0], &go, 1); // returns at end of file, when the parent lets go
       int status = 0;
       try {
-        for (int i = 0; i < kValues; ++i) {
+        for (int i = 0; i < values && status == 0; ++i) {
           rtl::TRegistry registry;
-          if (!registry.OpenKey(kKey, true)) status = 1;
-          else registry.WriteInteger("W" + std::to_string(w) + "-" + std::to_string(i), i);
+          if (!registry.OpenKey(kKey, true)) {
+            std::fprintf(stderr, "writer %d: %s\n", w, registry.LastErrorMsg().c_str());
+            status = 1;
+          } else {
+            registry.WriteInteger("W" + std::to_string(w) + "-" + std::to_string(i), i);
+          }
         }
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", w, e.what());
         status = 2;
       }
       ::_exit(status);
     }
+    writers.push_back(pid);
   }
+  ::close(start[0]);
+  ::close(start[1]);
+  std::vector<int> statuses;
   for (pid_t pid : writers) {
     int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::waitpid(pid, &status, 0);
+    statuses.push_back(status);
   }
-  rtl::TRegistry registry(rtl::KEY_READ);
-  ASSERT_TRUE(registry.OpenKey(kKey, false));
-  for (int w = 0; w < 2; ++w)
-    for (int i = 0; i < kValues; ++i) {
-      const std::string name = "W" + std::to_string(w) + "-" + std::to_string(i);
-      ASSERT_TRUE(registry.ValueExists(name)) << name;
-      EXPECT_EQ(registry.ReadInteger(name), i);
+  return statuses;
+}
+
+// Processes writing at the same time, each many values: none is lost, no writer gives up.
+TEST(Registry, WritingProcessesKeepEachOthersValues) {
+  struct Row {
+    int processes;
+    int values;
+  };
+  for (const Row row : {Row{2, 40}, Row{10, 30}}) {
+    SCOPED_TRACE(std::to_string(row.processes) + " processes");
+    const TempConfigHome home;
+    const std::vector<int> statuses = WriteFromProcesses(row.processes, row.values);
+    ASSERT_EQ(statuses.size(), static_cast<std::size_t>(row.processes));
+    for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    rtl::TRegistry registry(rtl::KEY_READ);
+    ASSERT_TRUE(registry.OpenKey(kKey, false));
+    EXPECT_EQ(registry.GetValueNames().size(), static_cast<std::size_t>(row.processes * row.values));
+    for (int w = 0; w < row.processes; ++w)
+      for (int i = 0; i < row.values; ++i) {
+        const std::string name = "W" + std::to_string(w) + "-" + std::to_string(i);
+        ASSERT_TRUE(registry.ValueExists(name)) << name;
+        EXPECT_EQ(registry.ReadInteger(name), i);
+      }
+  }
+}
+
+// Strings are bytes: text that is not UTF-8, such as a Latin-1 folder name, reads back as it
+// was written. UTF-8 is stored as a JSON string, anything else as the documented
+// ["base64 of the bytes"].
+TEST(Registry, StringsReadBackByteForByte) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool storedAsJsonString;
+  };
+  const Row rows[] = {
+      {"Latin-1 folder", "/home/j\xF6rg/src", false},
+      {"UTF-8 folder", "/home/j\xC3\xB6rg/src", true},
+      {"four-byte UTF-8", "\xF0\x9F\x93\x81 units", true},
+      {"byte order mark", "\xEF\xBB\xBF.pas", true},
+      {"NUL byte", std::string("a\0b", 3), true},
+      {"empty", "", true},
+      {"lone continuation byte", "\x80", false},
+      {"sequence cut short", "caf\xC3", false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"UTF-16 surrogate", "\xED\xA0\x80", false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"Windows-1252 quotes", "\x93quoted\x94", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempConfigHome home;
+    {
+      rtl::TRegistry writer;
+      ASSERT_TRUE(writer.OpenKey(kKey, true));
+      writer.WriteString("ProjectSearchPath", row.bytes);
+      writer.WriteInteger("TFrmUnitFinder-Width", 300);
     }
+    rtl::TRegistry reader(rtl::KEY_READ);
+    ASSERT_TRUE(reader.OpenKey(kKey, false));
+    EXPECT_EQ(reader.GetDataType("ProjectSearchPath"), rtl::TRegDataType::rdString);
+    EXPECT_EQ(reader.ReadString("ProjectSearchPath"), row.bytes);
+    EXPECT_THROW(reader.ReadInteger("ProjectSearchPath"), rtl::ERegistryException);
+    EXPECT_EQ(reader.GetValueNames(), (std::vector<std::string>{"ProjectSearchPath", "TFrmUnitFinder-Width"}));
+
+    const QByteArray hive = QByteArray::fromStdString(home.ReadHive());
+    const QJsonValue stored = QJsonDocument::fromJson(hive)["Software"]["Corvale"]["Vantor"]["ProjectSearchPath"];
+    if (row.storedAsJsonString) {
+      ASSERT_TRUE(stored.isString()) << hive.toStdString();
+      EXPECT_EQ(stored.toString().toUtf8().toStdString(), row.bytes);
+    } else {
+      ASSERT_TRUE(stored.isArray() && stored.toArray().size() == 1 && stored[0].isString()) << hive.toStdString();
+      EXPECT_EQ(QByteArray::fromBase64(stored[0].toString().toLatin1()).toStdString(), row.bytes);
+    }
+  }
+}
+
+// However the file changed since the last read, the next read sees it as it is now.
+TEST(Registry, EveryReadSeesTheFileAsItIsNow) {
+  struct Row {
+    const char* name;
+    std::function<void(const TempConfigHome&)> change;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"rewritten in place, same size", [](const TempConfigHome& home) { home.WriteHive(HiveWithKey(R"("V":"bbbb")")); },
+       "bbbb"},
+      {"replaced by a rename",
+       [](const TempConfigHome& home) {
+         const std::string other = home.Path() + "/other.json";
+         { std::ofstream(other) << HiveWithKey(R"("V":"cccc")"); }
+         std::filesystem::rename(other, home.HiveFile());
+       },
+       "cccc"},
+      {"removed", [](const TempConfigHome& home) { std::filesystem::remove(home.HiveFile()); }, ""},
+      {"written by another process",
+       [](const TempConfigHome&) {
+         const pid_t pid = ::fork();
+         if (pid == 0) {
+           try {
+             rtl::TRegistry registry;
+             if (!registry.OpenKey(kKey, false)) ::_exit(1);
+             registry.WriteString("V", "dddd");
+             ::_exit(0);
+           } catch (...) {
+             ::_exit(2);
+           }
+         }
+         int status = -1;
+         ::waitpid(pid, &status, 0);
+         EXPECT_EQ(status, 0);
+       },
+       "dddd"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempConfigHome home;
+    home.WriteHive(HiveWithKey(R"("V":"aaaa")"));
+    rtl::TRegistry registry(rtl::KEY_READ);
+    ASSERT_TRUE(registry.OpenKey(kKey, false));
+    ASSERT_EQ(registry.ReadString("V"), "aaaa");
+    row.change(home);
+    EXPECT_EQ(registry.ReadString("V"), row.expected);
+    EXPECT_EQ(registry.ValueExists("V"), !row.expected.empty());
+  }
+}
+
+// Names are found without regard to case, but a name spelled as stored finds that value.
+TEST(Registry, TheExactSpellingOfANameComesFirst) {
+  const TempConfigHome home;
+  home.WriteHive(HiveWithKey(R"("Width":1,"WIDTH":2,"Höhe":3)"));
+  rtl::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(kKey, false));
+  EXPECT_EQ(registry.ReadInteger("Width"), 1);
+  EXPECT_EQ(registry.ReadInteger("WIDTH"), 2);
+  EXPECT_EQ(registry.ReadInteger("HÖHE"), 3);
+  registry.WriteInteger("HÖHE", 4);
+  registry.WriteInteger("WIDTH", 5);
+  EXPECT_EQ(registry.GetValueNames(), (std::vector<std::string>{"Höhe", "WIDTH", "Width"}));
+  EXPECT_EQ(registry.ReadInteger("höhe"), 4);
+  EXPECT_EQ(registry.ReadInteger("Width"), 1);
+  EXPECT_EQ(registry.ReadInteger("WIDTH"), 5);
 }
 
 } // namespace
