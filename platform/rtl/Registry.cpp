@@ -172,11 +172,9 @@ std::optional<std::string> StringOf(const QJsonValue& value) {
   if (!value.isArray()) return std::nullopt;
   const QJsonArray array = value.toArray();
   if (array.size() != 1 || !array.first().isString()) return std::nullopt;
-  const QString text = array.first().toString();
-  for (const QChar c : text)
-    if (c.unicode() > 0x7F) return std::nullopt;
+  // Anything but the base64 alphabet, a character beyond Latin-1 too (made '?'), is refused.
   const QByteArray::FromBase64Result decoded =
-      QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      QByteArray::fromBase64Encoding(array.first().toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return std::nullopt;
   return decoded.decoded.toStdString();
 }
