@@ -36,7 +36,8 @@ std::string RegistryHiveFileName();
 // spelled as a member is spelled finds that member first.
 //
 // Every read looks at the file as it is: the last hive parsed is kept and used again only
-// while the file's stamp (device, inode, size, modification and change time) is the same.
+// while the file's stamp (device, inode, size, modification and change time) is the same,
+// and a file changed a moment before it was read is read again and compared byte for byte.
 // Every change re-reads the file under the lock file next to it (a flock on
 // registry.json.lock, which stays) and replaces it atomically, so two processes that write
 // at once both keep their values, and a write that cannot be completed (a full disk) leaves
