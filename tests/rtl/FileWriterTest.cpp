@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "TmpfsMount.h"
 #include "rtl/FileText.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -262,62 +262,36 @@ TEST_P(LongName, IsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LongName, testing::Values("new", "existing", "linked"));
 
-// A small tmpfs of our own, filled up to show what a full file system does to a write.
-class SmallFileSystem {
-public:
-  explicit SmallFileSystem(std::string path) : FPath(std::move(path)) {
-    if (::mkdir(FPath.c_str(), 0755) != 0) {
-      FError = errno;
-      return;
-    }
-    FMounted = ::mount("tmpfs", FPath.c_str(), "tmpfs", 0, "size=64k") == 0;
-    if (!FMounted) FError = errno;
+// Takes all the space left on the file system of the folder, in a file of its own.
+void FillUp(const std::string& folder) {
+  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
   }
-  ~SmallFileSystem() {
-    if (FMounted) ::umount2(FPath.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-  bool Mounted() const { return FMounted; }
-  int Error() const { return FError; }
-  const std::string& Path() const { return FPath; }
-
-  // Takes all the space left, in a file of its own.
-  void Fill() const {
-    const int fd = ::open((FPath + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    EXPECT_EQ(errno, ENOSPC);
-    ::close(fd);
-  }
-
-private:
-  std::string FPath;
-  bool FMounted = false;
-  int FError = 0;
-};
+  EXPECT_EQ(errno, ENOSPC);
+  ::close(fd);
+}
 
 class FullFileSystem : public testing::TestWithParam<int> {};
 
 TEST_P(FullFileSystem, AWriteThatCannotCompleteLeavesTheOldBytesAndNoScratchFile) {
   const int links = GetParam();
   TempFolder folder;
-  const SmallFileSystem disk(folder.Path() + "/disk");
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.Error());
+  const TmpfsMount disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Error();
   const std::string temporary = folder.Path() + "/tmp";
   ASSERT_EQ(::mkdir(temporary.c_str(), 0700), 0);
   const TemporaryFolderSetting backups(temporary);
   const std::string old(8192, 'o');
-  const std::string fileName = folder.Write("disk/A.pas", old);
+  const std::string fileName = disk.Path() + "/A.pas";
+  rtl::WriteFileAtomically(fileName, old);
   std::vector<std::string> expected{"A.pas", "filler"};
   if (links == 2) {
     ASSERT_EQ(::link(fileName.c_str(), (disk.Path() + "/B.pas").c_str()), 0);
     expected.insert(expected.begin() + 1, "B.pas");
   }
-  disk.Fill();
+  FillUp(disk.Path());
 
   const std::string bytes(32768, 'n');
   const std::string message = WriteError(fileName, bytes);
