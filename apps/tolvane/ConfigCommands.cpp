@@ -2,6 +2,7 @@
 
 #include "VantorBuild.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileText.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
 #include "shell/uConfigureCommand.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -45,53 +47,89 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
   return true;
 }
 
+// The stored values in the file's order, then every value the add-in reads that is not
+// stored, with the default it takes, marked as such.
 int RunConfigList(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() != 1) throw UsageError("'config list' takes no NAME");
   rtl::TRegistry registry(rtl::KEY_READ);
-  if (!registry.OpenKey(kSettingsKey, false)) return Report(registry.LastErrorMsg());
+  std::vector<std::string> stored;
+  if (registry.OpenKey(kSettingsKey, false)) stored = registry.GetValueNames();
+  else if (rtl::FileStampOf(rtl::RegistryHiveFileName()).exists) return Report(registry.LastErrorMsg());
   bool allShown = true;
-  for (const std::string& name : registry.GetValueNames()) allShown = PrintValue(registry, name, out, true) && allShown;
+  for (const std::string& name : stored) allShown = PrintValue(registry, name, out, true) && allShown;
+  for (const TSettingInfo& setting : KnownSettings()) {
+    const bool isStored = std::any_of(stored.begin(), stored.end(),
+                                      [&](const std::string& name) { return rtl::SameText(name, setting.name); });
+    if (!isStored) out << setting.name << '=' << setting.defaultValue << " (default)\n";
+  }
   return allShown ? 0 : 1;
 }
 
+// A stored value, or for a value the add-in reads its default, told as such on standard
+// error so that standard output holds the value alone.
 int RunConfigGet(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() != 2) throw UsageError("'config get' takes one NAME");
   const std::string& name = args.Operands()[1];
   rtl::TRegistry registry(rtl::KEY_READ);
-  if (!registry.OpenKey(kSettingsKey, false)) return Report(registry.LastErrorMsg());
-  if (!registry.ValueExists(name)) return Report("no value '" + name + "' under " + kSettingsKey);
-  return PrintValue(registry, name, out, false) ? 0 : 1;
+  const bool open = registry.OpenKey(kSettingsKey, false);
+  if (open && registry.ValueExists(name)) return PrintValue(registry, name, out, false) ? 0 : 1;
+  if (!open && rtl::FileStampOf(rtl::RegistryHiveFileName()).exists) return Report(registry.LastErrorMsg());
+  if (const TSettingInfo* setting = FindKnownSetting(name)) {
+    out << setting->defaultValue << '\n';
+    std::cerr << "tolvane: " << setting->name << " is not set; this is its default\n";
+    return 0;
+  }
+  return Report("no value '" + name + "' under " + kSettingsKey);
 }
 
 int RunConfigSet(const ParsedArgs& args, std::ostream&) {
   if (args.Operands().size() != 3) throw UsageError("'config set' takes a NAME and a VALUE");
-  const std::string& name = args.Operands()[1];
+  const std::string& typed = args.Operands()[1];
   const std::string& value = args.Operands()[2];
-  if (name.empty() || name.find('\\') != std::string::npos) throw UsageError("NAME must be a value name without '\\'");
+  if (typed.empty() || typed.find('\\') != std::string::npos) throw UsageError("NAME must be a value name without '\\'");
+  const TSettingInfo* setting = FindKnownSetting(typed);
+  if (setting == nullptr && !args.Has("--force"))
+    throw UsageError("the add-in reads no value '" + typed + "' (see 'tolvane config list'); --force stores it anyway");
+  // A known name takes the spelling the add-in reads; an unknown one is an integer when it
+  // looks like a size.
+  const std::string name = setting != nullptr ? setting->name : typed;
+  const bool integer = setting != nullptr ? setting->integer : IsSizeName(name);
   std::int32_t number = 0;
-  if (IsSizeName(name)) {
+  if (integer) {
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size() || value.empty())
       throw UsageError("the value of '" + name + "' must be a whole number of 32 bits, not '" + value + "'");
   }
   rtl::TRegistry registry(rtl::KEY_READ_WRITE);
   if (!registry.OpenKey(kSettingsKey, true)) return Report(registry.LastErrorMsg());
-  if (IsSizeName(name)) registry.WriteInteger(name, number);
+  if (integer) registry.WriteInteger(name, number);
   else registry.WriteString(name, value);
   return 0;
 }
 
+int RunConfigUnset(const ParsedArgs& args, std::ostream&) {
+  if (args.Operands().size() != 2) throw UsageError("'config unset' takes one NAME");
+  const std::string& name = args.Operands()[1];
+  rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+  if (!registry.OpenKey(kSettingsKey, false) || !registry.ValueExists(name))
+    return Report("no value '" + name + "' under " + kSettingsKey + " to remove");
+  registry.DeleteValue(name);
+  return 0;
+}
+
 int RunConfig(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().empty()) throw UsageError("expected list, get NAME or set NAME VALUE");
+  if (args.Operands().empty()) throw UsageError("expected list, get NAME, set NAME VALUE or unset NAME");
   const std::string& action = args.Operands()[0];
+  if (args.Has("--force") && action != "set") throw UsageError("--force goes with 'config set'");
   try {
     if (action == "list") return RunConfigList(args, out);
     if (action == "get") return RunConfigGet(args, out);
     if (action == "set") return RunConfigSet(args, out);
+    if (action == "unset") return RunConfigUnset(args, out);
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }
-  throw UsageError("unknown action '" + action + "'; expected list, get or set");
+  throw UsageError("unknown action '" + action + "'; expected list, get, set or unset");
 }
 
 // The user at the Configure dialog: types the text into the edit box and presses OK. A
@@ -158,25 +196,36 @@ tolvane::CommandTable ConfigCommands() {
     {"config", "show or change the add-in's settings",
      "Usage: tolvane config list\n"
      "       tolvane config get NAME\n"
-     "       tolvane config set NAME VALUE\n"
+     "       tolvane config set NAME VALUE [--force]\n"
+     "       tolvane config unset NAME\n"
      "\n"
      "The add-in's settings are the values of the registry key \\Software\\Corvale\\Vantor,\n"
      "kept in $XDG_CONFIG_HOME/tolvane/registry.json (~/.config when XDG_CONFIG_HOME is\n"
-     "not set). 'list' prints every value as NAME=VALUE, 'get' prints one value, 'set'\n"
-     "stores one, creating the key: an integer for names that end in -Width or -Height\n"
-     "(for example TFrmUnitFinder-Width), a string for the others (FindExtensions,\n"
-     "ProjectSearchPath). Exit status 1 when the key or value is missing or cannot be\n"
-     "read or written.\n",
-     {},
+     "not set or not an absolute path).\n"
+     "\n"
+     "  list    every stored value as NAME=VALUE, then each value the add-in reads that is\n"
+     "          not stored, with the default it takes, marked \" (default)\"\n"
+     "  get     one value; for a value the add-in reads that is not stored, its default\n"
+     "          (told on standard error)\n"
+     "  set     stores one value, creating the key: an integer for the dialog sizes\n"
+     "          (TFrmUnitFinder-Width, TFrmUnitAdder-Height...), a string for the others\n"
+     "          (FindExtensions, ProjectSearchPath); a name the add-in does not read is\n"
+     "          refused unless --force is given. A negative number is a value: -5\n"
+     "  unset   removes one value, so that the add-in takes its default again\n"
+     "\n"
+     "Exit status 1 when the value is missing or cannot be read or written, 2 for a usage\n"
+     "error.\n",
+     {{"--force"}},
      RunConfig},
     {"configure", "set FindExtensions as the Configure dialog does",
      "Usage: tolvane configure --extensions TEXT\n"
      "\n"
      "Runs the add-in's Configure command: its dialog opens on an offscreen screen, TEXT is\n"
-     "typed into it and OK is pressed. TEXT lists extensions without full stops, as the\n"
-     "dialog shows them (pas,inc,int); the command stores them with one (.pas,.inc,.int)\n"
-     "and prints the stored FindExtensions=VALUE. Exit status 1 when the setting cannot be\n"
-     "saved.\n"
+     "typed into it and OK is pressed. TEXT lists extensions as the dialog shows them\n"
+     "(pas,inc,int); the command stores each with one full stop (.pas,.inc,.int), also one\n"
+     "typed with its full stop, without the blanks around it; empty entries are dropped,\n"
+     "and a TEXT without any stores the default. It prints the stored FindExtensions=VALUE.\n"
+     "Exit status 1 when the setting cannot be saved.\n"
      "\n"
      "  --extensions TEXT   what the user types into the dialog (may be empty)\n",
      {{"--extensions", true}},

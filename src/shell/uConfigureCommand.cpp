@@ -2,6 +2,7 @@
 
 #include "shell/uFrmConfigure.h"
 #include "shell/uSettings.h"
+#include "rtl/TextCase.h"
 #include "vcl/Dialogs.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -14,9 +15,18 @@ std::string ExtensionsForEditing(const std::string& stored) {
 }
 
 std::string ExtensionsForStoring(const std::string& edited) {
-  std::string text = ".";
-  for (char c : edited) text += c == ',' ? std::string(",.") : std::string(1, c);
-  return text;
+  std::string stored;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = edited.find(',', start);
+    std::string entry = rtl::Trim(edited.substr(start, comma - start));
+    entry.erase(0, entry.find_first_not_of('.'));
+    entry = rtl::Trim(entry);
+    if (entry.find_first_not_of('.') != std::string::npos) stored += (stored.empty() ? "." : ",.") + entry;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return stored.empty() ? kDefaultFindExtensions : stored;
 }
 
 void ExecuteConfigure() {

@@ -11,8 +11,9 @@ inline constexpr const char* kConfigureTitle = "Configure Tolvane";
 
 // The stored extensions as the user edits them: every full stop removed, wherever it stands.
 std::string ExtensionsForEditing(const std::string& stored);
-// The edited text as it is stored: a full stop in front and one after every comma. Nothing
-// is trimmed or checked, so "" becomes "." and ".pas" becomes "..pas".
+// The edited text as it is stored: each entry with one full stop in front, whether or not
+// the user typed one, without the blanks around it; empty entries are dropped, and a text
+// with no entry stores the default. "pas, .inc,," becomes ".pas,.inc".
 std::string ExtensionsForStoring(const std::string& edited);
 
 // The Configure command: lets the user edit FindExtensions in TFrmConfigure and stores the

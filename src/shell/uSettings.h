@@ -3,6 +3,7 @@
 #include "VantorBuild.h"
 
 #include <string>
+#include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
@@ -12,6 +13,21 @@ inline constexpr const char* kSettingsKey = "\\Software\\Corvale\\Vantor";
 inline constexpr const char* kFindExtensionsValue = "FindExtensions";
 // The extensions the unit search looks for when the setting is missing or empty.
 inline constexpr const char* kDefaultFindExtensions = ".pas,.inc,.int";
+
+// A value that the add-in reads: its name, whether it is an integer (else a string) and
+// what the add-in takes when it is missing.
+struct TSettingInfo {
+  const char* name;
+  bool integer;
+  const char* defaultValue;
+  const char* meaning;
+};
+
+// Every value the add-in reads, in a fixed order.
+const std::vector<TSettingInfo>& KnownSettings();
+// The known value of that name, found without regard to case as the registry finds it;
+// null for a name the add-in does not read.
+const TSettingInfo* FindKnownSetting(const std::string& name);
 
 // FindExtensions as stored, or the default when it is missing or empty or the key cannot
 // be opened. A value of another type raises rtl::ERegistryException.

@@ -7,17 +7,30 @@
 
 namespace {
 
+// The stored values of a listing, without the defaults it shows for the values not stored.
+std::string Stored(const std::string& listing) {
+  std::string stored;
+  for (std::size_t start = 0; start < listing.size();) {
+    const std::size_t end = listing.find('\n', start);
+    const std::string line = listing.substr(start, end - start);
+    if (line.size() < 10 || line.compare(line.size() - 10, 10, " (default)") != 0) stored += line + "\n";
+    start = end == std::string::npos ? listing.size() : end + 1;
+  }
+  return stored;
+}
+
 TEST(ConfigCli, ConfigureStoresWhatTheDialogIsGiven) {
   const TempConfigHome home;
   ToolResult r = RunTool({"configure", "--extensions", "pas,inc,int,dpr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "FindExtensions=.pas,.inc,.int,.dpr\n");
 
+  // An emptied box stores the default, not a lone full stop.
   r = RunTool({"--build", "60", "configure", "--extensions", ""});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "FindExtensions=.\n");
+  EXPECT_EQ(r.out, "FindExtensions=.pas,.inc,.int\n");
   r = RunTool({"config", "get", "FindExtensions"});
-  EXPECT_EQ(r.out, ".\n");
+  EXPECT_EQ(r.out, ".pas,.inc,.int\n");
 }
 
 TEST(ConfigCli, SetGetAndListTheValuesByType) {
@@ -28,7 +41,7 @@ TEST(ConfigCli, SetGetAndListTheValuesByType) {
   EXPECT_NE(home.ReadHive().find("\"TFrmUnitAdder-Width\": 412"), std::string::npos) << home.ReadHive();
   const ToolResult r = RunTool({"config", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "ProjectSearchPath=\"/home/a b\",/src\nTFrmUnitAdder-Width=412\n");
+  EXPECT_EQ(Stored(r.out), "ProjectSearchPath=\"/home/a b\",/src\nTFrmUnitAdder-Width=412\n");
 }
 
 // A folder name in Latin-1 is stored and shown as the bytes it is.
@@ -40,7 +53,7 @@ TEST(ConfigCli, AValueThatIsNotUtf8IsShownAsItWasSet) {
   EXPECT_EQ(RunTool({"config", "get", "ProjectSearchPath"}).out, folder + "\n");
   const ToolResult r = RunTool({"config", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "FindExtensions=.pas,.inc\nProjectSearchPath=" + folder + "\n");
+  EXPECT_EQ(Stored(r.out), "FindExtensions=.pas,.inc\nProjectSearchPath=" + folder + "\n");
 }
 
 // On a full disk `config set` fails, names the file and keeps every value stored before.
@@ -58,7 +71,7 @@ TEST(ConfigCli, SetOnAFullDiskFailsAndKeepsTheValues) {
   EXPECT_EQ(RunTool({"config", "set", "ProjectSearchPath", "/src"}).status, 0);
   const ToolResult listed = RunTool({"config", "list"});
   EXPECT_EQ(listed.status, 0) << listed.err;
-  EXPECT_EQ(listed.out, "FindExtensions=.pas,.inc\nProjectSearchPath=/src\nTFrmUnitFinder-Width=412\n");
+  EXPECT_EQ(Stored(listed.out), "FindExtensions=.pas,.inc\nProjectSearchPath=/src\nTFrmUnitFinder-Width=412\n");
 }
 
 TEST(ConfigCli, ProblemsGiveStatusOneAndLeaveTheHiveAlone) {
@@ -71,8 +84,9 @@ TEST(ConfigCli, ProblemsGiveStatusOneAndLeaveTheHiveAlone) {
   };
   const std::string wrongType = R"({"Software":{"Corvale":{"Vantor":{"FindExtensions":[1],"A-Width":"x"}}}})";
   const Row rows[] = {
-      {"no key yet", "", {"config", "list"}, 1, "does not exist"},
-      {"a missing value", "", {"config", "get", "FindExtensions"}, 1, "does not exist"},
+      {"no key yet: the defaults", "", {"config", "list"}, 0, ""},
+      {"a missing value: its default", "", {"config", "get", "FindExtensions"}, 0, "this is its default"},
+      {"a missing value the add-in does not read", "", {"config", "get", "Other"}, 1, "no value 'Other'"},
       {"a truncated hive", "{\"Software\":{", {"config", "set", "FindExtensions", ".pas"}, 1, "registry.json"},
       {"a truncated hive, configured", "{\"Software\":{", {"configure", "--extensions", "pas"}, 1, "not saved"},
       {"a value of another type, configured", wrongType, {"configure", "--extensions", "pas"}, 1, "Invalid data type"},

@@ -80,11 +80,12 @@ TEST(Configure, EditsWhatIsStoredWithoutFullStops) {
       {"no key: the default, and OK creates the key", std::nullopt, "pas,inc,int", ClickOK(), ".pas,.inc,.int"},
       {"an empty value counts as missing", "", "pas,inc,int", ClickOK(), ".pas,.inc,.int"},
       {"an added extension", std::nullopt, "pas,inc,int", TypeAndPressEnter("pas,inc,int,dpr"), ".pas,.inc,.int,.dpr"},
-      {"an emptied box stores a lone full stop", ".pas", "pas", TypeAndPressEnter(""), "."},
-      {"a lone full stop shows an empty box", ".", "", ClickOK(), "."},
-      {"blanks stay where they were typed", std::nullopt, "pas,inc,int", TypeAndPressEnter("pas, inc"), ".pas,. inc"},
+      {"an emptied box stores the default", ".pas", "pas", TypeAndPressEnter(""), ".pas,.inc,.int"},
+      {"a lone full stop shows an empty box", ".", "", ClickOK(), ".pas,.inc,.int"},
+      {"blanks around entries go", std::nullopt, "pas,inc,int", TypeAndPressEnter(" pas, inc "), ".pas,.inc"},
+      {"empty entries go", std::nullopt, "pas,inc,int", TypeAndPressEnter("pas,,inc,, ,"), ".pas,.inc"},
       {"letter case stays as it is", ".PAS,.Inc", "PAS,Inc", ClickOK(), ".PAS,.Inc"},
-      {"a typed full stop gets a second one", std::nullopt, "pas,inc,int", TypeAndPressEnter(".pas"), "..pas"},
+      {"a typed full stop stays single", std::nullopt, "pas,inc,int", TypeAndPressEnter(".pas,.pp"), ".pas,.pp"},
       {"full stops anywhere are removed", "p.a.s,.inc.", "pas,inc", ClickOK(), ".pas,.inc"},
   };
   for (const Row& row : rows) {
