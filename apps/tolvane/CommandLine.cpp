@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "NameSuggestion.h"
+
 #include <charconv>
 
 namespace tolvane {
@@ -28,6 +30,18 @@ std::optional<long long> ParsedArgs::Integer(const std::string& option, long lon
   return value;
 }
 
+namespace {
+
+[[noreturn]] void UnknownOption(const std::string& name, const std::vector<OptionDef>& known) {
+  std::vector<std::string> names = {"--help"};
+  for (const OptionDef& option : known) names.push_back(option.name);
+  const std::string suggestion = DidYouMean(name, names);
+  if (suggestion.empty()) throw UsageError("unknown option '" + name + "'");
+  throw SuggestedFixError("unknown option '" + name + "'" + suggestion);
+}
+
+} // namespace
+
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& known) {
   ParsedArgs parsed;
   bool operandsOnly = false;
@@ -50,7 +64,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     const OptionDef* def = nullptr;
     for (const OptionDef& s : known)
       if (s.name == name) def = &s;
-    if (def == nullptr) throw UsageError("unknown option '" + name + "'");
+    if (def == nullptr) UnknownOption(name, known);
     auto& values = parsed.FOptions[name];
     if (!def->takesValue) {
       if (equals != std::string::npos) throw UsageError("option '" + name + "' takes no value");

@@ -15,6 +15,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A usage error whose message names the likely fix ("did you mean '--dry-run'?"); no
+// pointer to the help follows it.
+class SuggestedFixError : public UsageError {
+public:
+  using UsageError::UsageError;
+};
+
 struct OptionDef {
   std::string name; // "--raw"
   bool takesValue = false;
@@ -41,7 +48,8 @@ private:
 };
 
 // Options may come before, between or after operands; "--name=value" and "--name value"
-// are alike; everything after "--" is an operand.
+// are alike; everything after "--" is an operand, and so is "-" (standard input). An
+// unknown option is refused with the nearest known ones suggested.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& known);
 
 struct Command {

@@ -1,4 +1,6 @@
 #include "CommandLine.h"
+#include "Completion.h"
+#include "NameSuggestion.h"
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileWriter.h"
@@ -9,14 +11,35 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tolvane [--build 90|60] COMMAND [ARGS]\n"
+    "       tolvane help [COMMAND]\n"
+    "       tolvane --version\n"
     "\n"
-    "Tolvane's uses-clause and unit tools on the command line. --build chooses the IDE\n"
-    "whose add-in behaviour to follow (default 90). 'tolvane COMMAND --help' tells more.\n"
+    "Tolvane's uses-clause and unit tools on the command line. 'tolvane help COMMAND' or\n"
+    "'tolvane COMMAND --help' tells more about a command.\n"
+    "\n"
+    "  --build 90|60  which of the two add-ins to behave as (default 90), before or after\n"
+    "                 COMMAND. 90 is the add-in for the newer IDE: a dotted unit name such\n"
+    "                 as System.SysUtils is one name. 60 is the add-in for the older IDE,\n"
+    "                 which knows no dotted unit names: there a full stop ends a uses list.\n"
+    "  --version      print the version\n"
+    "  --help         print this help\n"
     "\n"
     "Exit status: 0 done; 1 done, with a problem reported; 2 usage error or a file that\n"
     "cannot be read; 3 a file that cannot be written (it is left as it was).\n"
     "\n"
     "Commands:\n";
+
+// Said below every command's help: the program's options are taken there too.
+constexpr const char* kCommandHelpEnd =
+    "\n"
+    "Also: --build 90|60, which add-in to behave as (see 'tolvane --help').\n";
+
+const tolvane::GlobalOptions kGlobalOptions = {{{"--build", true}}, {{"--help"}, {"--version"}}};
+
+// Exit statuses beside 0 (done), 1 (done, with a problem reported) and 2 (usage error, or a
+// file that cannot be read): a file that cannot be written, left as it was.
+constexpr int kUsageFailed = 2;
+constexpr int kWriteFailed = 3;
 
 void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   out << kUsage;
@@ -25,70 +48,147 @@ void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
     name.resize(12, ' ');
     out << "  " << name << command.summary << '\n';
   }
+  out << "  help        show the help of a command\n";
 }
-
-// Exit statuses beside 0 (done), 1 (done, with a problem reported) and 2 (usage error, or a
-// file that cannot be read): a file that cannot be written, left as it was.
-constexpr int kWriteFailed = 3;
 
 int Fail(const std::string& message, int status) {
   std::cerr << "tolvane: " << message << '\n';
   return status;
 }
 
-} // namespace
+const tolvane::CommandTable& CommandsOf(const std::string& build) {
+  return build == "60" ? tolvane::CommandsOfBuild60() : tolvane::CommandsOfBuild90();
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string build = "90";
-  std::size_t next = 0;
-  while (next < args.size() && args[next].rfind("--build", 0) == 0) {
-    const std::string& arg = args[next];
-    if (arg == "--build" && next + 1 < args.size()) {
-      build = args[next + 1];
-      next += 2;
-    } else if (arg.rfind("--build=", 0) == 0) {
-      build = arg.substr(8);
-      next += 1;
-    } else {
-      return Fail("option '--build' needs a value (90 or 60)", 2);
-    }
+const tolvane::Command* FindCommand(const std::string& name, const tolvane::CommandTable& commands) {
+  for (const auto& command : commands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+std::vector<std::string> Names(const tolvane::CommandTable& commands) {
+  std::vector<std::string> names;
+  for (const auto& command : commands) names.push_back(command.name);
+  names.push_back("help");
+  return names;
+}
+
+int UnknownCommand(const std::string& name, const tolvane::CommandTable& commands) {
+  const std::string suggestion = tolvane::DidYouMean(name, Names(commands));
+  return Fail("unknown command '" + name + "'" + (suggestion.empty() ? "; see 'tolvane --help'" : suggestion),
+              kUsageFailed);
+}
+
+void PrintCommandHelp(const tolvane::Command& command) { std::cout << command.usage << kCommandHelpEnd; }
+
+// The hidden 'tolvane --complete WORD... CURRENT' that the bash completion asks: a first
+// line "files" when file names fit, else "words", then the words that fit, one a line.
+int PrintCompletion(const std::vector<std::string>& args) {
+  std::vector<std::string> before(args.begin() + 1, args.end());
+  std::string current;
+  if (!before.empty()) {
+    current = before.back();
+    before.pop_back();
   }
-  if (build != "90" && build != "60") return Fail("--build must be 90 or 60, not '" + build + "'", 2);
-  const tolvane::CommandTable& commands = build == "90" ? tolvane::CommandsOfBuild90() : tolvane::CommandsOfBuild60();
+  const tolvane::Completion completion =
+      tolvane::Complete(tolvane::CommandsOfBuild90(), kUsage, kGlobalOptions, before, current);
+  std::cout << (completion.files ? "files" : "words") << '\n';
+  for (const std::string& word : completion.words) std::cout << word << '\n';
+  return 0;
+}
 
-  if (next == args.size()) {
-    PrintUsage(std::cerr, commands);
-    return 2;
-  }
-  if (args[next] == "--help" || args[next] == "-h" || args[next] == "help") {
-    PrintUsage(std::cout, commands);
-    return 0;
-  }
+bool IsValidBuild(const std::string& build) { return build == "90" || build == "60"; }
 
-  const tolvane::Command* command = nullptr;
-  for (const auto& c : commands)
-    if (args[next] == c.name) command = &c;
-  if (command == nullptr) return Fail("unknown command '" + args[next] + "'; see 'tolvane --help'", 2);
-
+int RunCommand(const tolvane::Command& named, std::string build, const std::vector<std::string>& rest) {
+  std::vector<tolvane::OptionDef> options = named.options;
+  options.insert(options.end(), kGlobalOptions.anywhere.begin(), kGlobalOptions.anywhere.end());
   try {
-    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
-    const tolvane::ParsedArgs parsed = tolvane::ParseArgs(rest, command->options);
+    tolvane::ParsedArgs parsed = tolvane::ParseArgs(rest, options);
     if (parsed.WantsHelp()) {
-      std::cout << command->usage;
+      PrintCommandHelp(named);
       return 0;
     }
-    const int status = command->run(parsed, std::cout);
+    if (const auto chosen = parsed.Value("--build")) build = *chosen;
+    if (!IsValidBuild(build)) return Fail("--build must be 90 or 60, not '" + build + "'", kUsageFailed);
+    // The builds' tables differ in what their commands do, not in their options.
+    const tolvane::Command& command = *FindCommand(named.name, CommandsOf(build));
+    const int status = command.run(parsed, std::cout);
     std::cout.flush();
-    if (!std::cout) return Fail("cannot write the output", 2);
+    if (!std::cout) return Fail("cannot write the output", kUsageFailed);
     return status;
+  } catch (const tolvane::SuggestedFixError& e) {
+    return Fail(e.what(), kUsageFailed);
   } catch (const tolvane::UsageError& e) {
-    return Fail(std::string(e.what()) + "; see 'tolvane " + command->name + " --help'", 2);
+    return Fail(std::string(e.what()) + "; see 'tolvane " + named.name + " --help'", kUsageFailed);
   } catch (const rtl::EFileWriteError& e) {
     return Fail(e.Message(), kWriteFailed);
   } catch (const rtl::Exception& e) {
-    return Fail(e.Message(), 2);
+    return Fail(e.Message(), kUsageFailed);
   } catch (const std::exception& e) {
     return Fail(e.what(), 1);
   }
+}
+
+// 'tolvane help [COMMAND]'.
+int RunHelp(const std::vector<std::string>& topics, const tolvane::CommandTable& commands) {
+  if (topics.empty() || topics[0] == "help") {
+    PrintUsage(std::cout, commands);
+    return 0;
+  }
+  if (topics.size() > 1) return Fail("'help' takes one COMMAND; see 'tolvane --help'", kUsageFailed);
+  const tolvane::Command* command = FindCommand(topics[0], commands);
+  if (command == nullptr) return UnknownCommand(topics[0], commands);
+  PrintCommandHelp(*command);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--complete") return PrintCompletion(args);
+
+  // The program's options before the command; --build is taken after it too.
+  std::string build = "90";
+  std::size_t next = 0;
+  for (; next < args.size() && args[next].size() > 1 && args[next][0] == '-'; ++next) {
+    const std::string& arg = args[next];
+    if (arg == "--") {
+      ++next;
+      break;
+    }
+    if (arg == "--build" && next + 1 < args.size()) {
+      build = args[++next];
+    } else if (arg.rfind("--build=", 0) == 0) {
+      build = arg.substr(8);
+    } else if (arg == "--build") {
+      return Fail("option '--build' needs a value (90 or 60)", kUsageFailed);
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage(std::cout, CommandsOf(build));
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "tolvane " TOLVANE_VERSION "\n";
+      return 0;
+    } else {
+      std::vector<std::string> names;
+      for (const auto* group : {&kGlobalOptions.anywhere, &kGlobalOptions.beforeCommand})
+        for (const auto& option : *group) names.push_back(option.name);
+      const std::string suggestion = tolvane::DidYouMean(arg.substr(0, arg.find('=')), names);
+      return Fail("unknown option '" + arg.substr(0, arg.find('=')) + "'" +
+                      (suggestion.empty() ? "; see 'tolvane --help'" : suggestion),
+                  kUsageFailed);
+    }
+  }
+  if (!IsValidBuild(build)) return Fail("--build must be 90 or 60, not '" + build + "'", kUsageFailed);
+  const tolvane::CommandTable& commands = CommandsOf(build);
+
+  if (next == args.size()) {
+    PrintUsage(std::cerr, commands);
+    return kUsageFailed;
+  }
+  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
+  if (args[next] == "help") return RunHelp(rest, commands);
+  const tolvane::Command* command = FindCommand(args[next], commands);
+  if (command == nullptr) return UnknownCommand(args[next], commands);
+  return RunCommand(*command, build, rest);
 }
