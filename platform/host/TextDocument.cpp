@@ -6,10 +6,11 @@
 #include "rtl/FileWriter.h"
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <sys/stat.h>
 
 namespace host {
@@ -31,7 +32,36 @@ std::size_t Next(const char* text, std::size_t n, std::size_t from, char c) {
 
 } // namespace
 
-TextDocument::TextDocument() = default;
+struct TextDocument::Subscription::Observers {
+  struct Entry {
+    std::uint64_t Id;
+    std::shared_ptr<const TextObserver> Observer;
+  };
+  std::vector<Entry> Entries;
+  std::uint64_t NextId = 1;
+  bool Notifying = false;
+};
+
+TextDocument::Subscription::Subscription(Subscription&& other) noexcept
+    : FObservers(std::move(other.FObservers)), FId(std::exchange(other.FId, 0)) {}
+
+TextDocument::Subscription& TextDocument::Subscription::operator=(Subscription&& other) noexcept {
+  if (this != &other) {
+    Unsubscribe();
+    FObservers = std::move(other.FObservers);
+    FId = std::exchange(other.FId, 0);
+  }
+  return *this;
+}
+
+void TextDocument::Subscription::Unsubscribe() {
+  if (const std::shared_ptr<Observers> observers = FObservers.lock())
+    std::erase_if(observers->Entries, [&](const Observers::Entry& entry) { return entry.Id == FId; });
+  FObservers.reset();
+  FId = 0;
+}
+
+TextDocument::TextDocument() : FObservers(std::make_shared<Subscription::Observers>()) {}
 
 TextDocument::~TextDocument() {
   if (FOpenWriter != nullptr) FOpenWriter->Detach();
@@ -43,10 +73,16 @@ void TextDocument::Reset() {
   FSavedId = StateId();
 }
 
+void TextDocument::LoadFromBytes(const std::string& fileBytes) {
+  Load(fileBytes);
+  Notify();
+}
+
 // One pass in runs between line breaks, as rtl::AdjustLineBreaks does, noting each
 // break's style on the way.
-void TextDocument::LoadFromBytes(const std::string& fileBytes) {
+void TextDocument::Load(const std::string& fileBytes) {
   if (HasOpenWriter()) throw rtl::Exception("Cannot reload a buffer while a writer is open on it");
+  CheckNotNotifying("reload");
   FDiskHash.reset();
   if (fileBytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2))
     throw rtl::Exception("The file is too large for an edit buffer");
@@ -79,6 +115,8 @@ void TextDocument::LoadFromBytes(const std::string& fileBytes) {
   LineBreakStyle dominant = LineBreakStyle::CrLf;
   if (counts[1] > counts[0]) dominant = LineBreakStyle::Lf;
   if (counts[2] > counts[static_cast<int>(dominant)]) dominant = LineBreakStyle::Cr;
+  FChanged = TextChangeRange{0, Length(), static_cast<std::int32_t>(text.size())};
+  FGrowth = FChanged->InsertedLength - FChanged->RemovedLength;
   FText = std::move(text);
   FBreaks = std::move(breaks);
   FDominant = dominant;
@@ -87,9 +125,10 @@ void TextDocument::LoadFromBytes(const std::string& fileBytes) {
 
 void TextDocument::LoadFromFile(const std::string& fileName) {
   const std::string bytes = rtl::ReadFileBytes(fileName);
-  LoadFromBytes(bytes);
+  Load(bytes);
   FFileName = fileName;
   FDiskHash = std::hash<std::string>()(bytes);
+  Notify();
 }
 
 std::int32_t TextDocument::GetText(std::int32_t offset, char* buffer, std::int32_t count) const {
@@ -150,6 +189,7 @@ void TextDocument::SaveAs(const std::string& fileName) {
 
 std::unique_ptr<UndoableWriter> TextDocument::CreateUndoableWriter() {
   if (HasOpenWriter()) throw rtl::Exception("A writer is already open on this buffer");
+  CheckNotNotifying("write to");
   std::unique_ptr<UndoableWriter> writer(new UndoableWriter(*this));
   FOpenWriter = writer.get();
   return writer;
@@ -160,27 +200,32 @@ void TextDocument::CloseWriter(std::vector<TextChange> changes) {
   if (changes.empty()) return;
   FUndo.push_back({FNextId++, std::move(changes)});
   FRedo.clear();
+  Notify();
 }
 
 bool TextDocument::Undo() {
   if (HasOpenWriter()) throw rtl::Exception("Cannot undo while a writer is open on the buffer");
+  CheckNotNotifying("undo in");
   if (FUndo.empty()) return false;
   UndoStep step = std::move(FUndo.back());
   FUndo.pop_back();
   for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
     Apply(change->At, static_cast<std::int32_t>(change->Inserted.size()), change->Removed, change->RemovedBreaks);
   FRedo.push_back(std::move(step));
+  Notify();
   return true;
 }
 
 bool TextDocument::Redo() {
   if (HasOpenWriter()) throw rtl::Exception("Cannot redo while a writer is open on the buffer");
+  CheckNotNotifying("redo in");
   if (FRedo.empty()) return false;
   UndoStep step = std::move(FRedo.back());
   FRedo.pop_back();
   for (const TextChange& change : step.Changes)
     Apply(change.At, static_cast<std::int32_t>(change.Removed.size()), change.Inserted, change.InsertedBreaks);
   FUndo.push_back(std::move(step));
+  Notify();
   return true;
 }
 
@@ -227,8 +272,21 @@ TextDocument::TextChange TextDocument::Replace(std::int32_t at, std::int32_t cou
   return change;
 }
 
+// Each replacement widens the range since the last notification to cover it. In the
+// current text the range runs from its offset to offset + inserted length; the text
+// before the first replacement had FGrowth bytes fewer after it.
 void TextDocument::Apply(std::int32_t at, std::int32_t count, const std::string& bytes,
                          const std::vector<LineBreak>& breaks) {
+  const auto size = static_cast<std::int32_t>(bytes.size());
+  if (!FChanged) {
+    FChanged = TextChangeRange{at, count, size};
+    FGrowth = size - count;
+  } else {
+    const std::int32_t start = std::min(FChanged->Offset, at);
+    const std::int32_t end = std::max(FChanged->Offset + FChanged->InsertedLength, at + count) + size - count;
+    FGrowth += size - count;
+    FChanged = TextChangeRange{start, end - FGrowth - start, end - start};
+  }
   FText.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(count), bytes);
   const auto byPosition = [](const LineBreak& b, std::int32_t p) { return b.Position < p; };
   const auto first = std::lower_bound(FBreaks.begin(), FBreaks.end(), at, byPosition);
@@ -238,6 +296,40 @@ void TextDocument::Apply(std::int32_t at, std::int32_t count, const std::string&
   const auto kept = FBreaks.erase(first, last);
   const auto inserted = FBreaks.insert(kept, breaks.begin(), breaks.end());
   for (auto it = inserted; it != inserted + static_cast<std::ptrdiff_t>(breaks.size()); ++it) it->Position += at;
+}
+
+TextDocument::Subscription TextDocument::Subscribe(TextObserver observer) {
+  if (!observer) throw rtl::Exception("Subscribe needs an observer");
+  const std::uint64_t id = FObservers->NextId++;
+  FObservers->Entries.push_back({id, std::make_shared<const TextObserver>(std::move(observer))});
+  return Subscription(FObservers, id);
+}
+
+void TextDocument::CheckNotNotifying(const char* operation) const {
+  if (FObservers->Notifying)
+    throw rtl::Exception(std::string("Cannot ") + operation + " a buffer while its observers are told of a change");
+}
+
+// The observers of the moment are told in turn; one that an earlier one unsubscribed is
+// skipped, and each is held while it runs, so that it may unsubscribe itself.
+void TextDocument::Notify() noexcept {
+  if (!FChanged) return;
+  const TextChangeRange range = *FChanged;
+  FChanged.reset();
+  FGrowth = 0;
+  const std::shared_ptr<Subscription::Observers> observers = FObservers;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(observers->Entries.size());
+  for (const auto& entry : observers->Entries) ids.push_back(entry.Id);
+  observers->Notifying = true;
+  for (const std::uint64_t id : ids) {
+    const auto found = std::find_if(observers->Entries.begin(), observers->Entries.end(),
+                                    [&](const auto& entry) { return entry.Id == id; });
+    if (found == observers->Entries.end()) continue;
+    const std::shared_ptr<const TextObserver> observer = found->Observer;
+    (*observer)(range);
+  }
+  observers->Notifying = false;
 }
 
 CharPos TextDocument::OffsetToCharPos(std::int32_t offset) const {

@@ -3,6 +3,7 @@
 #include "host/EditPositions.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,18 @@ namespace host {
 class UndoableWriter;
 
 enum class LineBreakStyle : std::uint8_t { CrLf, Lf, Cr };
+
+// What one change did to the text: the bytes [Offset, Offset + RemovedLength) of the text
+// before it are now [Offset, Offset + InsertedLength). Replaying it onto a copy, with the
+// inserted bytes read from the document, gives the document's text.
+struct TextChangeRange {
+  std::int32_t Offset = 0;
+  std::int32_t RemovedLength = 0;
+  std::int32_t InsertedLength = 0;
+  friend bool operator==(const TextChangeRange&, const TextChangeRange&) = default;
+};
+
+using TextObserver = std::function<void(const TextChangeRange&)>;
 
 // The text of one file as an edit buffer holds it: every line break is CR LF, whatever
 // the file has. Each break remembers how the file wrote it, so that saving gives back the
@@ -69,6 +82,34 @@ public:
   bool Undo();
   bool Redo();
 
+  // An observer's registration, ended by Unsubscribe or when the handle goes. It may end
+  // during a notification, its own included, and may outlive the document.
+  class Subscription {
+  public:
+    Subscription() = default;
+    ~Subscription() { Unsubscribe(); }
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    void Unsubscribe();
+
+  private:
+    friend class TextDocument;
+    struct Observers;
+    Subscription(std::weak_ptr<Observers> observers, std::uint64_t id) : FObservers(std::move(observers)), FId(id) {}
+    std::weak_ptr<Observers> FObservers;
+    std::uint64_t FId = 0;
+  };
+
+  // The observer is told of every change of the text once it is complete: a released
+  // writer that changed it (one range around all its edits), an undo, a redo, a load (the
+  // whole text). Observers are told in the order they subscribed; one that subscribes
+  // during a notification hears the next. While they are being told, the text cannot be
+  // changed (rtl::Exception), so that what they read is what the range describes. An
+  // observer must not throw: a writer's destructor tells them.
+  [[nodiscard]] Subscription Subscribe(TextObserver observer);
+
   // Offsets beyond the text are taken as its end, before it as its start.
   CharPos OffsetToCharPos(std::int32_t offset) const;
   // A line past the last gives the end of the text, a column past the line's end that end.
@@ -102,6 +143,9 @@ private:
   void CloseWriter(std::vector<TextChange> changes);
   std::uint64_t StateId() const;
   void Reset();
+  void Load(const std::string& fileBytes);
+  void CheckNotNotifying(const char* operation) const;
+  void Notify() noexcept;
 
   std::string FFileName;
   std::string FText;
@@ -113,6 +157,11 @@ private:
   std::uint64_t FSavedId = 0;
   std::optional<std::size_t> FDiskHash; // of the file's bytes as last read or written here
   UndoableWriter* FOpenWriter = nullptr;
+  // The range the edits since the last notification changed, and by how many bytes the
+  // text grew meanwhile.
+  std::optional<TextChangeRange> FChanged;
+  std::int32_t FGrowth = 0;
+  std::shared_ptr<Subscription::Observers> FObservers;
 };
 
 } // namespace host
