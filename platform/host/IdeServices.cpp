@@ -105,11 +105,4 @@ std::string TToolServices::GetCurrentFile() {
   return FIde->CurrentFileName();
 }
 
-void TKeyBindingRecorder::AddKeyBinding(const std::vector<ota::TShortCut>& keys, ota::TKeyBindingProc handler,
-                                        void* context, uint32_t flags, const std::string& keyboard,
-                                        const std::string& menuItemName) {
-  if (keys.empty()) throw rtl::Exception("A key binding needs at least one key");
-  FRecords.push_back({keys, handler, context, flags, keyboard, menuItemName, FBindingIndex});
-}
-
 } // namespace host

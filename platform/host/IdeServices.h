@@ -61,17 +61,4 @@ private:
   Ide* FIde;
 };
 
-// Handed to a keyboard binding while it binds its keys: records each binding it makes.
-class TKeyBindingRecorder : public ota::TInterfacedObject<ota::IOTAKeyBindingServices> {
-public:
-  TKeyBindingRecorder(std::vector<KeyBindingRecord>& records, int32_t bindingIndex)
-      : FRecords(records), FBindingIndex(bindingIndex) {}
-  void AddKeyBinding(const std::vector<ota::TShortCut>& keys, ota::TKeyBindingProc handler, void* context,
-                     uint32_t flags, const std::string& keyboard, const std::string& menuItemName) override;
-
-private:
-  std::vector<KeyBindingRecord>& FRecords;
-  int32_t FBindingIndex;
-};
-
 } // namespace host

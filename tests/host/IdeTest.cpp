@@ -1,7 +1,9 @@
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
 #include "ota/IDEServices.h"
+#include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
+#include "vcl/Application.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
 
@@ -54,15 +56,42 @@ TEST(Ide, OffersTheConfiguredServicesInBothBuildsAndSetsTheGlobals) {
   }
 }
 
+// The globals can point at one host only: a second is refused and changes nothing, and a
+// host that fails while it is made gives its place up.
+TEST(Ide, AProcessRunsOneHostAtATime) {
+  {
+    Ide ide;
+    try {
+      Ide second;
+      FAIL() << "a second host was made";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), "Another IDE host is running in this process");
+    }
+    EXPECT_EQ(ota::BorlandIDEServices.Get(), ide.Services());
+    ASSERT_NE(vcl::Application, nullptr);
+    EXPECT_EQ(vcl::Application->MainForm()->Name(), "AppBuilder");
+  }
+  IdeOptions badMenu;
+  badMenu.FileMenuItems = {{"not a name", "&Open"}};
+  EXPECT_THROW(Ide{badMenu}, rtl::Exception);
+  EXPECT_FALSE(ota::BorlandIDEServices);
+  EXPECT_FALSE(ota::ToolServices);
+  EXPECT_EQ(vcl::Application, nullptr);
+  Ide next;
+  EXPECT_EQ(ota::BorlandIDEServices.Get(), next.Services());
+}
+
 TEST(Ide, TheFileMenuIsTheFirstTopLevelItemAndHoldsTheConfiguredItems) {
-  IdeOptions options;
-  options.FileMenuItems = {{"FileOpenItem", "&Open"}, {"fileclosedfilesitem", "&Reopen"}};
-  Ide ide(options);
-  auto services = Query<ota::INTAServices>(ota::BorlandIDEServices, 90);
-  vcl::TMenuItem* file = services->GetMainMenu()->Items()->Items(0);
-  ASSERT_EQ(file->Count(), 2);
-  EXPECT_EQ(file->Items(1)->Name(), "fileclosedfilesitem");
-  EXPECT_EQ(ide.FindMenuItem("FILECLOSEDFILESITEM"), file->Items(1));
+  {
+    IdeOptions options;
+    options.FileMenuItems = {{"FileOpenItem", "&Open"}, {"fileclosedfilesitem", "&Reopen"}};
+    Ide ide(options);
+    auto services = Query<ota::INTAServices>(ota::BorlandIDEServices, 90);
+    vcl::TMenuItem* file = services->GetMainMenu()->Items()->Items(0);
+    ASSERT_EQ(file->Count(), 2);
+    EXPECT_EQ(file->Items(1)->Name(), "fileclosedfilesitem");
+    EXPECT_EQ(ide.FindMenuItem("FILECLOSEDFILESITEM"), file->Items(1));
+  }
   EXPECT_EQ(Ide().FindMenuItem("FileClosedFilesItem")->Caption(), "&Reopen");
 }
 

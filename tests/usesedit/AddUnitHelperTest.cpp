@@ -350,12 +350,14 @@ TEST_F(Editing, TheCursorPicksThePart) {
 }
 
 TEST_F(Editing, ConsistencyChecksNameTheirLine) {
-  host::Ide ide;
-  try {
-    TAddUnitHelper helper;
-    FAIL() << "made without a source editor";
-  } catch (const rtl::EAssertionFailed& e) {
-    EXPECT_EQ(e.Message(), "Assertion failure (uAddUnitHelper, line 50)");
+  {
+    host::Ide ide;
+    try {
+      TAddUnitHelper helper;
+      FAIL() << "made without a source editor";
+    } catch (const rtl::EAssertionFailed& e) {
+      EXPECT_EQ(e.Message(), "Assertion failure (uAddUnitHelper, line 50)");
+    }
   }
   Open(kUnit);
   try {

@@ -1,0 +1,203 @@
+#include "host/OpenModules.h"
+
+#include "host/EditBuffer.h"
+#include "host/HostPaths.h"
+#include "host/Modules.h"
+#include "host/ProjectFile.h"
+#include "host/ProjectGroupFile.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
+#include "rtl/TextCase.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace host {
+namespace {
+
+using ota::IntfPtr;
+
+// The form file of a unit: beside it, the same name with the extension .dfm in any case.
+std::string FormFileOf(const std::string& unitFileName) {
+  const std::string wanted = rtl::ChangeFileExt(rtl::ExtractFileName(unitFileName), ".dfm");
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(FolderOfFile(unitFileName), error)) {
+    const std::string name = entry.path().filename().string();
+    if (rtl::SameText(name, wanted) && entry.is_regular_file(error)) return entry.path().string();
+  }
+  return {};
+}
+
+} // namespace
+
+OpenModules::OpenModules(Ide* ide, int32_t rightMargin) : FIde(ide), FRightMargin(rightMargin) {}
+
+OpenModules::~OpenModules() { CloseAll(); }
+
+HostModule* OpenModules::FindHostModule(const std::string& fileName) const {
+  const std::string wanted = ResolveFileName(".", fileName);
+  for (const OpenModule& module : FModules)
+    if (rtl::SameText(module.Host->FileName(), wanted)) return module.Host;
+  return nullptr;
+}
+
+IntfPtr<ota::IOTAModule> OpenModules::FindModule(const std::string& fileName) const {
+  if (fileName.empty()) return {};
+  HostModule* module = FindHostModule(fileName);
+  return module != nullptr ? IntfPtr<ota::IOTAModule>(module->AsModule()) : IntfPtr<ota::IOTAModule>();
+}
+
+IntfPtr<ota::IOTAModule> OpenModules::Module(int32_t index) const {
+  if (index < 0 || index >= Count()) throw rtl::Exception("Module index " + std::to_string(index) + " is out of bounds");
+  return FModules[static_cast<std::size_t>(index)].Intf;
+}
+
+void OpenModules::Add(IntfPtr<ota::IOTAModule> intf, HostModule* host) { FModules.push_back({std::move(intf), host}); }
+
+void OpenModules::Remove(HostModule* module) {
+  const auto found = std::find_if(FModules.begin(), FModules.end(), [&](const OpenModule& m) { return m.Host == module; });
+  if (found == FModules.end()) return;
+  if (FCurrentModule.Get() == found->Intf.Get()) FCurrentModule.Reset();
+  if (module->SourceBuffer() != nullptr && FTopBuffer.Get() == module->SourceBuffer()) FTopBuffer.Reset();
+  module->DetachFromIde();
+  FModules.erase(found);
+}
+
+void OpenModules::CloseAll() {
+  FTopBuffer.Reset();
+  FCurrentModule.Reset();
+  for (OpenModule& module : FModules) module.Host->DetachFromIde();
+  FModules.clear();
+}
+
+IntfPtr<ota::IOTAModule> OpenModules::OpenFile(const std::string& fileName, bool show) {
+  const std::string name = ResolveFileName(".", fileName);
+  if (rtl::HasFileExt(name, ".dpr") || rtl::HasFileExt(name, ".dpk")) {
+    IntfPtr<ota::IOTAModule> project;
+    if (HostModule* open = FindHostModule(name)) project = IntfPtr<ota::IOTAModule>(open->AsModule());
+    else project = OpenProject(name, true);
+    // Opened as a file, a project shows its source in the editor.
+    if (show) {
+      if (HostModule* open = FindHostModule(name); open != nullptr && open->SourceBuffer() != nullptr)
+        ShowEditor(open->SourceBuffer());
+    }
+    return project;
+  }
+  if (rtl::HasFileExt(name, ".bpg")) return OpenProjectGroup(name);
+  if (HostModule* open = FindHostModule(name)) {
+    if (show && open->SourceBuffer() != nullptr) ShowEditor(open->SourceBuffer());
+    return IntfPtr<ota::IOTAModule>(open->AsModule());
+  }
+  IntfPtr<TEditBuffer> source = ReadBuffer(name);
+  IntfPtr<TFormEditor> form;
+  if (const std::string formName = FormFileOf(name); !formName.empty()) form = IntfPtr<TFormEditor>(new TFormEditor(FIde, formName));
+  IntfPtr<TUnitModule> unit(new TUnitModule(ModuleFiles(FIde, name, source, form)));
+  Add(unit, unit.Get());
+  if (show) ShowEditor(source.Get());
+  return unit;
+}
+
+IntfPtr<TEditBuffer> OpenModules::ReadBuffer(const std::string& fileName) {
+  IntfPtr<TEditBuffer> buffer(new TEditBuffer(FIde, fileName));
+  buffer->Options().SetRightMargin(FRightMargin);
+  return buffer;
+}
+
+IntfPtr<TProjectModule> OpenModules::ReadProject(const std::string& fileName) {
+  ProjectFile file = ProjectFile::Read(fileName);
+  IntfPtr<TEditBuffer> source = ReadBuffer(file.FileName());
+  return IntfPtr<TProjectModule>(new TProjectModule(ModuleFiles(FIde, file.FileName(), source, nullptr), FIde,
+                                                    file.ModuleFileNames(), file.Options()));
+}
+
+TProjectGroupModule* OpenModules::ProjectGroup() const {
+  for (const OpenModule& module : FModules)
+    if (auto* group = dynamic_cast<TProjectGroupModule*>(module.Host)) return group;
+  return nullptr;
+}
+
+// Closing a group closes its projects; the units stay open.
+void OpenModules::CloseProjectGroup() {
+  TProjectGroupModule* group = ProjectGroup();
+  if (group == nullptr) return;
+  IntfPtr<TProjectGroupModule> keep(group);
+  for (const IntfPtr<TProjectModule>& project : group->Projects()) Remove(project.Get());
+  Remove(group);
+}
+
+IntfPtr<ota::IOTAProject> OpenModules::OpenProject(const std::string& fileName, bool newGroup) {
+  const std::string name = ResolveFileName(".", fileName);
+  TProjectGroupModule* group = ProjectGroup();
+  if (!newGroup && group != nullptr) {
+    for (const IntfPtr<TProjectModule>& project : group->Projects())
+      if (rtl::SameText(project->FileName(), name)) {
+        group->AddProject(project, true);
+        return project;
+      }
+  }
+  IntfPtr<TProjectModule> project = ReadProject(name);
+  if (newGroup || group == nullptr) {
+    CloseProjectGroup();
+    // The IDE's own group for a project opened alone: it has no file until it is saved.
+    const std::string groupName = FolderOfFile(name) + rtl::PathDelim + "ProjectGroup1.bpg";
+    IntfPtr<TProjectGroupModule> implicit(
+        new TProjectGroupModule(ModuleFiles(FIde, groupName, nullptr, nullptr), {project}, 0));
+    Add(implicit, implicit.Get());
+  } else {
+    group->AddProject(project, true);
+  }
+  Add(project, project.Get());
+  return project;
+}
+
+IntfPtr<ota::IOTAModule> OpenModules::OpenProjectGroup(const std::string& fileName) {
+  if (HostModule* open = FindHostModule(fileName)) return IntfPtr<ota::IOTAModule>(open->AsModule());
+  ProjectGroupFile file = ProjectGroupFile::Read(fileName);
+  std::vector<IntfPtr<TProjectModule>> projects;
+  for (const std::string& projectName : file.ProjectFileNames()) projects.push_back(ReadProject(projectName));
+  IntfPtr<TEditBuffer> source(new TEditBuffer(FIde, file.FileName()));
+  CloseProjectGroup();
+  IntfPtr<TProjectGroupModule> group(
+      new TProjectGroupModule(ModuleFiles(FIde, file.FileName(), source, nullptr), projects, file.ActiveIndex()));
+  Add(group, group.Get());
+  for (IntfPtr<TProjectModule>& project : projects) Add(project, project.Get());
+  return group;
+}
+
+void OpenModules::SetTopBuffer(IntfPtr<ota::IOTAEditBuffer> buffer) {
+  if (auto* own = dynamic_cast<TEditBuffer*>(buffer.Get())) own->OpenView();
+  FTopBuffer = std::move(buffer);
+}
+
+void OpenModules::ShowEditor(ota::IOTAEditor* editor) {
+  for (const OpenModule& module : FModules) {
+    if (module.Host->SourceBuffer() == editor) {
+      module.Host->SourceBuffer()->OpenView();
+      FTopBuffer = IntfPtr<ota::IOTAEditBuffer>(module.Host->SourceBuffer());
+      FCurrentModule = module.Intf;
+      return;
+    }
+    // The form designer in front: its module is current, the top buffer stays.
+    if (module.Host->FormEditor() == editor) {
+      FCurrentModule = module.Intf;
+      return;
+    }
+  }
+}
+
+TEditBuffer& OpenModules::Buffer(const std::string& fileName) const {
+  HostModule* module = FindHostModule(fileName);
+  if (module == nullptr || module->SourceBuffer() == nullptr)
+    throw rtl::Exception("No buffer is open for \"" + fileName + "\"");
+  return *module->SourceBuffer();
+}
+
+std::vector<std::string> OpenModules::SaveAll() {
+  std::vector<std::string> written;
+  for (const OpenModule& module : FModules)
+    if (TEditBuffer* buffer = module.Host->SourceBuffer(); buffer != nullptr && buffer->Document().Save())
+      written.push_back(buffer->Document().FileName());
+  return written;
+}
+
+} // namespace host

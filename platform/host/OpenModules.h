@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ota/ToolsAPI.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class HostModule;
+class Ide;
+class TEditBuffer;
+class TProjectGroupModule;
+class TProjectModule;
+
+// The modules open in the IDE: units, projects and the one project group, which module is
+// current and which source buffer is in front. The modules it makes belong to ide.
+class OpenModules {
+public:
+  OpenModules(Ide* ide, int32_t rightMargin);
+  ~OpenModules();
+  OpenModules(const OpenModules&) = delete;
+  OpenModules& operator=(const OpenModules&) = delete;
+
+  // Opens a unit, a project (.dpr, .dpk; in a project group of its own) or a project group
+  // (.bpg), or finds it open already. A unit is brought to the front. rtl::Exception when
+  // a file cannot be read.
+  ota::IntfPtr<ota::IOTAModule> OpenFile(const std::string& fileName, bool show);
+  // A project in a new project group, or added to the open one as its active project.
+  ota::IntfPtr<ota::IOTAProject> OpenProject(const std::string& fileName, bool newGroup);
+  ota::IntfPtr<ota::IOTAModule> FindModule(const std::string& fileName) const;
+  int32_t Count() const { return static_cast<int32_t>(FModules.size()); }
+  // rtl::Exception for an index out of bounds.
+  ota::IntfPtr<ota::IOTAModule> Module(int32_t index) const;
+
+  ota::IntfPtr<ota::IOTAModule> CurrentModule() const { return FCurrentModule; }
+  void SetCurrentModule(ota::IntfPtr<ota::IOTAModule> module) { FCurrentModule = std::move(module); }
+  ota::IntfPtr<ota::IOTAEditBuffer> TopBuffer() const { return FTopBuffer; }
+  void SetTopBuffer(ota::IntfPtr<ota::IOTAEditBuffer> buffer);
+  // Makes the editor's module current and, for a source editor, the editor the top buffer.
+  void ShowEditor(ota::IOTAEditor* editor);
+
+  // The source buffer of an open module, by file name; rtl::Exception when none is open.
+  TEditBuffer& Buffer(const std::string& fileName) const;
+  // Saves every modified buffer whose text differs from its file; the names written.
+  std::vector<std::string> SaveAll();
+  // Closes every module; what add-ins still hold of them stays usable without the IDE.
+  void CloseAll();
+
+private:
+  struct OpenModule {
+    ota::IntfPtr<ota::IOTAModule> Intf;
+    HostModule* Host;
+  };
+  HostModule* FindHostModule(const std::string& fileName) const;
+  void Add(ota::IntfPtr<ota::IOTAModule> intf, HostModule* host);
+  void Remove(HostModule* module);
+  ota::IntfPtr<TEditBuffer> ReadBuffer(const std::string& fileName);
+  ota::IntfPtr<TProjectModule> ReadProject(const std::string& fileName);
+  ota::IntfPtr<ota::IOTAModule> OpenProjectGroup(const std::string& fileName);
+  TProjectGroupModule* ProjectGroup() const;
+  void CloseProjectGroup();
+
+  Ide* FIde;
+  int32_t FRightMargin;
+  std::vector<OpenModule> FModules;
+  ota::IntfPtr<ota::IOTAModule> FCurrentModule;
+  ota::IntfPtr<ota::IOTAEditBuffer> FTopBuffer;
+};
+
+} // namespace host
