@@ -10,5 +10,7 @@ namespace vantor::inline VANTOR_BUILD_NS {
 tolvane::CommandTable ScannerCommands();
 tolvane::CommandTable EditCommands();
 tolvane::CommandTable ConfigCommands();
+// Their runs load the window commands' module.
+tolvane::CommandTable WindowCommands();
 
 } // namespace vantor::inline VANTOR_BUILD_NS

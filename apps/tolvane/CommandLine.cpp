@@ -2,9 +2,16 @@
 
 #include "NameSuggestion.h"
 
+#include <cctype>
 #include <charconv>
+#include <iostream>
 
 namespace tolvane {
+
+int Report(const std::string& message) {
+  std::cerr << "tolvane: " << message << '\n';
+  return 1;
+}
 
 std::optional<std::string> ParsedArgs::Value(const std::string& option) const {
   auto it = FOptions.find(option);
@@ -47,7 +54,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
   bool operandsOnly = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
+    // A negative number (-5) is a value, never an option.
+    const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && std::isdigit(static_cast<unsigned char>(arg[1]));
+    if (operandsOnly || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
       parsed.FOperands.push_back(arg);
       continue;
     }

@@ -48,9 +48,13 @@ private:
 };
 
 // Options may come before, between or after operands; "--name=value" and "--name value"
-// are alike; everything after "--" is an operand, and so is "-" (standard input). An
-// unknown option is refused with the nearest known ones suggested.
+// are alike; everything after "--" is an operand, and so are "-" (standard input) and a
+// negative number (-5). An unknown option is refused with the nearest known ones suggested.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& known);
+
+// Tells a problem on standard error as "tolvane: MESSAGE" and gives the exit status 1 of a
+// command that did its work but reports one.
+int Report(const std::string& message);
 
 struct Command {
   const char* name;

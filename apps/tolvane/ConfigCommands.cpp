@@ -5,12 +5,7 @@
 #include "rtl/FileText.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uConfigureCommand.h"
 #include "shell/uSettings.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <charconv>
@@ -20,12 +15,8 @@ namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
 using tolvane::ParsedArgs;
+using tolvane::Report;
 using tolvane::UsageError;
-
-int Report(const std::string& message) {
-  std::cerr << "tolvane: " << message << '\n';
-  return 1;
-}
 
 bool IsSizeName(const std::string& name) {
   auto endsWith = [&](const std::string& suffix) {
@@ -132,63 +123,6 @@ int RunConfig(const ParsedArgs& args, std::ostream& out) {
   throw UsageError("unknown action '" + action + "'; expected list, get, set or unset");
 }
 
-// The user at the Configure dialog: types the text into the edit box and presses OK. A
-// message box is passed on to standard error.
-class TConfigureUser : public vcl::TUserResponder {
-public:
-  explicit TConfigureUser(std::string text) : FText(std::move(text)) {}
-
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    Reported = true;
-    Report(request.Text);
-    return vcl::IDOK;
-  }
-  void AnswerModalForm(vcl::TForm& form) override {
-    auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edExtensions"));
-    auto* ok = dynamic_cast<vcl::TButton*>(form.FindComponent("btnOK"));
-    if (edit == nullptr || ok == nullptr) throw rtl::Exception("the Configure dialog has no edExtensions or btnOK");
-    edit->SetText(FText);
-    ok->Click();
-  }
-
-  bool Reported = false;
-
-private:
-  std::string FText;
-};
-
-// Qt's own notes (no runtime folder, no window manager) are not the tool's messages.
-void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "tolvane: " << message.toStdString() << '\n';
-}
-
-int RunConfigure(const ParsedArgs& args, std::ostream& out) {
-  if (!args.Operands().empty()) throw UsageError("unexpected operand '" + args.Operands()[0] + "'");
-  const auto text = args.Value("--extensions");
-  if (!text) throw UsageError("--extensions TEXT is required");
-
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  const QtMessageHandler previousHandler = qInstallMessageHandler(QuietQt);
-  static int argc = 1;
-  static char name[] = "tolvane";
-  static char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
-
-  TConfigureUser user(*text);
-  vcl::TUserResponder* previous = vcl::SetUserResponder(&user);
-  int status = 0;
-  try {
-    ExecuteConfigure();
-    if (user.Reported) status = 1;
-    else out << kFindExtensionsValue << '=' << ReadFindExtensions() << '\n';
-  } catch (const rtl::ERegistryException& e) {
-    status = Report(e.Message());
-  }
-  vcl::SetUserResponder(previous);
-  qInstallMessageHandler(previousHandler);
-  return status;
-}
-
 } // namespace
 
 tolvane::CommandTable ConfigCommands() {
@@ -217,19 +151,6 @@ tolvane::CommandTable ConfigCommands() {
      "error.\n",
      {{"--force"}},
      RunConfig},
-    {"configure", "set FindExtensions as the Configure dialog does",
-     "Usage: tolvane configure --extensions TEXT\n"
-     "\n"
-     "Runs the add-in's Configure command: its dialog opens on an offscreen screen, TEXT is\n"
-     "typed into it and OK is pressed. TEXT lists extensions as the dialog shows them\n"
-     "(pas,inc,int); the command stores each with one full stop (.pas,.inc,.int), also one\n"
-     "typed with its full stop, without the blanks around it; empty entries are dropped,\n"
-     "and a TEXT without any stores the default. It prints the stored FindExtensions=VALUE.\n"
-     "Exit status 1 when the setting cannot be saved.\n"
-     "\n"
-     "  --extensions TEXT   what the user types into the dialog (may be empty)\n",
-     {{"--extensions", true}},
-     RunConfigure},
   };
 }
 

@@ -1,23 +1,26 @@
 #include "vcl/Clipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QThread>
-
 namespace vcl {
 namespace {
 
-// The window system's clipboard, when there is one and this is the thread that may use it.
-QClipboard* SystemClipboard() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (qobject_cast<const QGuiApplication*>(app) == nullptr || QThread::currentThread() != app->thread()) return nullptr;
-  return QGuiApplication::clipboard();
+std::mutex gSystemLock;
+TSystemClipboard gSystem;
+
+TSystemClipboard SystemClipboard() {
+  std::lock_guard<std::mutex> lock(gSystemLock);
+  return gSystem;
 }
 
 } // namespace
 
+void SetSystemClipboard(TSystemClipboard clipboard) {
+  std::lock_guard<std::mutex> lock(gSystemLock);
+  gSystem = clipboard;
+}
+
 std::string TClipboard::AsText() const {
-  if (QClipboard* system = SystemClipboard()) return system->text().toStdString();
+  std::string text;
+  if (const TSystemClipboard system = SystemClipboard(); system.GetText && system.GetText(text)) return text;
   std::lock_guard<std::mutex> lock(FLock);
   return FText;
 }
@@ -29,7 +32,7 @@ void TClipboard::SetAsText(const std::string& text) {
     FText = text;
     onChange = FOnChange;
   }
-  if (QClipboard* system = SystemClipboard()) system->setText(QString::fromStdString(text));
+  if (const TSystemClipboard system = SystemClipboard(); system.SetText) system.SetText(text);
   if (onChange) onChange(text);
 }
 

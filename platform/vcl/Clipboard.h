@@ -6,9 +6,9 @@
 
 namespace vcl {
 
-// The system clipboard's text. With a QGuiApplication, on its thread, it is the window
-// system's clipboard; elsewhere it is kept here. A program can watch what is put on it
-// through this object (the command line prints it).
+// The system clipboard's text. Where the window system's clipboard is at hand
+// (SetSystemClipboard) it is that one; elsewhere it is kept here. A program can watch what
+// is put on it through this object (the command line prints it).
 class TClipboard {
 public:
   std::string AsText() const;
@@ -25,5 +25,14 @@ private:
 
 // The one clipboard of the process.
 TClipboard& Clipboard();
+
+// The window system's clipboard, which the widgets layer installs when it is loaded. Each
+// function answers false when it cannot be used here (no window system, or not on its
+// thread); the text is then kept by TClipboard alone.
+struct TSystemClipboard {
+  bool (*GetText)(std::string& text) = nullptr;
+  bool (*SetText)(const std::string& text) = nullptr;
+};
+void SetSystemClipboard(TSystemClipboard clipboard);
 
 } // namespace vcl

@@ -35,6 +35,9 @@ struct TMessageBoxButtons {
   int Answers[4] = {0, 0, 0, 0};
 };
 TMessageBoxButtons ButtonsOf(std::uint32_t flags);
+// The answer of a box that nobody answers, or that is closed: Cancel where offered, else
+// No, else OK.
+int CancellingAnswer(std::uint32_t flags);
 
 // Whoever answers the user's questions. A window shows real dialogs; tests and the
 // command line install a responder of their own. The add-in's code does not know which.
@@ -45,16 +48,23 @@ public:
   virtual int AnswerMessageBox(const TMessageBoxRequest& request) = 0;
   // Runs once a form shown modally is up, from inside its modal loop, and answers it as the
   // user would: types into its controls, presses its buttons (TButton::Click or real key
-  // and mouse events), and so sets its modal result. By default the form is cancelled.
-  virtual void AnswerModalForm(TForm& form);
+  // and mouse events, also later from the event loop), and so sets its modal result. False
+  // leaves the form to be cancelled, which is what the default does.
+  virtual bool AnswerModalForm(TForm& form);
 };
 
-// The responder in charge, or nullptr for the default: with a QApplication a real message
-// box, without one the cancelling answer of the box (Cancel where offered, else No, else
-// OK); modal forms then wait for the user.
+// The responder in charge, or nullptr for the default: where the window system's message
+// box is at hand (SetSystemMessageBox) a real message box, else the cancelling answer of
+// the box (Cancel where offered, else No, else OK); modal forms then wait for the user.
 TUserResponder* UserResponder();
 // Installs a responder (nullptr for the default) and returns the one it replaces.
 TUserResponder* SetUserResponder(TUserResponder* responder);
+
+// The window system's own message box, which the widgets layer installs when it is loaded:
+// the answer of the button the user pressed, or 0 when it cannot ask here (no window
+// system, or not on its thread). Null for none.
+using TSystemMessageBox = int (*)(const TMessageBoxRequest& request);
+void SetSystemMessageBox(TSystemMessageBox box);
 
 // Shows a modal message box and returns the answer (IDYES, IDNO, IDCANCEL, IDOK).
 int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);

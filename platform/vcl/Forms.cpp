@@ -227,11 +227,9 @@ TModalResult TForm::ShowModal() {
       while (!Window()->isActiveWindow() && waited.elapsed() < kActivationWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       bool answered = false;
-      CallHandler([&] {
-        responder->AnswerModalForm(*this);
-        answered = true;
-      });
-      // A responder that failed cannot answer any more: the form must not wait for it.
+      CallHandler([&] { answered = responder->AnswerModalForm(*this); });
+      // A responder that failed or declined cannot answer any more: the form must not wait
+      // for it.
       if (!answered) SetModalResult(mrCancel);
     });
   }

@@ -30,10 +30,10 @@ TEST(ConfigDefaultsCli, AFreshMachineShowsTheDefaultsMarkedAsSuch) {
 
 TEST(ConfigDefaultsCli, StoredValuesComeFirstAndReplaceTheirDefaults) {
   const TempConfigHome home;
-  ASSERT_EQ(RunTool({"config", "set", "tfrmunitadder-width", "412"}).status, 0);
+  ASSERT_EQ(RunTool({"config", "set", "tfrmunitadder-width", "-5"}).status, 0) << "a negative number is a value";
   const ToolResult r = RunTool({"config", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("TFrmUnitAdder-Width=412\nFindExtensions=", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("TFrmUnitAdder-Width=-5\nFindExtensions=", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("TFrmUnitAdder-Width=306"), std::string::npos) << r.out;
 }
 

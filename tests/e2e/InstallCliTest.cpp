@@ -1,3 +1,4 @@
+#include "../rtl/TempConfigHome.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
 
@@ -18,7 +19,8 @@ TEST(InstallCli, InstallsTheProgramTheAddinsTheRuntimeAndTheCompletion) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix.Path()))
     if (entry.path().filename() == "libTolvanePlatform.so") lib = entry.path().parent_path().string();
   ASSERT_NE(lib, "") << "no libTolvanePlatform.so under " << prefix.Path();
-  for (const std::string& file : {bin, completion, lib + "/libVantor90.so", lib + "/libVantor60.so"})
+  for (const std::string& file : {bin, completion, lib + "/libVantor90.so", lib + "/libVantor60.so",
+                                  lib + "/libTolvaneWidgets.so", lib + "/libTolvaneWindowCommands.so"})
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 
   // Each finds the runtime it was installed with, not the one in the build folder.
@@ -34,6 +36,12 @@ TEST(InstallCli, InstallsTheProgramTheAddinsTheRuntimeAndTheCompletion) {
   const ToolResult version = RunProgram({bin, "--version"});
   EXPECT_EQ(version.status, 0) << version.err;
   EXPECT_EQ(version.out, "tolvane " TOLVANE_VERSION "\n");
+
+  // The window commands' module is found in the installed library folder.
+  const TempConfigHome home;
+  const ToolResult configured = RunProgram({bin, "configure", "--extensions", "pas"});
+  EXPECT_EQ(configured.status, 0) << configured.err;
+  EXPECT_EQ(configured.out, "FindExtensions=.pas\n");
 
   // The installed completion asks the installed program.
   const ToolResult reply = RunProgram({"bash", "--norc", "--noprofile", "-c",

@@ -20,10 +20,11 @@ public:
     Boxes.push_back(request);
     return Answer;
   }
-  void AnswerModalForm(vcl::TForm& form) override {
+  bool AnswerModalForm(vcl::TForm& form) override {
     ++FormsShown;
-    if (OnForm) OnForm(form);
-    else TUserResponder::AnswerModalForm(form);
+    if (!OnForm) return TUserResponder::AnswerModalForm(form);
+    OnForm(form);
+    return true;
   }
 
   std::function<void(vcl::TForm&)> OnForm;

@@ -1,0 +1,74 @@
+// The window system's own message box and clipboard, put in place of the core's answers as
+// soon as this library is loaded: a program or add-in that links the widgets gets real
+// dialogs wherever a QApplication runs, and one that does not link them never loads Qt's
+// GUI libraries.
+
+#include "vcl/Clipboard.h"
+#include "vcl/Dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+namespace vcl {
+namespace {
+
+bool OnGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return qobject_cast<const QGuiApplication*>(app) != nullptr && QThread::currentThread() == app->thread();
+}
+
+int AskTheUser(const TMessageBoxRequest& request) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (qobject_cast<const QApplication*>(app) == nullptr || QThread::currentThread() != app->thread()) return 0;
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(request.Caption));
+  box.setText(QString::fromStdString(request.Text));
+  switch (request.Flags & 0xF0) {
+  case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+  case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+  case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+  case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+  default: break;
+  }
+  struct TChoice {
+    int answer;
+    QMessageBox::StandardButton button;
+  };
+  const TChoice choices[] = {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel},
+                             {IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}};
+  for (int offered : ButtonsOf(request.Flags).Answers)
+    for (const TChoice& choice : choices)
+      if (offered == choice.answer) box.addButton(choice.button);
+  box.setDefaultButton(static_cast<QPushButton*>(box.buttons().value(0)));
+  const int cancelling = CancellingAnswer(request.Flags);
+  for (const TChoice& choice : choices)
+    if (choice.answer == cancelling) box.setEscapeButton(box.button(choice.button));
+  box.exec();
+  for (const TChoice& choice : choices)
+    if (box.clickedButton() != nullptr && box.clickedButton() == box.button(choice.button)) return choice.answer;
+  return cancelling;
+}
+
+bool GetClipboardText(std::string& text) {
+  if (!OnGuiThread()) return false;
+  text = QGuiApplication::clipboard()->text().toStdString();
+  return true;
+}
+
+bool SetClipboardText(const std::string& text) {
+  if (!OnGuiThread()) return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  return true;
+}
+
+const bool gInstalled = [] {
+  SetSystemMessageBox(&AskTheUser);
+  SetSystemClipboard({&GetClipboardText, &SetClipboardText});
+  return true;
+}();
+
+} // namespace
+} // namespace vcl
