@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -229,6 +230,35 @@ bool CopyMetadata(int from, const struct stat& old, int to) {
 
 bool MayFallBackInPlace(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Whether a file is still as it was when the write began: another program that wrote it
+// since changed its size or times, one that replaced it its inode.
+bool Unchanged(const struct stat& now, const struct stat& old) {
+  return now.st_dev == old.st_dev && now.st_ino == old.st_ino && now.st_size == old.st_size &&
+         now.st_mtim.tv_sec == old.st_mtim.tv_sec && now.st_mtim.tv_nsec == old.st_mtim.tv_nsec &&
+         now.st_ctim.tv_sec == old.st_ctim.tv_sec && now.st_ctim.tv_nsec == old.st_ctim.tv_nsec;
+}
+
+[[noreturn]] void FailChangedMeanwhile(const std::string& fileName) {
+  Fail(fileName, "another program changed it while it was written; it is left as that program wrote it");
+}
+
+// Puts the scratch file in the target's place. Another program's change since the write
+// began (which can take a while: the bytes are flushed first) is never overwritten: the
+// target must be as it was looked at, or, where there was none, must still be missing.
+int RenameOver(const std::string& fileName, const std::string& scratch, const std::string& target, bool existed,
+               const struct stat& old) {
+  if (existed) {
+    struct stat now {};
+    if (::stat(target.c_str(), &now) != 0 || !Unchanged(now, old)) FailChangedMeanwhile(fileName);
+    return ::rename(scratch.c_str(), target.c_str()) == 0 ? 0 : errno;
+  }
+  if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) FailChangedMeanwhile(fileName);
+  // A file system that cannot promise it gets the plain rename.
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  return ::rename(scratch.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
 void SyncFolder(const std::string& prefix) {
   const std::string folder = prefix.empty() ? "." : prefix;
   const TFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -252,9 +282,9 @@ bool WriteByRename(const std::string& fileName, const std::string& target, int c
   if (const int error = WriteBytes(fd, bytes, true)) Fail(fileName, error);
   if (const int error = scratch->File().Close()) Fail(fileName, error);
   if (TSignalHold::SignalCame()) Fail(fileName, EINTR);
-  if (::rename(scratch->Path().c_str(), target.c_str()) != 0) {
-    if (current >= 0 && MayFallBackInPlace(errno)) return false; // a sticky folder, say
-    Fail(fileName, errno);
+  if (const int error = RenameOver(fileName, scratch->Path(), target, current >= 0, old)) {
+    if (current >= 0 && MayFallBackInPlace(error)) return false; // a sticky folder, say
+    Fail(fileName, error);
   }
   scratch->Keep();
   // The rename itself is durable only once the folder is flushed.
@@ -293,7 +323,9 @@ void WriteInPlace(const std::string& fileName, const std::string& target, int cu
   if (!file.IsOpen()) Fail(fileName, errno);
   struct stat now {};
   if (::fstat(file.Get(), &now) != 0) Fail(fileName, errno);
-  if (now.st_dev != old.st_dev || now.st_ino != old.st_ino) Fail(fileName, "it was replaced while it was written");
+  // The backup holds the bytes as they were when the write began, or another program
+  // changed them since and its bytes stay.
+  if (!Unchanged(now, old)) FailChangedMeanwhile(fileName);
   int error = WriteBytes(file.Get(), bytes, false);
   if (const int closed = file.Close(); error == 0) error = closed;
   if (error == 0) return;

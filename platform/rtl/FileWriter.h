@@ -23,7 +23,8 @@ public:
 // removed on success. A link is followed and its target written. A file that the user may
 // not write (no write permission, or no write bit at all) is refused, as an editor refuses
 // it. SIGINT, SIGTERM and SIGHUP during a write are held back until the temporary file or
-// backup is gone, then take effect.
+// backup is gone, then take effect. A file that another program changes, replaces or
+// creates while the bytes are written keeps what that program wrote, and the write fails.
 //
 // Throws EFileWriteError naming the file when it cannot write (a full file system, a
 // read-only file, a folder that is gone); the file then keeps its old bytes.
