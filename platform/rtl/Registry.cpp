@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QVariant>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +30,24 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string S(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The text of bytes that are UTF-8 and read back as the same bytes; nothing for others.
+std::optional<QString> Utf8Text(const std::string& bytes) {
+  // A leading byte order mark is a character of the text, not a mark to drop.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (utf8.hasError() || S(text) != bytes) return std::nullopt;
+  return text;
+}
+
+bool IsUtf8(const std::string& bytes) { return Utf8Text(bytes).has_value(); }
+
+// Key and value names are the file's member names, JSON text: a name that is not UTF-8
+// would be spelled with U+FFFD in place of its odd bytes and meet every other name spelled
+// so, and no such name is ever found or written.
+bool AllNamesUtf8(const std::vector<std::string>& names) {
+  return std::all_of(names.begin(), names.end(), [](const std::string& name) { return IsUtf8(name); });
+}
 
 // A key as the file holds it, with its members found by name without regard to case.
 class TKey {
@@ -160,10 +179,7 @@ const TKey* FindKey(const THive& hive, const std::vector<std::string>& path) {
 // Strings are bytes. Those that are UTF-8 are stored as JSON strings; the others as an array
 // of one string, their base64, a form no other value takes.
 QJsonValue StoredString(const std::string& bytes) {
-  // A leading byte order mark is a character of the text, not a mark to drop.
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (!utf8.hasError() && S(text) == bytes) return text;
+  if (std::optional<QString> text = Utf8Text(bytes)) return *text;
   return QJsonArray{QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())};
 }
 
@@ -275,6 +291,7 @@ std::vector<std::string> SplitKey(const std::string& key) {
 
 // The open key's value of that name as the file holds it now; undefined when it is gone.
 QJsonValue CurrentValue(const std::vector<std::string>& path, const std::string& name) {
+  if (!IsUtf8(name)) return QJsonValue(QJsonValue::Undefined);
   const std::shared_ptr<const THive> hive = LoadHive();
   const TKey* key = FindKey(*hive, path);
   return key != nullptr ? key->Value(Q(name)) : QJsonValue(QJsonValue::Undefined);
@@ -283,6 +300,7 @@ QJsonValue CurrentValue(const std::vector<std::string>& path, const std::string&
 // The member that a value of that name is written to; a sub-key of that name is not
 // overwritten.
 QString ValueMember(const TKey& key, const std::string& name) {
+  if (!IsUtf8(name)) throw ERegistryException("Failed to set data for '" + name + "': a value name must be UTF-8 text");
   const QString member = key.MemberName(Q(name));
   if (member.isEmpty()) return Q(name);
   if (key.SubKey(member) != nullptr)
@@ -313,6 +331,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   for (std::string& part : SplitKey(key)) path.push_back(std::move(part));
   const bool writable = (FAccess & KEY_WRITE & ~KEY_READ) != 0;
   FLastError.clear();
+  if (!AllNamesUtf8(path)) {
+    FLastError = "Cannot open the registry key " + KeyText(path) + ": a key name must be UTF-8 text";
+    return false;
+  }
 
   const std::shared_ptr<const THive> hive = LoadHive();
   bool found = FindKey(*hive, path) != nullptr;
@@ -355,7 +377,7 @@ std::string TRegistry::CurrentPath() const {
 bool TRegistry::KeyExists(const std::string& key) const {
   std::vector<std::string> path = (!key.empty() && key.front() == '\\') || !FOpen ? std::vector<std::string>{} : FPath;
   for (std::string& part : SplitKey(key)) path.push_back(std::move(part));
-  return FindKey(*LoadHive(), path) != nullptr;
+  return AllNamesUtf8(path) && FindKey(*LoadHive(), path) != nullptr;
 }
 
 void TRegistry::CheckOpen() const {
@@ -420,6 +442,7 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
 
 bool TRegistry::DeleteValue(const std::string& name) {
   CheckWritable(name);
+  if (!IsUtf8(name)) return false;
   bool existed = false;
   ChangeHive(FPath, [&](QJsonObject& members, const TKey& key) {
     const QString member = key.MemberName(Q(name));

@@ -33,7 +33,8 @@ std::string RegistryHiveFileName();
 // - anything else (fractions, larger numbers, other arrays, booleans, null) is a value of a
 //   type this registry does not read.
 // Key and value names are found without regard to case, as the registry does; a name
-// spelled as a member is spelled finds that member first.
+// spelled as a member is spelled finds that member first. Names are UTF-8 text, as JSON
+// member names are: a name of other bytes is never found, and writing it fails.
 //
 // Every read looks at the file as it is: the last hive parsed is kept and used again only
 // while the file's stamp (device, inode, size, modification and change time) is the same,

@@ -389,4 +389,25 @@ TEST(Registry, TheExactSpellingOfANameComesFirst) {
   EXPECT_EQ(registry.ReadInteger("WIDTH"), 5);
 }
 
+// A name is a JSON member name, so text: two names whose odd bytes differ would otherwise
+// both be stored as "N\uFFFD" and the second write would overwrite the first value.
+TEST(Registry, NamesThatAreNotUtf8AreNeitherWrittenNorFound) {
+  const TempConfigHome home;
+  home.WriteHive(HiveWithKey(R"("N\ufffd":"kept")"));
+  const std::string before = home.ReadHive();
+  rtl::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(kKey, false));
+  EXPECT_THROW(registry.WriteString("N\xF6", "a"), rtl::ERegistryException);
+  EXPECT_THROW(registry.WriteInteger("N\xE4", 1), rtl::ERegistryException);
+  EXPECT_FALSE(registry.ValueExists("N\xF6"));
+  EXPECT_EQ(registry.ReadString("N\xF6"), "");
+  EXPECT_FALSE(registry.DeleteValue("N\xE4"));
+  EXPECT_EQ(registry.ReadString("N\xEF\xBF\xBD"), "kept"); // U+FFFD itself is a name like any
+  EXPECT_EQ(home.ReadHive(), before);
+
+  EXPECT_FALSE(registry.OpenKey("\\Software\\J\xF6rg", true));
+  EXPECT_NE(registry.LastErrorMsg().find("UTF-8"), std::string::npos) << registry.LastErrorMsg();
+  EXPECT_EQ(home.ReadHive(), before);
+}
+
 } // namespace
