@@ -1,7 +1,6 @@
 #include "BuildCommands.h"
 #include "SourceInput.h"
 #include "TextLines.h"
-#include "UsesListUnits.h"
 
 #include "VantorBuild.h"
 #include "rtl/LineBreaks.h"
@@ -135,7 +134,7 @@ void UsesReport::ListEnd(const char* name, const std::string& text, std::int32_t
   if (FStyle.Lines()) {
     // Unit names are identifiers, which need no escapes in JSON.
     value += ",\"units\":[";
-    const std::vector<UsesListUnit> units = UsesListUnits(text, usesStart, acceptInClauses);
+    const std::vector<TUsesListUnit> units = LocateUsesListUnits(text, usesStart, acceptInClauses);
     for (std::size_t i = 0; i < units.size(); ++i)
       value += std::string(i == 0 ? "" : ",") + "\n    {\"name\":\"" + units[i].name + "\",\"at\":" +
                FStyle.Write(units[i].position) + "}";

@@ -206,4 +206,23 @@ void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std
   entryEnd = last + parser.Token().Length();
 }
 
+std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int32_t usesStart, bool acceptInClauses) {
+  const KindSet& continuation = acceptInClauses ? kProjectListKinds : kUnitListKinds;
+  std::vector<TUsesListUnit> units;
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(usesStart);
+  for (;;) {
+    parser.ScanNext();
+    if (parser.IsFiller()) continue;
+    if (Found(parser, tkIdentifier)) {
+      const UnitName name = ReadUnitName(text, parser);
+      units.push_back({name.text, parser.Token().Position()});
+      parser.ScanAt(name.lastPart);
+      continue;
+    }
+    if (!continuation[parser.Token().Kind()]) return units;
+  }
+}
+
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Questions about the uses clauses of a Pascal text. Each function scans the text anew with
 // a scanner of its own and keeps nothing; positions are byte offsets, -1 where not found.
@@ -30,5 +31,17 @@ std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitNa
 // Where the entry that starts at entryPosition ends: at the next entry when a comma
 // follows, else behind the name.
 void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd);
+
+// One unit name of a uses list: dotted names whole for the newer IDE (System.SysUtils),
+// with the start of its first identifier.
+struct TUsesListUnit {
+  std::string name;
+  std::int32_t position;
+};
+
+// The unit names of the list that follows the "uses" at usesStart, in order, as far as
+// LocateUsesListEnd walks it with the same acceptInClauses; an "in 'file'" part names no
+// unit.
+std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int32_t usesStart, bool acceptInClauses);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

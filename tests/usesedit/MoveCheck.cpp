@@ -129,26 +129,4 @@ std::string MoveMismatch(const std::string& before, const std::string& after, st
          "', expected '" + (i < expected.size() ? expected[i] : "(end)") + "'";
 }
 
-std::vector<std::int32_t> UsesEntries(const std::string& text, std::int32_t usesStart) {
-  std::vector<std::int32_t> entries;
-  TPasParser parser;
-  parser.SetText(text);
-  parser.ScanAt(usesStart);
-  bool expectEntry = true;
-  for (parser.ScanNextSignificant();; parser.ScanNextSignificant()) {
-    const TTokenKind kind = parser.Token().Kind();
-    if (kind == tkIdentifier && expectEntry) {
-      entries.push_back(parser.Token().Position());
-      expectEntry = false;
-    } else if (kind == tkComma) {
-      expectEntry = true;
-    } else if (kind == tkSemicolon || kind == tkEndOfText) {
-      break;
-    } else if (kind != tkIdentifier && kind != tkDot && kind != tkIn && kind != tkStringLiteral) {
-      break;
-    }
-  }
-  return entries;
-}
-
 } // namespace vantor

@@ -17,7 +17,4 @@ std::vector<std::string> KeptTokens(const std::string& text);
 std::string MoveMismatch(const std::string& before, const std::string& after, std::int32_t entryPosition,
                          const std::string& name, bool added);
 
-// The start of each entry of the uses list whose keyword starts at usesStart, in order.
-std::vector<std::int32_t> UsesEntries(const std::string& text, std::int32_t usesStart);
-
 } // namespace vantor

@@ -40,21 +40,6 @@ struct Figures {
   long files = 0, moves = 0, moved = 0, removedOnly = 0, notAdded = 0, refused = 0, alreadyUsed = 0, failed = 0;
 };
 
-std::string EntryName(const std::string& text, std::int32_t entry) {
-  TPasParser parser;
-  parser.SetText(text);
-  parser.ScanAt(entry);
-  std::string name = parser.Token().TokenText();
-  if constexpr (kVantorBuild == 90) {
-    for (parser.ScanNextSignificant(); parser.Token().Kind() == tkDot; parser.ScanNextSignificant()) {
-      parser.ScanNextSignificant();
-      if (parser.Token().Kind() != tkIdentifier) break;
-      name += "." + parser.Token().TokenText();
-    }
-  }
-  return name;
-}
-
 std::string Apply(const std::string& text, const std::vector<TextSpan>& spans) {
   std::string left;
   std::int32_t from = 0;
@@ -82,9 +67,10 @@ void CheckFile(const std::string& file, ConfirmingUser& user, Figures& figures) 
   LocateUnitUsesClauses(text, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
   if (implementationUses < 0) return;
   ++figures.files;
-  for (const std::int32_t entry : UsesEntries(text, implementationUses)) {
+  for (const TUsesListUnit& unit : LocateUsesListUnits(text, implementationUses, false)) {
+    const std::int32_t entry = unit.position;
     ++figures.moves;
-    const std::string name = EntryName(text, entry);
+    const std::string& name = unit.name;
     if (interfaceUses < 0) {
       const auto spans = UsesEntryRemoval(text, entry);
       if (!spans) {

@@ -233,17 +233,10 @@ TEST(RandomMoves, KeepEveryTokenButTheNameAndOneCommaAndEveryBranchValid) {
     ASSERT_TRUE(ValidInEveryBranch(text)) << text;
     std::int32_t ie, iu, me, mu;
     LocateUnitUsesClauses(text, ie, iu, me, mu);
-    const std::vector<std::int32_t> entries = UsesEntries(text, mu);
-    ASSERT_FALSE(entries.empty()) << text;
-    const std::int32_t entry = entries[seed % entries.size()];
-    std::int32_t end = entry;
-    TPasParser parser;
-    parser.SetText(text);
-    parser.ScanAt(entry);
-    std::string name = parser.Token().TokenText();
-    if (kNewer && text.compare(static_cast<std::size_t>(entry), 2, "Ns") == 0)
-      name = text.substr(static_cast<std::size_t>(entry), text.find_first_of(" ,;{(\r", static_cast<std::size_t>(entry)) - static_cast<std::size_t>(entry));
-    (void)end;
+    const std::vector<TUsesListUnit> units = LocateUsesListUnits(text, mu, false);
+    ASSERT_FALSE(units.empty()) << text;
+    const std::int32_t entry = units[seed % units.size()].position;
+    const std::string name = units[seed % units.size()].name;
 
     const std::string file = folder.Write("U" + std::to_string(seed) + ".pas", text);
     host::Ide ide;
