@@ -313,7 +313,9 @@ QString ValueMember(const TKey& key, const std::string& name) {
 std::string RegistryHiveFileName() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string folder;
-  if (config != nullptr && *config != '\0') {
+  // A relative path is ignored, as the base directory specification says: it would name
+  // another hive in every working folder.
+  if (config != nullptr && *config == '/') {
     folder = config;
   } else {
     const char* home = std::getenv("HOME");

@@ -30,9 +30,13 @@ std::string HiveWithKey(const std::string& members) {
 TEST(RegistryHive, LivesUnderTheConfigHome) {
   const TempConfigHome home;
   EXPECT_EQ(rtl::RegistryHiveFileName(), home.Path() + "/tolvane/registry.json");
-  ::setenv("XDG_CONFIG_HOME", "", 1);
   const char* homeDir = std::getenv("HOME");
-  EXPECT_EQ(rtl::RegistryHiveFileName(), std::string(homeDir != nullptr ? homeDir : "") + "/.config/tolvane/registry.json");
+  const std::string underHome = std::string(homeDir != nullptr ? homeDir : "") + "/.config/tolvane/registry.json";
+  // Empty, or relative to whatever folder the program runs in: not a place for the hive.
+  for (const char* ignored : {"", "relative/config", "./config"}) {
+    ::setenv("XDG_CONFIG_HOME", ignored, 1);
+    EXPECT_EQ(rtl::RegistryHiveFileName(), underHome) << "'" << ignored << "'";
+  }
 }
 
 TEST(Registry, WritesCreateTheKeyAndReadsSeeTheValues) {
