@@ -14,9 +14,11 @@
 #include "vcl/ActionList.h"
 #include "vcl/Application.h"
 #include "vcl/Bitmap.h"
+#include "vcl/ImageList.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -29,6 +31,22 @@ constexpr const char* kCategory = "Tolvane";
 constexpr const char* kMenuAnchor = "FileClosedFilesItem";
 constexpr const char* kMutexName = kVantorBuild == 90 ? "Vantor70" : "Vantor60";
 
+constexpr TCommand kCommands[kCommandCount] = {TCommand::FindUnit, TCommand::AddUnit, TCommand::FindProject,
+                                               TCommand::RenameUnit, TCommand::Configure};
+// The order the user sees differs from the order the commands are made in.
+constexpr TCommand kMenuOrder[kCommandCount] = {TCommand::FindUnit, TCommand::FindProject, TCommand::AddUnit,
+                                                TCommand::RenameUnit, TCommand::Configure};
+
+struct TCommandImage {
+  TCommand command;
+  const char* resource;
+  const char* ident;
+};
+constexpr TCommandImage kImages[] = {
+    {TCommand::FindUnit, "VANTOR", "VANTORIMAGE"},
+    {TCommand::AddUnit, "ADDUNIT", "ADDUNITIMAGE"},
+};
+
 // The index the wizard services gave the wizard; the terminate procedure removes it.
 std::int32_t gWizardIndex = -1;
 
@@ -36,69 +54,109 @@ void Check(bool condition, int line) {
   if (!condition) throw rtl::EAssertionFailed("uMain", line);
 }
 
-void TerminateWizard() { IDEService<IOTAWizardServices>()->RemoveWizard(gWizardIndex); }
+// Removing the wizard releases the IDE's reference to the expert, whose destructor takes
+// away what it put into the IDE.
+void TerminateWizard() { IDEService<IOTAWizardServices>()->RemoveWizard(std::exchange(gWizardIndex, -1)); }
 
 } // namespace
 
-std::string ComponentNameOfCaption(const std::string& caption) {
+const char* CommandCaption(TCommand command) {
+  switch (command) {
+  case TCommand::FindUnit: return "Find U&nit...";
+  case TCommand::AddUnit: return "&Add Unit...";
+  case TCommand::FindProject: return "Find &Project...";
+  case TCommand::RenameUnit: return "&Rename Unit...";
+  case TCommand::Configure: return "&Configure Tolvane...";
+  }
+  return "";
+}
+
+std::string CommandName(TCommand command) {
   std::string name;
-  for (char c : caption)
-    if (c != '&' && c != ' ' && c != '.') name += c;
+  for (const char* c = CommandCaption(command); *c != '\0'; ++c)
+    if (*c != '&' && *c != ' ' && *c != '.') name += *c;
   return name;
 }
 
+// Each part is noted as soon as it is in the IDE, so that a failure further on takes away
+// all that was put in before it.
 TExpert::TExpert() {
-  auto member = [this](void (TExpert::*handler)(rtl::TObject*)) {
-    return [this, handler](rtl::TObject* sender) { (this->*handler)(sender); };
-  };
-  vcl::TAction* const actions[5] = {
-      CreateAction(kFindUnitCaption, member(&TExpert::FindUnitExecute), nullptr),
-      CreateAction(kAddUnitCaption, member(&TExpert::AddUnitExecute), member(&TExpert::AddUnitUpdate)),
-      CreateAction(kFindProjectCaption, member(&TExpert::FindProjectExecute), nullptr),
-      CreateAction(kRenameUnitCaption, member(&TExpert::RenameUnitExecute), member(&TExpert::RenameUnitUpdate)),
-      CreateAction(kConfigureCaption, member(&TExpert::ConfigureExecute), nullptr),
-  };
-  FAddUnitAction = actions[1];
-  FRenameUnitAction = actions[3];
-  AddImages(actions[0], actions[1], actions[2]);
-  InstallMenu(actions);
-  FKeyBinding = IntfPtr<IInterface>(static_cast<IOTAKeyboardBinding*>(new TVantorKeyb()));
+  try {
+    CreateActions();
+    AddImages();
+    InstallMenu();
+    FKeyBinding = IntfPtr<TVantorKeyb>(new TVantorKeyb());
+  } catch (...) {
+    Uninstall();
+    throw;
+  }
 }
 
-vcl::TAction* TExpert::CreateAction(const char* caption, rtl::TNotifyEvent onExecute, rtl::TNotifyEvent onUpdate) {
+TExpert::~TExpert() { Uninstall(); }
+
+rtl::TNotifyEvent TExpert::Handler(void (TExpert::*handler)(rtl::TObject*)) {
+  return [this, handler](rtl::TObject* sender) { (this->*handler)(sender); };
+}
+
+rtl::TNotifyEvent TExpert::ExecuteHandler(TCommand command) {
+  switch (command) {
+  case TCommand::FindUnit: return Handler(&TExpert::FindUnitExecute);
+  case TCommand::AddUnit: return Handler(&TExpert::AddUnitExecute);
+  case TCommand::FindProject: return Handler(&TExpert::FindProjectExecute);
+  case TCommand::RenameUnit: return Handler(&TExpert::RenameUnitExecute);
+  case TCommand::Configure: return Handler(&TExpert::ConfigureExecute);
+  }
+  return nullptr;
+}
+
+// The commands without an update handler are always enabled.
+rtl::TNotifyEvent TExpert::UpdateHandler(TCommand command) {
+  switch (command) {
+  case TCommand::AddUnit: return Handler(&TExpert::AddUnitUpdate);
+  case TCommand::RenameUnit: return Handler(&TExpert::RenameUnitUpdate);
+  case TCommand::FindUnit:
+  case TCommand::FindProject:
+  case TCommand::Configure: break;
+  }
+  return nullptr;
+}
+
+void TExpert::CreateActions() {
   vcl::TComponent* mainForm = vcl::Application != nullptr ? vcl::Application->MainForm() : nullptr;
-  auto* action = new vcl::TAction(mainForm);
-  action->SetActionList(IDEService<INTAServices>()->GetActionList());
-  action->SetCategory(kCategory);
-  action->SetCaption(caption);
-  action->SetName(ComponentNameOfCaption(caption));
-  action->SetOnExecute(std::move(onExecute));
-  if (onUpdate) action->SetOnUpdate(std::move(onUpdate));
-  return action;
+  vcl::TCustomActionList* actionList = IDEService<INTAServices>()->GetActionList();
+  for (const TCommand command : kCommands) {
+    auto* action = new vcl::TAction(mainForm);
+    FActions[static_cast<std::size_t>(command)] = action;
+    action->SetActionList(actionList);
+    action->SetCategory(kCategory);
+    action->SetCaption(CommandCaption(command));
+    action->SetName(CommandName(command));
+    action->SetOnExecute(ExecuteHandler(command));
+    if (rtl::TNotifyEvent onUpdate = UpdateHandler(command)) action->SetOnUpdate(std::move(onUpdate));
+  }
 }
 
-void TExpert::AddImages(vcl::TAction* findUnit, vcl::TAction* addUnit, vcl::TAction* findProject) {
+void TExpert::AddImages() {
   const IntfPtr<INTAServices> services = IDEService<INTAServices>();
   vcl::TBitmap bitmap;
-  bitmap.LoadFromResourceName(HInstance, "VANTOR");
-  findUnit->SetImageIndex(services->AddMasked(&bitmap, bitmap.Pixels(0, 0), "VANTORIMAGE"));
-  bitmap.LoadFromResourceName(HInstance, "ADDUNIT");
-  addUnit->SetImageIndex(services->AddMasked(&bitmap, bitmap.Pixels(0, 0), "ADDUNITIMAGE"));
-  findProject->SetImageIndex(-1);
+  for (const TCommandImage& image : kImages) {
+    bitmap.LoadFromResourceName(HInstance, image.resource);
+    const int index = services->AddMasked(&bitmap, bitmap.Pixels(0, 0), image.ident);
+    FImageIndexes.push_back(index);
+    Action(image.command)->SetImageIndex(index);
+  }
 }
 
-void TExpert::InstallMenu(vcl::TAction* const (&actions)[5]) {
-  vcl::TMenuItem* items[5];
-  for (int i = 0; i < 5; ++i) {
-    items[i] = new vcl::TMenuItem(vcl::Application);
-    items[i]->SetAction(actions[i]);
-    items[i]->SetName(actions[i]->Name());
-  }
+void TExpert::InstallMenu() {
   // Held until the File menu takes it: when installing fails, the sub-menu and its items go.
   auto subMenu = std::make_unique<vcl::TMenuItem>(nullptr);
   subMenu->SetCaption("Tolvane");
-  // The order the user sees differs from the order the commands were made in.
-  for (int i : {0, 2, 1, 3, 4}) subMenu->Add(items[i]);
+  for (const TCommand command : kMenuOrder) {
+    auto* item = new vcl::TMenuItem(vcl::Application);
+    subMenu->Add(item);
+    item->SetAction(Action(command));
+    item->SetName(Action(command)->Name());
+  }
 
   vcl::TMainMenu* mainMenu = IDEService<INTAServices>()->GetMainMenu();
   Check(mainMenu != nullptr, __LINE__);
@@ -109,7 +167,37 @@ void TExpert::InstallMenu(vcl::TAction* const (&actions)[5]) {
     if (rtl::SameText(fileMenu->Items(i)->Name(), kMenuAnchor)) anchor = i;
   Check(anchor >= 0, __LINE__);
   fileMenu->Insert(anchor + 1, subMenu.get());
-  subMenu.release();
+  FMenu = subMenu.release();
+}
+
+// The reverse of the making: the keys, the menu (its items leave the actions), the images,
+// the actions.
+void TExpert::Uninstall() noexcept {
+  if (FKeyBinding) {
+    FKeyBinding->Unregister();
+    FKeyBinding.Reset();
+  }
+  delete std::exchange(FMenu, nullptr);
+  RemoveImages();
+  for (vcl::TAction*& action : FActions) delete std::exchange(action, nullptr);
+}
+
+// An image list entry cannot go from the middle of the list: the entries after it would
+// move, and the actions of others that show them keep their indexes. So the images go
+// only while they are the last of the list; otherwise they stay, unused.
+void TExpert::RemoveImages() noexcept {
+  std::vector<int> indexes = std::exchange(FImageIndexes, {});
+  if (indexes.empty()) return;
+  try {
+    vcl::TCustomImageList* images = IDEService<INTAServices>()->GetImageList();
+    std::sort(indexes.rbegin(), indexes.rend());
+    for (const int index : indexes) {
+      if (index != images->Count() - 1) break;
+      images->Delete(index);
+    }
+  } catch (...) {
+    // Without the IDE's services there is no image list left to clean.
+  }
 }
 
 std::string TExpert::GetIDString() { return "CV.Tolvane"; }
@@ -126,20 +214,30 @@ void TExpert::ConfigureExecute(rtl::TObject*) { ExecuteConfigure(); }
 
 void TExpert::AddUnitUpdate(rtl::TObject*) {
   const IntfPtr<IOTAEditor> editor = GetCurrentEditor();
-  FAddUnitAction->SetEnabled(editor && (rtl::HasFileExt(editor->GetFileName(), ".pas") ||
-                                        rtl::HasFileExt(editor->GetFileName(), ".dpr")));
+  Action(TCommand::AddUnit)
+      ->SetEnabled(editor && (rtl::HasFileExt(editor->GetFileName(), ".pas") ||
+                              rtl::HasFileExt(editor->GetFileName(), ".dpr")));
 }
 
 void TExpert::RenameUnitUpdate(rtl::TObject*) {
   const IntfPtr<IOTAModule> module = IDEService<IOTAModuleServices>()->CurrentModule();
-  FRenameUnitAction->SetEnabled(module && rtl::HasFileExt(module->GetFileName(), ".pas"));
+  Action(TCommand::RenameUnit)->SetEnabled(module && rtl::HasFileExt(module->GetFileName(), ".pas"));
 }
 
+// A wizard that cannot be registered goes with its reference here; one registered before
+// a later step fails is removed again.
 bool InitWizard(IBorlandIDEServices* services, TWizardTerminateProc* terminate) {
   IntfPtr<IOTAWizard> wizard(new TExpert());
-  gWizardIndex = QueryCast<IOTAWizardServices>(services)->AddWizard(wizard.Get());
+  const IntfPtr<IOTAWizardServices> wizards = QueryCast<IOTAWizardServices>(services);
+  const std::int32_t index = wizards->AddWizard(wizard.Get());
+  try {
+    rtl::CreateMutex(kMutexName); // kept by nobody and never waited on
+  } catch (...) {
+    wizards->RemoveWizard(index);
+    throw;
+  }
+  gWizardIndex = index;
   *terminate = &TerminateWizard;
-  rtl::CreateMutex(kMutexName); // kept by nobody and never waited on
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include "shell/uMain.h"
 #include "vcl/ShortCut.h"
 
+#include <utility>
+
 namespace vantor::inline VANTOR_BUILD_NS {
 
 namespace {
@@ -15,13 +17,13 @@ constexpr std::uint32_t kBindingFlags = ota::kfImplicitShift | ota::kfImplicitMo
 struct KeyRow {
   std::uint16_t key;
   vcl::TShiftState shift;
-  const char* caption; // the caption of the action whose menu item the key runs
+  TCommand command; // the key runs the menu item of its action
 };
 
 constexpr KeyRow kKeys[] = {
-    {0x55, vcl::ssCtrl, kFindUnitCaption},                  // Ctrl+U
-    {0x7A, vcl::ssAlt, kAddUnitCaption},                    // Alt+F11
-    {0x55, vcl::ssCtrl | vcl::ssAlt, kFindProjectCaption},  // Ctrl+Alt+U
+    {0x55, vcl::ssCtrl, TCommand::FindUnit},                 // Ctrl+U
+    {0x7A, vcl::ssAlt, TCommand::AddUnit},                   // Alt+F11
+    {0x55, vcl::ssCtrl | vcl::ssAlt, TCommand::FindProject}, // Ctrl+Alt+U
 };
 
 } // namespace
@@ -31,10 +33,14 @@ TVantorKeyb::TVantorKeyb() {
   FBindingIndex = services->AddKeyboardBinding(this);
 }
 
-TVantorKeyb::~TVantorKeyb() {
-  // A destructor may not throw: without the services there is no registration to undo.
+TVantorKeyb::~TVantorKeyb() { Unregister(); }
+
+void TVantorKeyb::Unregister() noexcept {
+  const std::int32_t index = std::exchange(FBindingIndex, -1);
+  if (index < 0) return;
+  // Without the services there is no registration to undo.
   try {
-    if (ota::BorlandIDEServices) IDEService<ota::IOTAKeyboardServices>()->RemoveKeyboardBinding(FBindingIndex);
+    if (ota::BorlandIDEServices) IDEService<ota::IOTAKeyboardServices>()->RemoveKeyboardBinding(index);
   } catch (...) {
   }
 }
@@ -48,7 +54,7 @@ std::string TVantorKeyb::GetName() { return kKeyboardName; }
 void TVantorKeyb::BindKeyboard(ota::IOTAKeyBindingServices* bindingServices) {
   for (const KeyRow& row : kKeys)
     bindingServices->AddKeyBinding({vcl::ShortCut(row.key, row.shift)}, nullptr, nullptr, kBindingFlags, kKeyboardName,
-                                   ComponentNameOfCaption(row.caption));
+                                   CommandName(row.command));
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

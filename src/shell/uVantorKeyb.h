@@ -8,11 +8,16 @@
 namespace vantor::inline VANTOR_BUILD_NS {
 
 // The add-in's shortcut keys. The object registers itself with the IDE's keyboard
-// services when it is made and leaves them when its last reference goes.
+// services when it is made. The IDE holds a reference to it while it is registered, so
+// its owner ends the registration with Unregister before letting it go.
 class TVantorKeyb : public ota::TNotifierObject<ota::IOTAKeyboardBinding> {
 public:
   TVantorKeyb();
   ~TVantorKeyb() override;
+
+  // Leaves the keyboard services (and with them the IDE's key maps); nothing when it has
+  // left already or the IDE's services are gone.
+  void Unregister() noexcept;
 
   ota::TBindingType GetBindingType() override;
   std::string GetDisplayName() override;

@@ -30,6 +30,56 @@ void PrintTo(const Build& b, std::ostream* out) { *out << "Vantor" << b.number; 
 
 const Build kBuilds[] = {{90, TOLVANE_ADDIN_90, "Vantor70"}, {60, TOLVANE_ADDIN_60, "Vantor60"}};
 
+// What an add-in left of its code, as "library: what" lines.
+std::vector<std::string> Leftovers(const host::Ide& ide) {
+  std::vector<std::string> lines;
+  for (const host::AddinLeftover& leftover : ide.AddinLeftovers()) lines.push_back(leftover.Library + ": " + leftover.What);
+  return lines;
+}
+
+// The host of one test: when it goes, it unloads the add-ins, and one that left anything of
+// its code in the IDE fails the test.
+class CheckedIde : public host::Ide {
+public:
+  using host::Ide::Ide;
+  ~CheckedIde() {
+    Addins().UnloadAll();
+    EXPECT_EQ(Leftovers(*this), std::vector<std::string>{});
+  }
+};
+
+void DescribeMenu(const vcl::TMenuItem& menu, const std::string& indent, std::string& out) {
+  for (int i = 0; i < menu.Count(); ++i) {
+    const vcl::TMenuItem& item = *menu.Items(i);
+    out += indent + item.Name() + " \"" + item.Caption() + "\"\n";
+    DescribeMenu(item, indent + "  ", out);
+  }
+}
+
+// The IDE's actions, images and menu, as a user would tell them apart.
+std::string Describe(const host::Ide& ide) {
+  std::string out = "actions:";
+  for (int i = 0; i < ide.ActionList().Count(); ++i) out += " " + ide.ActionList().Actions(i)->Name();
+  out += "\nimages: " + std::to_string(ide.ImageList().Count()) + "\n";
+  DescribeMenu(*ide.MainMenu().Items(), "", out);
+  return out;
+}
+
+// Adds an image of one colour; its index.
+int AddSolidImage(host::Ide& ide, vcl::TColor colour) {
+  vcl::TBitmap bitmap;
+  bitmap.SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) bitmap.SetPixels(x, y, colour);
+  return ide.ImageList().AddMasked(bitmap, vcl::clWhite);
+}
+
+vcl::TColor ImageColour(const host::Ide& ide, int index) {
+  vcl::TBitmap image;
+  ide.ImageList().GetBitmap(index, image);
+  return image.Pixels(5, 5);
+}
+
 vcl::TMenuItem* FileMenu(host::Ide& ide) { return ide.MainMenu().Items()->Items(0); }
 
 int IndexOfName(vcl::TMenuItem* menu, const std::string& name) {
@@ -48,7 +98,7 @@ protected:
 };
 
 TEST_P(Addin, PutsTheTolvaneMenuRightAfterTheReopenItem) {
-  host::Ide ide;
+  CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   vcl::TMenuItem* file = FileMenu(ide);
   const int anchor = IndexOfName(file, "FileClosedFilesItem");
@@ -84,17 +134,17 @@ TEST_P(Addin, PutsTheTolvaneMenuRightAfterTheReopenItem) {
 TEST_P(Addin, FindsTheAnchorInAnyCaseAndAtTheEnd) {
   host::IdeOptions options;
   options.FileMenuItems = {{"FileNewItem", "&New"}, {"fileclosedfilesitem", "&Reopen"}};
-  host::Ide ide(options);
+  CheckedIde ide(options);
   ide.LoadAddin(GetParam().library);
   vcl::TMenuItem* file = FileMenu(ide);
   ASSERT_EQ(file->Count(), 3);
   EXPECT_EQ(file->Items(2)->Caption(), "Tolvane");
 }
 
-TEST_P(Addin, WithoutTheAnchorTheEntryPointFailsAndLeavesTheActions) {
+TEST_P(Addin, WithoutTheAnchorTheEntryPointFailsAndLeavesNothing) {
   host::IdeOptions options;
   options.FileMenuItems = {{"FileNewItem", "&New"}, {"FileExitItem", "E&xit"}};
-  host::Ide ide(options);
+  CheckedIde ide(options);
   try {
     ide.LoadAddin(GetParam().library);
     FAIL() << "the add-in started without its menu anchor";
@@ -104,10 +154,13 @@ TEST_P(Addin, WithoutTheAnchorTheEntryPointFailsAndLeavesTheActions) {
   EXPECT_EQ(ide.AddinCount(), 0);
   EXPECT_TRUE(ide.Wizards().empty());
   EXPECT_EQ(FileMenu(ide)->Count(), 2);
+  EXPECT_EQ(ide.ActionList().Count(), 0);
+  EXPECT_EQ(ide.ImageList().Count(), 0);
+  EXPECT_EQ(Leftovers(ide), std::vector<std::string>{});
 }
 
 TEST_P(Addin, ImagesAreAddedWithTheirTopLeftColourAsMask) {
-  host::Ide ide;
+  CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   ASSERT_EQ(ide.ImageList().Count(), 2);
   EXPECT_EQ(Action(ide, "FindUnit")->ImageIndex(), 0);
@@ -137,7 +190,7 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
       {"", false, false},
   };
   for (const Row& row : rows) {
-    host::Ide ide;
+    CheckedIde ide;
     ide.LoadAddin(GetParam().library);
     if (*row.file) ide.OpenFile(dir.Write(row.file, "program Project1;\r\nbegin\r\nend.\r\n"));
     ide.UpdateActions();
@@ -150,7 +203,7 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
 
 TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
   TempFolder dir;
-  host::Ide ide;
+  CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   const std::string unit = dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
   ide.OpenFile(unit);
@@ -164,7 +217,7 @@ TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
 }
 
 TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
-  host::Ide ide;
+  CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
   const auto& bindings = ide.KeyBindings();
@@ -189,7 +242,7 @@ TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
 }
 
 TEST_P(Addin, RegistersItsWizardAndTheTerminateProcedureRemovesIt) {
-  host::Ide ide;
+  CheckedIde ide;
   host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
   {
     // References to the add-in's objects go before its code is unloaded.
@@ -206,7 +259,7 @@ TEST_P(Addin, RegistersItsWizardAndTheTerminateProcedureRemovesIt) {
 }
 
 TEST_P(Addin, CreatesTheNamedMutexOfItsBuild) {
-  host::Ide ide;
+  CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   EXPECT_TRUE(rtl::NamedMutexExists(GetParam().mutex));
   EXPECT_FALSE(rtl::NamedMutexExists(GetParam().number == 90 ? "Vantor60" : "Vantor70"));
@@ -215,7 +268,7 @@ TEST_P(Addin, CreatesTheNamedMutexOfItsBuild) {
 TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
   host::IdeOptions options;
   options.KeyboardServices = false;
-  host::Ide ide(options);
+  CheckedIde ide(options);
   try {
     ide.LoadAddin(GetParam().library);
     FAIL() << "the add-in started without keyboard services";
@@ -225,6 +278,52 @@ TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
   }
   EXPECT_EQ(ide.AddinCount(), 0);
   EXPECT_TRUE(ide.Wizards().empty());
+  EXPECT_EQ(ide.ActionList().Count(), 0);
+  EXPECT_EQ(ide.ImageList().Count(), 0);
+  EXPECT_EQ(Leftovers(ide), std::vector<std::string>{});
+}
+
+// The add-in takes away what it registered: actions, images, menu items, wizard and keys.
+// Its commands have run, so that handlers made on the way would show too.
+TEST_P(Addin, UnloadedItLeavesTheIdeAsItWasBeforeLoading) {
+  TempFolder dir;
+  CheckedIde ide;
+  ide.OpenFile(dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n"));
+  const std::string before = Describe(ide);
+  host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
+  ASSERT_NE(Describe(ide), before);
+  ide.BuildKeyMaps();
+  ide.UpdateActions();
+  EXPECT_TRUE(ide.PressKey(vcl::ShortCut(0x7A, vcl::ssAlt)));
+  ide.UnloadAddin(library);
+  EXPECT_EQ(Leftovers(ide), std::vector<std::string>{});
+  EXPECT_EQ(Describe(ide), before);
+  EXPECT_TRUE(ide.Wizards().empty());
+  EXPECT_TRUE(ide.KeyBindings().empty());
+  ide.BuildKeyMaps();
+  EXPECT_TRUE(ide.KeyBindings().empty()) << "a keyboard binding is still registered";
+  EXPECT_TRUE(ide.Errors().empty()) << ide.Errors().front();
+}
+
+// Taking an image out of the middle of the list would move the ones after it, which other
+// actions show by index: the add-in's images go only while they are the list's last.
+TEST_P(Addin, ItsImagesGoOnlyFromTheEndOfTheImageList) {
+  CheckedIde ide;
+  AddSolidImage(ide, 0x123456); // one of the IDE's own
+  host::AddinLibrary& first = ide.LoadAddin(GetParam().library);
+  ASSERT_EQ(ide.ImageList().Count(), 3);
+  ide.UnloadAddin(first);
+  ASSERT_EQ(ide.ImageList().Count(), 1);
+  EXPECT_EQ(ImageColour(ide, 0), 0x123456u);
+
+  host::AddinLibrary& second = ide.LoadAddin(GetParam().library);
+  auto* other = new vcl::TAction(&ide.ActionList()); // another add-in's, with its image after ours
+  other->SetActionList(&ide.ActionList());
+  other->SetImageIndex(AddSolidImage(ide, 0x654321));
+  ide.UnloadAddin(second);
+  ASSERT_EQ(ide.ImageList().Count(), 4);
+  EXPECT_EQ(ImageColour(ide, other->ImageIndex()), 0x654321u);
+  EXPECT_EQ(ImageColour(ide, 0), 0x123456u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Addin, ::testing::ValuesIn(kBuilds),
