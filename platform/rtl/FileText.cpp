@@ -31,6 +31,34 @@ TFileStamp StampOf(const struct stat& info) {
 
 std::string LimitText() { return "the " + std::to_string(kMaxTextFileSize) + " bytes that are read as text"; }
 
+// The descriptor's bytes up to its end, or where reading stopped: at a read error, or
+// when the bytes would pass kMaxTextFileSize.
+struct TReadResult {
+  std::string bytes;
+  int error = 0;
+  bool tooLong = false;
+};
+
+TReadResult ReadToEnd(int fd, std::size_t expected) {
+  TReadResult result;
+  result.bytes.reserve(expected);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return result;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.error = errno;
+      return result;
+    }
+    if (static_cast<std::int64_t>(result.bytes.size()) + n > kMaxTextFileSize) {
+      result.tooLong = true;
+      return result;
+    }
+    result.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 } // namespace
 
 std::string FileKindName(std::uint32_t mode) {
@@ -70,23 +98,26 @@ std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(path, errno);
-    }
-    // A file that grows while it is read is still held to the limit.
-    if (static_cast<std::int64_t>(bytes.size()) + n > kMaxTextFileSize)
-      Fail(path, "the file grew past " + LimitText() + " while it was read");
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  TReadResult read = ReadToEnd(fd, static_cast<std::size_t>(info.st_size));
+  if (read.error != 0) Fail(path, read.error);
+  // A file that grows while it is read is still held to the limit.
+  if (read.tooLong) Fail(path, "the file grew past " + LimitText() + " while it was read");
   stamp = StampOf(info);
-  return bytes;
+  return std::move(read.bytes);
+}
+
+std::string ReadStandardInput() {
+  const auto fail = [](const std::string& cause) { throw Exception("Cannot read standard input: " + cause); };
+  // A file given with "<" is known too long before a byte is read; a pipe only once the
+  // limit has been passed.
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) fail(std::strerror(errno));
+  const bool regular = S_ISREG(info.st_mode);
+  if (regular && info.st_size > kMaxTextFileSize) fail("it is longer than " + LimitText());
+  TReadResult read = ReadToEnd(STDIN_FILENO, regular ? static_cast<std::size_t>(info.st_size) : 0);
+  if (read.error != 0) fail(std::strerror(read.error));
+  if (read.tooLong) fail("it is longer than " + LimitText());
+  return std::move(read.bytes);
 }
 
 } // namespace rtl

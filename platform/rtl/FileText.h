@@ -36,4 +36,8 @@ std::string ReadFileBytes(const std::string& path);
 // The same, with the stamp of the file as it was read.
 std::string ReadFileBytes(const std::string& path, TFileStamp& stamp);
 
+// Standard input's bytes, read to its end and held to kMaxTextFileSize; throws rtl::Exception
+// naming standard input when it cannot be read.
+std::string ReadStandardInput();
+
 } // namespace rtl
