@@ -2,9 +2,11 @@
 
 #include "NameSuggestion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <iostream>
+#include <sstream>
 
 namespace tolvane {
 
@@ -87,6 +89,83 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     }
   }
   return parsed;
+}
+
+namespace {
+
+constexpr std::size_t kHelpWidth = 88;
+
+std::string Synopsis(const OptionDef& option) {
+  std::string text = option.name;
+  if (option.takesValue) text += " " + (option.value.empty() ? std::string("VALUE") : option.value);
+  if (!option.required) text = "[" + text + "]";
+  if (option.repeats) text += "...";
+  return text;
+}
+
+// The words laid out on lines of at most kHelpWidth, each after the first indented.
+std::string Wrapped(const std::vector<std::string>& words, const std::string& first, std::size_t indent) {
+  std::string text = first, line = first;
+  for (const std::string& word : words) {
+    if (line.size() + 1 + word.size() > kHelpWidth && line.size() > indent) {
+      text += "\n" + std::string(indent, ' ');
+      line = std::string(indent, ' ');
+    } else if (!line.empty() && line.back() != ' ') {
+      text += ' ';
+      line += ' ';
+    }
+    text += word;
+    line += word;
+  }
+  return text + "\n";
+}
+
+} // namespace
+
+std::string OptionList(const std::vector<OptionDef>& options) {
+  // The help stands in one column; an option too long for the column before it has its
+  // help begin on the next line.
+  constexpr std::size_t kLongest = 14;
+  std::size_t width = 0;
+  const auto head = [](const OptionDef& option) {
+    return option.name + (option.takesValue ? " " + option.value : std::string());
+  };
+  for (const OptionDef& option : options)
+    if (head(option).size() <= kLongest) width = std::max(width, head(option).size());
+  const std::string indent(width + 5, ' ');
+  std::string text;
+  for (const OptionDef& option : options) {
+    std::string first = "  " + head(option);
+    if (first.size() + 2 > indent.size()) text += first + "\n", first = indent;
+    else first.resize(indent.size(), ' ');
+    std::size_t start = 0;
+    for (bool firstLine = true;; firstLine = false) {
+      const std::size_t end = option.help.find('\n', start);
+      text += (firstLine ? first : indent) + option.help.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  return text;
+}
+
+std::string UsageText(const Command& command) {
+  const bool formsNameOptions = std::any_of(command.forms.begin(), command.forms.end(),
+                                            [](const std::string& form) { return form.find("--") != std::string::npos; });
+  std::string text;
+  for (std::size_t i = 0; i < command.forms.size(); ++i) {
+    const std::string lead = std::string(i == 0 ? "Usage: " : "       ") + "tolvane " + command.name + " ";
+    std::vector<std::string> words;
+    std::istringstream form(command.forms[i]);
+    for (std::string word; form >> word;) words.push_back(word);
+    if (i == 0 && !formsNameOptions)
+      for (const OptionDef& option : command.options) words.push_back(Synopsis(option));
+    text += Wrapped(words, lead, lead.size());
+  }
+  if (!command.description.empty()) text += "\n" + command.description;
+  if (!command.options.empty()) text += "\n" + OptionList(command.options);
+  if (!command.notes.empty()) text += "\n" + command.notes;
+  return text;
 }
 
 } // namespace tolvane

@@ -22,9 +22,14 @@ public:
   using UsageError::UsageError;
 };
 
+// One option of a command, with what its help says of it.
 struct OptionDef {
   std::string name; // "--raw"
   bool takesValue = false;
+  std::string value;     // its value in the synopsis: "N", "LINE:COL", "yes|no|cancel" (choices)
+  std::string help;      // its entry in the help's list of options; '\n' starts a new line
+  bool repeats = false;  // may be given again, each value taken in order
+  bool required = false; // the command cannot run without it
 };
 
 // The options and operands of one command, after "--help" has been looked for.
@@ -56,13 +61,24 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
 // command that did its work but reports one.
 int Report(const std::string& message);
 
+// One command; its help is made from its parts (UsageText).
 struct Command {
   const char* name;
   const char* summary;
-  const char* usage; // the whole help text, from the "Usage:" line on
+  // The operands of each form of the command ("FILE UNIT...", "get NAME"); a form that
+  // names options itself takes none from the table.
+  std::vector<std::string> forms;
+  std::string description; // what the command does, between the usage and the options
   std::vector<OptionDef> options;
   int (*run)(const ParsedArgs& args, std::ostream& out);
+  std::string notes = {}; // below the options: exit statuses, examples
 };
+
+// The command's whole help: its usage lines (each form, the options of the table in the
+// first), its description, its options with their help, and its notes.
+std::string UsageText(const Command& command);
+// The list of options with their help, aligned, two blanks in.
+std::string OptionList(const std::vector<OptionDef>& options);
 
 using CommandTable = std::vector<Command>;
 

@@ -106,7 +106,7 @@ std::vector<std::string> OptionNames(const std::vector<OptionDef>& options) {
 
 } // namespace
 
-Completion Complete(const CommandTable& commands, const std::string& programUsage, const GlobalOptions& globals,
+Completion Complete(const CommandTable& commands, const GlobalOptions& globals,
                     const std::vector<std::string>& before, const std::string& current) {
   const JoinedWords joined = Join(before);
   std::vector<std::string> words = joined.words;
@@ -130,9 +130,8 @@ Completion Complete(const CommandTable& commands, const std::string& programUsag
   if (!valueOf.empty()) {
     const bool global = FindOption(valueOf, globals.anywhere).has_value();
     if (!global && state.command == nullptr) return {};
-    const UsageSynopsis synopsis = global ? UsageSynopsis(programUsage, "", globals.anywhere)
-                                          : UsageSynopsis(state.command->usage, state.command->name,
-                                                          state.command->options);
+    const UsageSynopsis synopsis = global ? UsageSynopsis({}, globals.anywhere)
+                                          : UsageSynopsis(state.command->forms, state.command->options);
     return Matching(synopsis.Choices(valueOf), typed, prefix);
   }
 
@@ -144,7 +143,7 @@ Completion Complete(const CommandTable& commands, const std::string& programUsag
   if (state.command == nullptr) return {};
   if (option) return Matching(OptionNames(OptionsAt(state, globals)), current);
 
-  const UsageSynopsis synopsis(state.command->usage, state.command->name, state.command->options);
+  const UsageSynopsis synopsis(state.command->forms, state.command->options);
   const UsageSynopsis::OperandKinds next = synopsis.NextOperand(state.operands);
   Completion completion = Matching(next.words, current);
   completion.files = next.files;

@@ -23,8 +23,8 @@ struct Completion {
 // For a command line cut into words as the shell cuts it: the words before the one being
 // completed (without the program's name; "=" and ":" may stand as words of their own, as
 // bash cuts "--build=60") and that word as typed so far. Command names, each command's
-// options and the values their usage lists, and the operands its usage shows.
-Completion Complete(const CommandTable& commands, const std::string& programUsage, const GlobalOptions& globals,
+// options and the values they list, and the operands its forms show.
+Completion Complete(const CommandTable& commands, const GlobalOptions& globals,
                     const std::vector<std::string>& before, const std::string& current);
 
 } // namespace tolvane

@@ -128,11 +128,7 @@ int RunConfig(const ParsedArgs& args, std::ostream& out) {
 tolvane::CommandTable ConfigCommands() {
   return {
     {"config", "show or change the add-in's settings",
-     "Usage: tolvane config list\n"
-     "       tolvane config get NAME\n"
-     "       tolvane config set NAME VALUE [--force]\n"
-     "       tolvane config unset NAME\n"
-     "\n"
+     {"list", "get NAME", "set NAME VALUE [--force]", "unset NAME"},
      "The add-in's settings are the values of the registry key \\Software\\Corvale\\Vantor,\n"
      "kept in $XDG_CONFIG_HOME/tolvane/registry.json (~/.config when XDG_CONFIG_HOME is\n"
      "not set or not an absolute path).\n"
@@ -145,12 +141,11 @@ tolvane::CommandTable ConfigCommands() {
      "          (TFrmUnitFinder-Width, TFrmUnitAdder-Height...), a string for the others\n"
      "          (FindExtensions, ProjectSearchPath); a name the add-in does not read is\n"
      "          refused unless --force is given. A negative number is a value: -5\n"
-     "  unset   removes one value, so that the add-in takes its default again\n"
-     "\n"
+     "  unset   removes one value, so that the add-in takes its default again\n",
+     {{"--force", false, "", "with set: store a value the add-in does not read"}},
+     RunConfig,
      "Exit status 1 when the value is missing or cannot be read or written, 2 for a usage\n"
-     "error.\n",
-     {{"--force"}},
-     RunConfig},
+     "error.\n"},
   };
 }
 

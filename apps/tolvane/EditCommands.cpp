@@ -1,4 +1,5 @@
 #include "BuildCommands.h"
+#include "CommandSession.h"
 #include "UnifiedDiff.h"
 
 #include "host/EditBuffer.h"
@@ -13,7 +14,6 @@
 #include "scanner/uPasParser.h"
 #include "scanner/uUsesParser.h"
 #include "usesedit/uAddUnitHelper.h"
-#include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
 #include <deque>
@@ -83,24 +83,6 @@ private:
   }
 
   std::deque<int> FAnswers;
-};
-
-// Installs the responder and the clipboard's printer for one command, and takes them away.
-class CommandLineSession {
-public:
-  CommandLineSession(CommandLineUser& user, std::ostream& out) {
-    FPrevious = vcl::SetUserResponder(&user);
-    vcl::Clipboard().SetOnChange([&out](const std::string& text) { out << text << '\n'; });
-  }
-  ~CommandLineSession() {
-    vcl::Clipboard().SetOnChange(nullptr);
-    vcl::SetUserResponder(FPrevious);
-  }
-  CommandLineSession(const CommandLineSession&) = delete;
-  CommandLineSession& operator=(const CommandLineSession&) = delete;
-
-private:
-  vcl::TUserResponder* FPrevious;
 };
 
 void PlaceCursor(host::EditView& view, const std::string& text) {
@@ -218,7 +200,7 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
 
   CommandLineUser user(std::move(answers));
-  CommandLineSession session(user, out);
+  tolvane::TCommandSession session(user, &out);
   TAddUnitHelper helper;
   TUsesPart part = helper.GetCursorPart();
   if (HasProgramHeading(document.Text())) part = upProgram;
@@ -267,9 +249,7 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
 tolvane::CommandTable EditCommands() {
   return {
       {"add-unit", "add unit names to the uses clause of a Pascal file",
-       "Usage: tolvane add-unit FILE UNIT... [--part interface|implementation|program] [--cursor LINE:COL]\n"
-       "                        [--margin N] [--answer yes|no|cancel]... [--dry-run] [--diff]\n"
-       "\n"
+       {"FILE UNIT..."},
        "Adds each UNIT in order to FILE's uses clauses as the Add Unit command does: a unit\n"
        "used already is refused, a unit used in the implementation part is offered to move.\n"
        "A UNIT is a unit name (System.SysUtils with --build 90) or a file name, whose folder\n"
@@ -280,25 +260,25 @@ tolvane::CommandTable EditCommands() {
        "\n"
        "FILE is written back, in its own line break style, when something changed; other\n"
        "tolvane processes wait meanwhile, and a FILE that another program changed since it\n"
-       "was read is not overwritten.\n"
-       "\n"
-       "  --part P       interface, implementation or program, or a prefix of one (impl);\n"
-       "                 default: where the cursor stands. A file whose first clause is\n"
-       "                 program or library (also .lpr, .pp), and any .dpr, is a program and\n"
-       "                 has its single clause\n"
-       "  --cursor L:C   the editor's cursor, line and column from 1 (default 1:1)\n"
-       "  --margin N     the editor's right margin (default 80)\n"
-       "  --answer A     the answer to the next question (yes, no or cancel, any case); the\n"
-       "                 questions left are asked on the terminal, or answered no without one\n"
-       "  --dry-run      do not write FILE\n"
-       "  --diff         print a unified diff of the change\n"
-       "\n"
+       "was read is not overwritten.\n",
+       {{"--part", true, "interface|implementation|program",
+         "interface, implementation or program, or a prefix of one (impl);\n"
+         "default: where the cursor stands. A file whose first clause is\n"
+         "program or library (also .lpr, .pp), and any .dpr, is a program and\n"
+         "has its single clause"},
+        {"--cursor", true, "L:C", "the editor's cursor, line and column from 1 (default 1:1)"},
+        {"--margin", true, "N", "the editor's right margin (default 80)"},
+        {"--answer", true, "yes|no|cancel",
+         "the answer to the next question (any case); the questions left are\n"
+         "asked on the terminal, or answered no without one",
+         true},
+        {"--dry-run", false, "", "do not write FILE"},
+        {"--diff", false, "", "print a unified diff of the change"}},
+       RunAddUnit,
        "A unit name offered for the clipboard is printed on standard output.\n"
        "\n"
        "Exit status: 0 when every unit was added, 1 when one was not, 2 for a usage error or\n"
-       "a FILE that cannot be read, 3 when FILE cannot be written (it is left as it was).\n",
-       {{"--part", true}, {"--cursor", true}, {"--margin", true}, {"--answer", true}, {"--dry-run"}, {"--diff"}},
-       RunAddUnit},
+       "a FILE that cannot be read, 3 when FILE cannot be written (it is left as it was).\n"},
   };
 }
 

@@ -182,45 +182,41 @@ int RunUses(const ParsedArgs& args, std::ostream& out) {
 tolvane::CommandTable ScannerCommands() {
   return {
     {"tokens", "list the tokens of a Pascal file",
-     "Usage: tolvane tokens [--raw] [--json] FILE\n"
-     "\n"
+     {"FILE"},
      "Prints one line per token up to and including tkEndOfText: position, a tab, length,\n"
      "a tab and the kind's name. Positions are byte offsets into the file's text with its\n"
      "line breaks written as CR LF, as an edit buffer holds it. FILE - reads standard\n"
-     "input (./- names a file called -).\n"
-     "\n"
-     "  --raw    scan the file's bytes unchanged\n"
-     "  --json   one JSON object per line: {\"pos\":0,\"len\":1,\"kind\":\"tkIdentifier\",\"ordinal\":52}\n",
-     {{"--raw"}, {"--json"}},
+     "input (./- names a file called -).\n",
+     {{"--raw", false, "", "scan the file's bytes unchanged"},
+      {"--json", false, "", "one JSON object per line: {\"pos\":0,\"len\":1,\"kind\":\"tkIdentifier\",\"ordinal\":52}"}},
      RunTokens},
     {"uses", "locate the uses clauses of a Pascal file",
-     "Usage: tolvane uses [--lines] [--raw] [--at POS] [--unit NAME] FILE\n"
-     "\n"
+     {"FILE"},
      "Prints one JSON object: where the interface and implementation parts and their uses\n"
      "clauses begin, the heading and uses clause of a program, and where each uses list\n"
      "ends ({\"ok\":true,\"pos\":N}, or null where there is no such clause). Positions are\n"
      "byte offsets into the same text as 'tolvane tokens' uses, -1 where there is none.\n"
-     "FILE - reads standard input (./- names a file called -).\n"
-     "\n"
-     "  --lines      write each position as \"LINE:COL\" of the file (null where there is\n"
-     "               none), list the unit names of each uses clause with their places,\n"
-     "               and lay the object out a member to a line; lines and columns count\n"
-     "               from 1, a column counts the bytes of its line\n"
-     "  --raw        use the file's bytes unchanged\n"
-     "  --at POS     also tell whether POS lies in the interface part (\"inInterface\");\n"
-     "               POS is a byte offset or LINE:COL\n"
-     "  --unit NAME  also tell where the unit NAME stands in the first two uses clauses\n"
-     "               (\"unit\":{\"pos\":P,\"clause\":C,\"entryEnd\":E}, -1 where not found)\n"
-     "\n"
+     "FILE - reads standard input (./- names a file called -).\n",
+     {{"--lines", false, "",
+       "write each position as \"LINE:COL\" of the file (null where there is\n"
+       "none), list the unit names of each uses clause with their places,\n"
+       "and lay the object out a member to a line; lines and columns count\n"
+       "from 1, a column counts the bytes of its line"},
+      {"--raw", false, "", "use the file's bytes unchanged"},
+      {"--at", true, "POS",
+       "also tell whether POS lies in the interface part (\"inInterface\");\n"
+       "POS is a byte offset or LINE:COL"},
+      {"--unit", true, "NAME",
+       "also tell where the unit NAME stands in the first two uses clauses\n"
+       "(\"unit\":{\"pos\":P,\"clause\":C,\"entryEnd\":E}, -1 where not found)"}},
+     RunUses,
      "With --lines, for 'unit U; interface uses SysUtils, Classes; ...' on line 1:\n"
      "  \"interfaceListEnd\":{\"ok\":true,\"pos\":\"1:41\",\"units\":[\n"
      "    {\"name\":\"SysUtils\",\"at\":\"1:25\"},\n"
      "    {\"name\":\"Classes\",\"at\":\"1:35\"}\n"
      "  ]},\n"
      "A dotted name (System.SysUtils) is one unit with --build 90; with --build 60 the\n"
-     "full stop ends the list.\n",
-     {{"--lines"}, {"--raw"}, {"--at", true}, {"--unit", true}},
-     RunUses},
+     "full stop ends the list.\n"},
   };
 }
 

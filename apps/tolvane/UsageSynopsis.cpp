@@ -24,59 +24,25 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-bool TakesValue(const std::string& option, const std::vector<OptionDef>& options) {
-  return std::any_of(options.begin(), options.end(),
-                     [&](const OptionDef& o) { return o.name == option && o.takesValue; });
-}
-
 } // namespace
 
-UsageSynopsis::UsageSynopsis(const std::string& help, const std::string& command,
-                             const std::vector<OptionDef>& options) {
-  std::istringstream lines(help);
-  std::string line;
-  while (std::getline(lines, line) && line.find_first_not_of(' ') != std::string::npos) {
-    std::istringstream in(line);
-    std::vector<std::string> tokens;
-    for (std::string token; in >> token;) tokens.push_back(token);
-    std::size_t i = 0;
-    if (i < tokens.size() && tokens[i] == "Usage:") ++i;
-    if (i < tokens.size() && tokens[i] == "tolvane") {
-      FForms.emplace_back();
-      ++i;
-      if (!command.empty() && i < tokens.size() && tokens[i] == command) ++i;
-    }
-    if (FForms.empty()) continue;
-    for (; i < tokens.size(); ++i) {
-      std::string token = tokens[i];
-      const bool optional = token.front() == '[';
-      if (optional) token.erase(0, 1);
-      bool closed = !optional;
-      for (const char* end : {"...", "]"})
-        if (token.size() >= std::char_traits<char>::length(end) && token.ends_with(end)) {
-          token.resize(token.size() - std::char_traits<char>::length(end));
-          if (*end == ']') closed = true;
-        }
-      if (token.starts_with("-")) {
-        // "[--part interface|implementation]" or "--extensions TEXT": the value follows.
-        if (i + 1 < tokens.size() && (!closed || TakesValue(token, options))) {
-          std::string value = tokens[++i];
-          while (!value.empty() && (value.back() == ']' || value.back() == '.')) value.pop_back();
-          TakeOptionValue(token, value);
-        }
-        continue;
-      }
-      if (token.empty()) continue;
-      const bool repeats = tokens[i].ends_with("...");
-      FForms.back().push_back({token, !IsWord(token), repeats});
+UsageSynopsis::UsageSynopsis(const std::vector<std::string>& forms, const std::vector<OptionDef>& options) {
+  for (const std::string& text : forms) {
+    Form& form = FForms.emplace_back();
+    std::istringstream in(text);
+    for (std::string token; in >> token;) {
+      // Options named in a form ("[--force]") are the option table's to complete.
+      if (token.starts_with("[") || token.starts_with("-")) continue;
+      const bool repeats = token.ends_with("...");
+      if (repeats) token.resize(token.size() - 3);
+      form.push_back({token, !IsWord(token), repeats});
     }
   }
-}
-
-void UsageSynopsis::TakeOptionValue(const std::string& option, const std::string& value) {
-  if (value.find('|') == std::string::npos) return;
-  for (const std::string& choice : Split(value, '|'))
-    if (IsWord(choice)) FChoices[option].push_back(choice);
+  for (const OptionDef& option : options) {
+    if (option.value.find('|') == std::string::npos) continue;
+    for (const std::string& choice : Split(option.value, '|'))
+      if (IsWord(choice)) FChoices[option.name].push_back(choice);
+  }
 }
 
 UsageSynopsis::OperandKinds UsageSynopsis::NextOperand(const std::vector<std::string>& operands) const {

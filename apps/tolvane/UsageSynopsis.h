@@ -8,14 +8,12 @@
 
 namespace tolvane {
 
-// What the "Usage:" lines of a help text say about a command's arguments: the operands of
-// each form ("tolvane config get NAME" takes the word get, then a NAME) and the values an
-// option lists ("[--part interface|implementation]").
+// What a command's forms and options say about its arguments: the operands of each form
+// ("get NAME" takes the word get, then a NAME) and the values an option lists
+// ("interface|implementation").
 class UsageSynopsis {
 public:
-  // The usage lines are those before the help's first blank line; command is the name
-  // that follows "tolvane" in them ("" for the program's own usage).
-  UsageSynopsis(const std::string& help, const std::string& command, const std::vector<OptionDef>& options);
+  UsageSynopsis(const std::vector<std::string>& forms, const std::vector<OptionDef>& options);
 
   struct OperandKinds {
     std::vector<std::string> words; // the words the operand may be
@@ -34,7 +32,6 @@ private:
     bool repeats;           // "UNIT..."
   };
   using Form = std::vector<Operand>;
-  void TakeOptionValue(const std::string& option, const std::string& value);
 
   std::vector<Form> FForms;
   std::map<std::string, std::vector<std::string>> FChoices;

@@ -15,18 +15,15 @@ int RunConfigure(const tolvane::ParsedArgs& args, std::ostream& out) {
 tolvane::CommandTable WindowCommands() {
   return {
     {"configure", "set FindExtensions as the Configure dialog does",
-     "Usage: tolvane configure --extensions TEXT\n"
-     "\n"
+     {""},
      "Runs the add-in's Configure command: its dialog opens on an offscreen screen, TEXT is\n"
      "typed into it and OK is pressed. TEXT lists extensions as the dialog shows them\n"
      "(pas,inc,int); the command stores each with one full stop (.pas,.inc,.int), also one\n"
      "typed with its full stop, without the blanks around it; empty entries are dropped,\n"
-     "and a TEXT without any stores the default. It prints the stored FindExtensions=VALUE.\n"
-     "Exit status 1 when the setting cannot be saved.\n"
-     "\n"
-     "  --extensions TEXT   what the user types into the dialog (may be empty)\n",
-     {{"--extensions", true}},
-     RunConfigure},
+     "and a TEXT without any stores the default. It prints the stored FindExtensions=VALUE.\n",
+     {{"--extensions", true, "TEXT", "what the user types into the dialog (may be empty)", false, true}},
+     RunConfigure,
+     "Exit status 1 when the setting cannot be saved.\n"},
   };
 }
 

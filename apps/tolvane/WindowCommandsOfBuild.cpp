@@ -1,3 +1,4 @@
+#include "CommandSession.h"
 #include "WindowCommands.h"
 
 #include "VantorBuild.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 
 #include <iostream>
+#include <memory>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -44,36 +46,27 @@ private:
   std::string FText;
 };
 
-// Qt's own notes (no runtime folder, no window manager) are not the tool's messages.
-void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "tolvane: " << message.toStdString() << '\n';
-}
-
 int RunConfigure(const ParsedArgs& args, std::ostream& out) {
   if (!args.Operands().empty()) throw UsageError("unexpected operand '" + args.Operands()[0] + "'");
   const auto text = args.Value("--extensions");
   if (!text) throw UsageError("--extensions TEXT is required");
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  const QtMessageHandler previousHandler = qInstallMessageHandler(QuietQt);
-  static int argc = 1;
-  static char name[] = "tolvane";
-  static char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
-
   TConfigureUser user(*text);
-  vcl::TUserResponder* previous = vcl::SetUserResponder(&user);
-  int status = 0;
+  const tolvane::TCommandSession session(user, nullptr, [] {
+    static int argc = 1;
+    static char name[] = "tolvane";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+  });
   try {
     ExecuteConfigure();
-    if (user.Reported) status = 1;
-    else out << kFindExtensionsValue << '=' << ReadFindExtensions() << '\n';
   } catch (const rtl::ERegistryException& e) {
-    status = Report(e.Message());
+    return Report(e.Message());
   }
-  vcl::SetUserResponder(previous);
-  qInstallMessageHandler(previousHandler);
-  return status;
+  if (user.Reported) return 1;
+  out << kFindExtensionsValue << '=' << ReadFindExtensions() << '\n';
+  return 0;
 }
 
 } // namespace

@@ -9,32 +9,34 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: tolvane [--build 90|60] COMMAND [ARGS]\n"
     "       tolvane help [COMMAND]\n"
     "       tolvane --version\n"
     "\n"
     "Tolvane's uses-clause and unit tools on the command line. 'tolvane help COMMAND' or\n"
     "'tolvane COMMAND --help' tells more about a command.\n"
-    "\n"
-    "  --build 90|60  which of the two add-ins to behave as (default 90), before or after\n"
-    "                 COMMAND. 90 is the add-in for the newer IDE: a dotted unit name such\n"
-    "                 as System.SysUtils is one name. 60 is the add-in for the older IDE,\n"
-    "                 which knows no dotted unit names: there a full stop ends a uses list.\n"
-    "  --version      print the version\n"
-    "  --help         print this help\n"
+    "\n";
+
+constexpr const char* kUsageTail =
     "\n"
     "Exit status: 0 done; 1 done, with a problem reported; 2 usage error or a file that\n"
     "cannot be read; 3 a file that cannot be written (it is left as it was).\n"
     "\n"
     "Commands:\n";
 
+const tolvane::GlobalOptions kGlobalOptions = {
+    {{"--build", true, "90|60",
+      "which of the two add-ins to behave as (default 90), before or after\n"
+      "COMMAND. 90 is the add-in for the newer IDE: a dotted unit name such\n"
+      "as System.SysUtils is one name. 60 is the add-in for the older IDE,\n"
+      "which knows no dotted unit names: there a full stop ends a uses list."}},
+    {{"--version", false, "", "print the version"}, {"--help", false, "", "print this help"}}};
+
 // Said below every command's help: the program's options are taken there too.
 constexpr const char* kCommandHelpEnd =
     "\n"
     "Also: --build 90|60, which add-in to behave as (see 'tolvane --help').\n";
-
-const tolvane::GlobalOptions kGlobalOptions = {{{"--build", true}}, {{"--help"}, {"--version"}}};
 
 // Exit statuses beside 0 (done), 1 (done, with a problem reported) and 2 (usage error, or a
 // file that cannot be read): a file that cannot be written, left as it was.
@@ -42,7 +44,9 @@ constexpr int kUsageFailed = 2;
 constexpr int kWriteFailed = 3;
 
 void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
-  out << kUsage;
+  std::vector<tolvane::OptionDef> options = kGlobalOptions.anywhere;
+  options.insert(options.end(), kGlobalOptions.beforeCommand.begin(), kGlobalOptions.beforeCommand.end());
+  out << kUsageHead << tolvane::OptionList(options) << kUsageTail;
   for (const auto& command : commands) {
     std::string name = command.name;
     name.resize(12, ' ');
@@ -79,7 +83,7 @@ int UnknownCommand(const std::string& name, const tolvane::CommandTable& command
               kUsageFailed);
 }
 
-void PrintCommandHelp(const tolvane::Command& command) { std::cout << command.usage << kCommandHelpEnd; }
+void PrintCommandHelp(const tolvane::Command& command) { std::cout << tolvane::UsageText(command) << kCommandHelpEnd; }
 
 // The hidden 'tolvane --complete WORD... CURRENT' that the bash completion asks: a first
 // line "files" when file names fit, else "words", then the words that fit, one a line.
@@ -91,7 +95,7 @@ int PrintCompletion(const std::vector<std::string>& args) {
     before.pop_back();
   }
   const tolvane::Completion completion =
-      tolvane::Complete(tolvane::CommandsOfBuild90(), kUsage, kGlobalOptions, before, current);
+      tolvane::Complete(tolvane::CommandsOfBuild90(), kGlobalOptions, before, current);
   std::cout << (completion.files ? "files" : "words") << '\n';
   for (const std::string& word : completion.words) std::cout << word << '\n';
   return 0;

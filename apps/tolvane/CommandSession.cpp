@@ -1,0 +1,44 @@
+#include "CommandSession.h"
+
+#include "vcl/Clipboard.h"
+#include "vcl/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+
+#include <iostream>
+
+namespace tolvane {
+namespace {
+
+// Qt's own notes (no runtime folder, no window manager) are not the tool's messages.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "tolvane: " << message.toStdString() << '\n';
+}
+
+} // namespace
+
+TCommandSession::TCommandSession(vcl::TUserResponder& user, std::ostream* clipboardOut,
+                                 const ApplicationFactory& makeApplication)
+    : FPreviousUser(vcl::SetUserResponder(&user)),
+      FPreviousHandler(reinterpret_cast<void*>(qInstallMessageHandler(QuietQt))) {
+  if (clipboardOut != nullptr)
+    vcl::Clipboard().SetOnChange([clipboardOut](const std::string& text) { *clipboardOut << text << '\n'; });
+  try {
+    if (makeApplication) FApplication = makeApplication();
+  } catch (...) {
+    vcl::Clipboard().SetOnChange(nullptr);
+    qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(FPreviousHandler));
+    vcl::SetUserResponder(FPreviousUser);
+    throw;
+  }
+}
+
+TCommandSession::~TCommandSession() {
+  FApplication.reset();
+  vcl::Clipboard().SetOnChange(nullptr);
+  qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(FPreviousHandler));
+  vcl::SetUserResponder(FPreviousUser);
+}
+
+} // namespace tolvane
