@@ -57,16 +57,17 @@ Ide::~Ide() {
   FModules.CloseAll();
 }
 
+// Each item is in the menu before it is named: a name refused frees it with the menu.
 void Ide::BuildMainMenu() {
   auto* fileMenu = new vcl::TMenuItem(nullptr);
+  FMainMenu->Items()->Add(fileMenu);
   fileMenu->SetName("FileMenu");
   fileMenu->SetCaption("&File");
-  FMainMenu->Items()->Add(fileMenu);
   for (const MenuItemDef& entry : FOptions.FileMenuItems) {
     auto* item = new vcl::TMenuItem(nullptr);
+    fileMenu->Add(item);
     item->SetName(entry.Name);
     item->SetCaption(entry.Caption);
-    fileMenu->Add(item);
   }
 }
 
