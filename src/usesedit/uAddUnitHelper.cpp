@@ -4,6 +4,7 @@
 #include "ide/uIDEHelpers.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
+#include "scanner/PascalNames.h"
 #include "scanner/uPasParser.h"
 #include "scanner/uUsesParser.h"
 #include "usesedit/UsesEntryRemoval.h"
@@ -87,7 +88,7 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
 // compilation; the user is offered the name for the clipboard then, and nothing changes.
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
   const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position);
-  if (!spans) {
+  if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
     OfferClipboard(unitName);
     return false;
   }
@@ -101,6 +102,27 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
   ReadSource();
   writer.Reset();
   return true;
+}
+
+// Whether each branch of the conditional compilation that used the unit still uses it once
+// after the move: a second entry of the name in another branch of the implementation list
+// would then be used in both parts, and an interface list inside a conditional block that
+// the entry is not in would take the unit away from the other branches. (A unit moved out
+// of a block into a list that every branch compiles serves them all; the caller tells.)
+bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
+                                           const std::vector<TextSpan>& spans) const {
+  std::string removed = FSource;
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+    removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));
+  std::int32_t clause = 0;
+  if (LocateUnitInUses(removed, unitName, clause) >= 0) return false;
+  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
+  LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+  // Where the addition cannot be made, it reports the clause error itself.
+  std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
+  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(insertion, FSource, false))) return true;
+  const std::int32_t block = ConditionalBlockAt(FSource, insertion);
+  return block < 0 || block == ConditionalBlockAt(FSource, position);
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {

@@ -3,6 +3,7 @@
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/Exceptions.h"
+#include "usesedit/UsesEntryRemoval.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,8 @@ private:
   void ReadSource();
   bool CheckAlreadyUsed(const std::string& unitName, TUsesPart part);
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
+  bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
+                             const std::vector<TextSpan>& spans) const;
   void AddToProgram(const std::string& unitName);
   void AddToUnitPart(const std::string& unitName, TUsesPart part);
   void GuardedAdd(const std::string& unitName,

@@ -284,6 +284,47 @@ TEST_F(Editing, ClauseErrorsOfferTheClipboardAndChangeNothing) {
   EXPECT_EQ(vcl::Clipboard().AsText(), "");
 }
 
+// A move serves every branch of the conditional compilation or is not made: the unit
+// must not stay in the implementation list in another branch (it would be used twice
+// there), nor go to an interface list that only some branches compile.
+TEST_F(Editing, AMoveThatWouldFailABranchIsRefused) {
+  struct Row {
+    const char* name;
+    std::string interfaceClause;
+    std::string implementationClause;
+    bool moved;
+  };
+  const Row rows[] = {
+      {"named in both branches", "uses SysUtils;\r\n",
+       "uses\r\n{$IFDEF A} Classes, {$ELSE} Classes, Math, {$ENDIF} Types;\r\n", false},
+      {"named twice", "uses SysUtils;\r\n", "uses Classes, Types, Classes;\r\n", false},
+      {"interface list compiled in one branch", "{$IFDEF A}\r\nuses SysUtils;\r\n{$ENDIF}\r\n",
+       "uses Classes, Types;\r\n", false},
+      {"interface list in the else branch", "{$IFDEF A}\r\nconst X = 1;\r\n{$ELSE}\r\nuses Math;\r\n{$ENDIF}\r\n",
+       "uses Classes, Types;\r\n", false},
+      {"a plain list next to a block", "uses SysUtils {$IFDEF A}, Math{$ENDIF};\r\n", "uses Classes, Types;\r\n",
+       true},
+      {"out of a block into a plain list", "uses SysUtils;\r\n", "uses {$IFDEF A} Classes, {$ENDIF} Types;\r\n",
+       true},
+  };
+  for (const Row& row : rows) {
+    const std::string text = "unit Unit1;\r\n\r\ninterface\r\n\r\n" + row.interfaceClause +
+                             "\r\nimplementation\r\n\r\n" + row.implementationClause + "\r\nend.\r\n";
+    host::TextDocument& document = Open(text);
+    User.Asked.clear();
+    User.Answers = {vcl::IDYES, vcl::IDNO};
+    EXPECT_EQ(Add("Classes", upInterface), "") << row.name;
+    if (row.moved) {
+      EXPECT_EQ(document.UndoCount(), 2u) << row.name << "\n" << document.Text();
+      continue;
+    }
+    EXPECT_EQ(document.Text(), text) << row.name;
+    EXPECT_FALSE(document.CanUndo()) << row.name;
+    ASSERT_EQ(User.Asked.size(), 2u) << row.name;
+    EXPECT_EQ(User.Asked[1].Text, kM1) << row.name;
+  }
+}
+
 TEST_F(Editing, AMoveWhoseInsertionFailsKeepsTheRemoval) {
   const std::string text = Replaced(kUnit, "SysUtils;", "SysUtils, Index;");
   host::TextDocument& document = Open(text);
