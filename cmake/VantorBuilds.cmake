@@ -3,6 +3,14 @@
 # so that one program can link both builds side by side.
 set(VANTOR_BUILDS 90 60)
 
+# The same list for the code: VANTOR_FOR_EACH_BUILD(X) in a generated header.
+set(VANTOR_BUILD_X_LIST "")
+foreach(build IN LISTS VANTOR_BUILDS)
+  string(APPEND VANTOR_BUILD_X_LIST "X(${build}) ")
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/VantorBuildList.h.in ${PROJECT_BINARY_DIR}/generated/VantorBuildList.h @ONLY)
+set(VANTOR_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
+
 # vantor_add_library(<name> SOURCES ... [DEPENDS <per-build libs>...] [LINK <other targets>...])
 # creates <name>_v90 and <name>_v60.
 function(vantor_add_library name)
@@ -11,7 +19,7 @@ function(vantor_add_library name)
     set(target ${name}_v${build})
     add_library(${target} STATIC ${ARG_SOURCES})
     target_compile_definitions(${target} PUBLIC VANTOR_BUILD=${build})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${VANTOR_GENERATED_INCLUDE_DIR})
     foreach(dep IN LISTS ARG_DEPENDS)
       target_link_libraries(${target} PUBLIC ${dep}_v${build})
     endforeach()

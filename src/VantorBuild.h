@@ -1,18 +1,23 @@
 #pragma once
 
-// The add-in is compiled once per IDE it serves; VANTOR_BUILD (90 or 60) is set by the
-// build system. Each build's code lives in its own inline namespace, so vantor::X names
-// the current build's X while a program can still reach vantor::v90::X and vantor::v60::X.
+// The add-in is compiled once per IDE it serves; VANTOR_BUILD (one of VantorBuildList.h's)
+// is set by the build system. Each build's code lives in its own inline namespace, so
+// vantor::X names the current build's X while a program can still reach vantor::v90::X and
+// vantor::v60::X.
+
+#include "VantorBuildTraits.h"
+
 #if !defined(VANTOR_BUILD)
-#error "VANTOR_BUILD must be defined as 90 or 60"
-#elif VANTOR_BUILD == 90
-#define VANTOR_BUILD_NS v90
-#elif VANTOR_BUILD == 60
-#define VANTOR_BUILD_NS v60
-#else
-#error "VANTOR_BUILD must be 90 or 60"
+#error "VANTOR_BUILD must be defined as one of the builds of VANTOR_FOR_EACH_BUILD"
 #endif
+
+#define VANTOR_PASTE2(a, b) a##b
+#define VANTOR_PASTE(a, b) VANTOR_PASTE2(a, b)
+#define VANTOR_BUILD_NS VANTOR_PASTE(v, VANTOR_BUILD)
 
 namespace vantor::inline VANTOR_BUILD_NS {
 inline constexpr int kVantorBuild = VANTOR_BUILD;
-}
+static_assert(TraitsOfBuild(kVantorBuild) != nullptr, "VANTOR_BUILD is not one of the builds");
+// What this build does differently.
+inline constexpr TBuildTraits kBuild = *TraitsOfBuild(kVantorBuild);
+} // namespace vantor::inline VANTOR_BUILD_NS

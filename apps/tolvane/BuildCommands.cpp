@@ -13,10 +13,7 @@ tolvane::CommandTable AllCommands() {
 } // namespace
 } // namespace vantor::inline VANTOR_BUILD_NS
 
-#define TOLVANE_PASTE2(a, b) a##b
-#define TOLVANE_PASTE(a, b) TOLVANE_PASTE2(a, b)
-
-const tolvane::CommandTable& tolvane::TOLVANE_PASTE(CommandsOfBuild, VANTOR_BUILD)() {
+const tolvane::CommandTable& tolvane::VANTOR_PASTE(CommandsOfBuild, VANTOR_BUILD)() {
   static const CommandTable commands = vantor::AllCommands();
   return commands;
 }

@@ -168,4 +168,17 @@ std::string UsageText(const Command& command) {
   return text;
 }
 
+std::string BuildNumbers(const std::string& separator) {
+  std::string numbers;
+#define TOLVANE_APPEND_BUILD(number) numbers += (numbers.empty() ? "" : separator) + #number;
+  VANTOR_FOR_EACH_BUILD(TOLVANE_APPEND_BUILD)
+#undef TOLVANE_APPEND_BUILD
+  return numbers;
+}
+
+std::string DefaultBuild() {
+  const std::string numbers = BuildNumbers(" ");
+  return numbers.substr(0, numbers.find(' '));
+}
+
 } // namespace tolvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantorBuildList.h"
+
 #include <map>
 #include <optional>
 #include <ostream>
@@ -82,8 +84,14 @@ std::string OptionList(const std::vector<OptionDef>& options);
 
 using CommandTable = std::vector<Command>;
 
-// The commands of each build of the add-in's logic.
-const CommandTable& CommandsOfBuild90();
-const CommandTable& CommandsOfBuild60();
+// The commands of each build of the add-in's logic, CommandsOfBuild90() and so on.
+#define TOLVANE_DECLARE_COMMANDS(number) const CommandTable& CommandsOfBuild##number();
+VANTOR_FOR_EACH_BUILD(TOLVANE_DECLARE_COMMANDS)
+#undef TOLVANE_DECLARE_COMMANDS
+
+// The builds' numbers, joined by the separator ("90|60", "90 or 60").
+std::string BuildNumbers(const std::string& separator);
+// The build followed without --build: the first of the list.
+std::string DefaultBuild();
 
 } // namespace tolvane

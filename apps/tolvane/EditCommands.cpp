@@ -109,7 +109,7 @@ std::string UnitOfOperand(const std::string& operand) {
   if (rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu")) name = rtl::ChangeFileExt(name, "");
   if (IsUnitName(name)) return name;
   std::string why = "a unit name is an identifier";
-  if (kVantorBuild == 90) why += ", or identifiers joined by dots";
+  if (kBuild.dottedUnitNames) why += ", or identifiers joined by dots";
   if (name.empty()) why = "it is empty";
   else if (IsReservedWord(name)) why = "'" + name + "' is a reserved word";
   throw UsageError("'" + operand + "' is not a unit name: " + why);

@@ -12,9 +12,11 @@ namespace tolvane {
 
 using WindowCommandRun = int (*)(const ParsedArgs& args, std::ostream& out);
 
-// In the module: the run of the window command of that name for each build, or null.
-WindowCommandRun WindowCommandOfBuild90(const std::string& name);
-WindowCommandRun WindowCommandOfBuild60(const std::string& name);
+// In the module: the run of the window command of that name for each build
+// (WindowCommandOfBuild90 and so on), or null.
+#define TOLVANE_DECLARE_WINDOW_COMMAND(number) WindowCommandRun WindowCommandOfBuild##number(const std::string& name);
+VANTOR_FOR_EACH_BUILD(TOLVANE_DECLARE_WINDOW_COMMAND)
+#undef TOLVANE_DECLARE_WINDOW_COMMAND
 
 // In the program: loads the module (once) and runs the command there. rtl::Exception when
 // the module cannot be loaded.

@@ -72,10 +72,7 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
 } // namespace
 } // namespace vantor::inline VANTOR_BUILD_NS
 
-#define TOLVANE_PASTE2(a, b) a##b
-#define TOLVANE_PASTE(a, b) TOLVANE_PASTE2(a, b)
-
-tolvane::WindowCommandRun tolvane::TOLVANE_PASTE(WindowCommandOfBuild, VANTOR_BUILD)(const std::string& name) {
+tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUILD)(const std::string& name) {
   if (name == "configure") return vantor::RunConfigure;
   return nullptr;
 }

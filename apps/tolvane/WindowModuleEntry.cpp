@@ -5,8 +5,11 @@
 extern "C" __attribute__((visibility("default"))) int TolvaneRunWindowCommand(int build, const char* name,
                                                                               const tolvane::ParsedArgs* args,
                                                                               std::ostream* out) {
-  const tolvane::WindowCommandRun run =
-      build == 60 ? tolvane::WindowCommandOfBuild60(name) : tolvane::WindowCommandOfBuild90(name);
+  tolvane::WindowCommandRun run = nullptr;
+#define TOLVANE_WINDOW_COMMAND_IF(number) \
+  if (build == number) run = tolvane::WindowCommandOfBuild##number(name);
+  VANTOR_FOR_EACH_BUILD(TOLVANE_WINDOW_COMMAND_IF)
+#undef TOLVANE_WINDOW_COMMAND_IF
   if (run == nullptr) throw rtl::Exception(std::string("The window commands' module has no command '") + name + "'");
   return run(*args, *out);
 }

@@ -9,14 +9,15 @@
 
 namespace {
 
-constexpr const char* kUsageHead =
-    "Usage: tolvane [--build 90|60] COMMAND [ARGS]\n"
+std::string UsageHead() {
+  return "Usage: tolvane [--build " + tolvane::BuildNumbers("|") + "] COMMAND [ARGS]\n"
     "       tolvane help [COMMAND]\n"
     "       tolvane --version\n"
     "\n"
     "Tolvane's uses-clause and unit tools on the command line. 'tolvane help COMMAND' or\n"
-    "'tolvane COMMAND --help' tells more about a command.\n"
-    "\n";
+         "'tolvane COMMAND --help' tells more about a command.\n"
+         "\n";
+}
 
 constexpr const char* kUsageTail =
     "\n"
@@ -26,7 +27,7 @@ constexpr const char* kUsageTail =
     "Commands:\n";
 
 const tolvane::GlobalOptions kGlobalOptions = {
-    {{"--build", true, "90|60",
+    {{"--build", true, tolvane::BuildNumbers("|"),
       "which of the two add-ins to behave as (default 90), before or after\n"
       "COMMAND. 90 is the add-in for the newer IDE: a dotted unit name such\n"
       "as System.SysUtils is one name. 60 is the add-in for the older IDE,\n"
@@ -34,9 +35,9 @@ const tolvane::GlobalOptions kGlobalOptions = {
     {{"--version", false, "", "print the version"}, {"--help", false, "", "print this help"}}};
 
 // Said below every command's help: the program's options are taken there too.
-constexpr const char* kCommandHelpEnd =
-    "\n"
-    "Also: --build 90|60, which add-in to behave as (see 'tolvane --help').\n";
+std::string CommandHelpEnd() {
+  return "\nAlso: --build " + tolvane::BuildNumbers("|") + ", which add-in to behave as (see 'tolvane --help').\n";
+}
 
 // Exit statuses beside 0 (done), 1 (done, with a problem reported) and 2 (usage error, or a
 // file that cannot be read): a file that cannot be written, left as it was.
@@ -46,7 +47,7 @@ constexpr int kWriteFailed = 3;
 void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   std::vector<tolvane::OptionDef> options = kGlobalOptions.anywhere;
   options.insert(options.end(), kGlobalOptions.beforeCommand.begin(), kGlobalOptions.beforeCommand.end());
-  out << kUsageHead << tolvane::OptionList(options) << kUsageTail;
+  out << UsageHead() << tolvane::OptionList(options) << kUsageTail;
   for (const auto& command : commands) {
     std::string name = command.name;
     name.resize(12, ' ');
@@ -55,13 +56,22 @@ void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   out << "  help        show the help of a command\n";
 }
 
+// The commands of the build of that number; null for a number that is no build.
+const tolvane::CommandTable* CommandsOfBuild(const std::string& build) {
+#define TOLVANE_COMMANDS_IF(number) \
+  if (build == #number) return &tolvane::CommandsOfBuild##number();
+  VANTOR_FOR_EACH_BUILD(TOLVANE_COMMANDS_IF)
+#undef TOLVANE_COMMANDS_IF
+  return nullptr;
+}
+
 int Fail(const std::string& message, int status) {
   std::cerr << "tolvane: " << message << '\n';
   return status;
 }
 
 const tolvane::CommandTable& CommandsOf(const std::string& build) {
-  return build == "60" ? tolvane::CommandsOfBuild60() : tolvane::CommandsOfBuild90();
+  return *CommandsOfBuild(build);
 }
 
 const tolvane::Command* FindCommand(const std::string& name, const tolvane::CommandTable& commands) {
@@ -83,7 +93,7 @@ int UnknownCommand(const std::string& name, const tolvane::CommandTable& command
               kUsageFailed);
 }
 
-void PrintCommandHelp(const tolvane::Command& command) { std::cout << tolvane::UsageText(command) << kCommandHelpEnd; }
+void PrintCommandHelp(const tolvane::Command& command) { std::cout << tolvane::UsageText(command) << CommandHelpEnd(); }
 
 // The hidden 'tolvane --complete WORD... CURRENT' that the bash completion asks: a first
 // line "files" when file names fit, else "words", then the words that fit, one a line.
@@ -95,13 +105,17 @@ int PrintCompletion(const std::vector<std::string>& args) {
     before.pop_back();
   }
   const tolvane::Completion completion =
-      tolvane::Complete(tolvane::CommandsOfBuild90(), kGlobalOptions, before, current);
+      tolvane::Complete(*CommandsOfBuild(tolvane::DefaultBuild()), kGlobalOptions, before, current);
   std::cout << (completion.files ? "files" : "words") << '\n';
   for (const std::string& word : completion.words) std::cout << word << '\n';
   return 0;
 }
 
-bool IsValidBuild(const std::string& build) { return build == "90" || build == "60"; }
+bool IsValidBuild(const std::string& build) { return CommandsOfBuild(build) != nullptr; }
+
+int BadBuild(const std::string& build) {
+  return Fail("--build must be " + tolvane::BuildNumbers(" or ") + ", not '" + build + "'", kUsageFailed);
+}
 
 int RunCommand(const tolvane::Command& named, std::string build, const std::vector<std::string>& rest) {
   std::vector<tolvane::OptionDef> options = named.options;
@@ -113,7 +127,7 @@ int RunCommand(const tolvane::Command& named, std::string build, const std::vect
       return 0;
     }
     if (const auto chosen = parsed.Value("--build")) build = *chosen;
-    if (!IsValidBuild(build)) return Fail("--build must be 90 or 60, not '" + build + "'", kUsageFailed);
+    if (!IsValidBuild(build)) return BadBuild(build);
     // The builds' tables differ in what their commands do, not in their options.
     const tolvane::Command& command = *FindCommand(named.name, CommandsOf(build));
     const int status = command.run(parsed, std::cout);
@@ -153,7 +167,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--complete") return PrintCompletion(args);
 
   // The program's options before the command; --build is taken after it too.
-  std::string build = "90";
+  std::string build = tolvane::DefaultBuild();
   std::size_t next = 0;
   for (; next < args.size() && args[next].size() > 1 && args[next][0] == '-'; ++next) {
     const std::string& arg = args[next];
@@ -166,7 +180,7 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--build=", 0) == 0) {
       build = arg.substr(8);
     } else if (arg == "--build") {
-      return Fail("option '--build' needs a value (90 or 60)", kUsageFailed);
+      return Fail("option '--build' needs a value (" + tolvane::BuildNumbers(" or ") + ")", kUsageFailed);
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(std::cout, CommandsOf(build));
       return 0;
@@ -183,7 +197,7 @@ int main(int argc, char** argv) {
                   kUsageFailed);
     }
   }
-  if (!IsValidBuild(build)) return Fail("--build must be 90 or 60, not '" + build + "'", kUsageFailed);
+  if (!IsValidBuild(build)) return BadBuild(build);
   const tolvane::CommandTable& commands = CommandsOf(build);
 
   if (next == args.size()) {

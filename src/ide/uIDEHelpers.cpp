@@ -12,16 +12,15 @@ IntfPtr<IOTAEditor> GetCurrentEditor() {
   if (!IDEService<IOTAModuleServices>()->CurrentModule()) return {};
   if (IntfPtr<IOTAEditBuffer> buffer = IDEService<IOTAEditorServices>()->GetTopBuffer())
     return QueryCast<IOTAEditor>(buffer);
-#if VANTOR_BUILD == 60
-  // The older IDE can have a current file without a top buffer; its tool services know it.
-  if (!ToolServices) return {};
-  IntfPtr<IOTAEditor> editor;
-  FindModuleEditorByFileName(IDEService<IOTAModuleServices>()->CurrentModule().Get(), ToolServices->GetCurrentFile(),
-                             editor);
-  return editor;
-#else
+  if constexpr (kBuild.toolServicesFallback) {
+    // The older IDE can have a current file without a top buffer; its tool services know it.
+    if (!ToolServices) return {};
+    IntfPtr<IOTAEditor> editor;
+    FindModuleEditorByFileName(IDEService<IOTAModuleServices>()->CurrentModule().Get(),
+                               ToolServices->GetCurrentFile(), editor);
+    return editor;
+  }
   return {};
-#endif
 }
 
 IntfPtr<IOTASourceEditor> GetCurrentSourceEditor() { return QueryTest<IOTASourceEditor>(GetCurrentEditor()); }
@@ -101,7 +100,6 @@ void AddMessageToView(const std::string& fileName, const std::string& messageTex
   IDEService<IOTAMessageServices>()->AddToolMessage(fileName, messageText, prefixText, line, column);
 }
 
-#if VANTOR_BUILD == 60
 bool FindModuleEditorByFileName(IOTAModule* module, const std::string& fileName, IntfPtr<IOTAEditor>& editor) {
   editor.Reset();
   if (module == nullptr) return false;
@@ -114,6 +112,5 @@ bool FindModuleEditorByFileName(IOTAModule* module, const std::string& fileName,
   }
   return false;
 }
-#endif
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -31,10 +31,9 @@ bool GetModuleSourceEditor(ota::IOTAModule* module, ota::IntfPtr<ota::IOTASource
 void AddMessageToView(const std::string& fileName, const std::string& messageText, const std::string& prefixText,
                       std::int32_t line, std::int32_t column);
 
-#if VANTOR_BUILD == 60
-// The module's file editor whose file name is fileName, compared in the user's locale.
+// The module's file editor whose file name is fileName, compared in the user's locale: the
+// way from the older tool services' current file name to its editor.
 bool FindModuleEditorByFileName(ota::IOTAModule* module, const std::string& fileName,
                                 ota::IntfPtr<ota::IOTAEditor>& editor);
-#endif
 
 } // namespace vantor::inline VANTOR_BUILD_NS

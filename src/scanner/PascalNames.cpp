@@ -50,7 +50,7 @@ bool IsReservedWord(std::string_view word) {
 }
 
 bool IsUnitName(std::string_view name) {
-  if constexpr (kVantorBuild == 90) {
+  if constexpr (kBuild.dottedUnitNames) {
     for (std::size_t start = 0;;) {
       const std::size_t dot = name.find('.', start);
       if (!IsIdentifier(name.substr(start, dot - start))) return false;

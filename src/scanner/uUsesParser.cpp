@@ -14,7 +14,7 @@ constexpr KindSet MakeContinuationSet(bool acceptInClauses) {
   set[tkComma] = true;
   set[tkIdentifier] = true;
   // Dotted unit names (Alpha.Beta) exist only for the newer IDE.
-  if (kVantorBuild == 90) set[tkDot] = true;
+  if (kBuild.dottedUnitNames) set[tkDot] = true;
   if (acceptInClauses) {
     set[tkIn] = true;
     set[tkStringLiteral] = true;
@@ -46,7 +46,7 @@ struct UnitName {
 
 UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
   UnitName name{parser.Token().TokenText(), parser.Token().Position()};
-  if constexpr (kVantorBuild == 90) {
+  if constexpr (kBuild.dottedUnitNames) {
     // A scanner of its own looks ahead; the list's scanner stays where it is until a dot
     // and an identifier are known to follow.
     TPasParser ahead;

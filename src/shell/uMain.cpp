@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kCategory = "Tolvane";
 constexpr const char* kMenuAnchor = "FileClosedFilesItem";
-constexpr const char* kMutexName = kVantorBuild == 90 ? "Vantor70" : "Vantor60";
 
 constexpr TCommand kCommands[kCommandCount] = {TCommand::FindUnit, TCommand::AddUnit, TCommand::FindProject,
                                                TCommand::RenameUnit, TCommand::Configure};
@@ -231,7 +230,7 @@ bool InitWizard(IBorlandIDEServices* services, TWizardTerminateProc* terminate) 
   const IntfPtr<IOTAWizardServices> wizards = QueryCast<IOTAWizardServices>(services);
   const std::int32_t index = wizards->AddWizard(wizard.Get());
   try {
-    rtl::CreateMutex(kMutexName); // kept by nobody and never waited on
+    rtl::CreateMutex(kBuild.mutexName); // kept by nobody and never waited on
   } catch (...) {
     wizards->RemoveWizard(index);
     throw;

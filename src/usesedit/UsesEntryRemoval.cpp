@@ -95,7 +95,7 @@ private:
   std::size_t MarkEntry(std::size_t first) {
     FRemoved[first] = true;
     std::size_t last = first;
-    if constexpr (kVantorBuild == 90) {
+    if constexpr (kBuild.dottedUnitNames) {
       for (;;) {
         const std::size_t dot = NextSignificant(last);
         if (dot >= FTokens.size() || FTokens[dot].kind != tkDot) break;

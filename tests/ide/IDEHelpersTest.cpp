@@ -77,7 +77,7 @@ TEST(GetCurrentEditor, WithoutATopBufferTheOlderIdeAsksForTheCurrentFile) {
   ide.SetTopBuffer({});
   ide.SetCurrentFileName(std::filesystem::path(unit).parent_path().string() + "/UNIT1.PAS");
   IntfPtr<IOTAEditor> editor = GetCurrentEditor();
-  if (kVantorBuild == 60) {
+  if (kBuild.toolServicesFallback) {
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->GetFileName(), unit);
   } else {

@@ -5,7 +5,7 @@
 namespace vantor {
 namespace {
 
-constexpr bool kNewer = kVantorBuild == 90;
+constexpr bool kNewer = kBuild.dottedUnitNames;
 
 TEST(PascalNames, UnitNames) {
   struct Row {

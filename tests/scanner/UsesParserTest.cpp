@@ -10,7 +10,7 @@
 namespace vantor {
 namespace {
 
-constexpr bool kDottedNames = kVantorBuild == 90;
+constexpr bool kDottedNames = kBuild.dottedUnitNames;
 
 std::int32_t At(const std::string& text, const std::string& what, int occurrence = 1) {
   std::size_t p = std::string::npos;

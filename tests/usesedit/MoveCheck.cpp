@@ -84,7 +84,7 @@ std::string MoveMismatch(const std::string& before, const std::string& after, st
   // The entry as the list holds it: the name's parts with their dots, and an "in" part.
   std::vector<std::size_t> entry{first};
   std::size_t last = first;
-  if constexpr (kVantorBuild == 90) {
+  if constexpr (kBuild.dottedUnitNames) {
     for (std::size_t dot = NextCode(old, last); dot + 1 < old.size() && old[dot].kind == tkDot;
          dot = NextCode(old, last)) {
       const std::size_t part = NextCode(old, dot);

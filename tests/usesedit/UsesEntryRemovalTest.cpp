@@ -22,7 +22,7 @@
 namespace vantor {
 namespace {
 
-constexpr bool kNewer = kVantorBuild == 90;
+constexpr bool kNewer = kBuild.dottedUnitNames;
 
 // The text with the entry taken out as the editor takes it out; nothing when it refuses.
 std::optional<std::string> Removed(const std::string& text, const std::string& entry) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// What differs between the builds of the add-in, in one place; the code reads it with
+// if constexpr, never with a test of the build's number. Plain C++, with no build constant
+// of its own, so that a program that carries every build can read it too.
+
+#include "VantorBuildList.h"
+
+namespace vantor {
+
+struct TBuildTraits {
+  int build;                 // the number that --build and the library names use
+  bool dottedUnitNames;      // Alpha.Beta is one unit name, and a dot continues a uses list
+  const char* mutexName;     // the named mutex made when the wizard is registered
+  bool toolServicesFallback; // the current editor falls back to the older tool services
+  const char* rootMacro;     // the macro of the IDE's root folder in its search paths
+  bool projectSearchDescends; // Find Project descends into sub-directories itself, rather
+                              // than offering to add them with a directory
+};
+
+// The builds there are, each with its traits.
+inline constexpr TBuildTraits kBuilds[] = {
+    {90, true, "Vantor70", false, "$(BDS)", true},
+    {60, false, "Vantor60", true, "$(DELPHI)", false},
+};
+
+constexpr const TBuildTraits* TraitsOfBuild(int build) {
+  for (const TBuildTraits& traits : kBuilds)
+    if (traits.build == build) return &traits;
+  return nullptr;
+}
+
+// Every build of the list has its traits, and no others.
+constexpr bool TraitsMatchTheList() {
+  int listed = 0;
+  bool found = true;
+#define VANTOR_CHECK_BUILD(number) ++listed, found = found && TraitsOfBuild(number) != nullptr;
+  VANTOR_FOR_EACH_BUILD(VANTOR_CHECK_BUILD)
+#undef VANTOR_CHECK_BUILD
+  return found && listed == static_cast<int>(sizeof kBuilds / sizeof kBuilds[0]);
+}
+static_assert(TraitsMatchTheList(), "kBuilds must describe exactly the builds of VANTOR_FOR_EACH_BUILD");
+
+} // namespace vantor
