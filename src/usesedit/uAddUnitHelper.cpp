@@ -70,6 +70,14 @@ void TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
 bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
   std::int32_t clause = 0;
   const std::int32_t position = LocateUnitInUses(FSource, unitName, clause);
+  if (part != upProgram && InterfaceHasTwoClauses()) {
+    // Branches of the conditional compilation with a uses clause each: the first two
+    // clauses are both the interface's, so the implementation's, where the unit may stand,
+    // is not looked at, and an addition could make the unit used in both parts.
+    if (position >= 0) throw EUsesClauseErrors(unitName + " is already used in this unit");
+    OfferClipboard(unitName);
+    return false;
+  }
   if (position < 0) return true;
   if (clause == 1 && part == upInterface) {
     switch (vcl::MessageBox(MoveQuestion(unitName), kCaption, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION)) {
@@ -82,6 +90,12 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
     }
   }
   throw EUsesClauseErrors(unitName + " is already used in this unit");
+}
+
+bool TAddUnitHelper::InterfaceHasTwoClauses() const {
+  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
+  LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+  return implementationUses >= 0 && implementationUses < implementationEnd;
 }
 
 // False when the entry cannot leave its list without breaking a branch of the conditional

@@ -42,6 +42,7 @@ public:
 private:
   void ReadSource();
   bool CheckAlreadyUsed(const std::string& unitName, TUsesPart part);
+  bool InterfaceHasTwoClauses() const;
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
                              const std::vector<TextSpan>& spans) const;

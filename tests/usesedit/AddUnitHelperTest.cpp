@@ -325,6 +325,39 @@ TEST_F(Editing, AMoveThatWouldFailABranchIsRefused) {
   }
 }
 
+// An interface part with a uses clause in each branch of a conditional block: its second
+// clause is no implementation clause. Nothing may go there for the implementation part,
+// and a unit that the implementation uses may not be added to the interface as well.
+TEST_F(Editing, AnInterfaceWithAClausePerBranchTakesNoUnit) {
+  const std::string text =
+      "unit Unit1;\r\ninterface\r\n{$IFDEF A}\r\nuses SysUtils;\r\n{$ELSE}\r\nuses Math;\r\n{$ENDIF}\r\n"
+      "implementation\r\nuses Classes;\r\nend.\r\n";
+  struct Row {
+    const char* unit;
+    TUsesPart part;
+    std::string error; // "" where the clipboard is offered
+  };
+  const Row rows[] = {
+      {"Classes", upInterface, ""},
+      {"StrUtils", upImplementation, ""},
+      {"StrUtils", upInterface, ""},
+      {"Math", upInterface, "Math is already used in this unit"},
+      {"Math", upImplementation, "Math is already used in this unit"},
+  };
+  for (const Row& row : rows) {
+    host::TextDocument& document = Open(text);
+    User.Asked.clear();
+    User.Answers = {vcl::IDYES, vcl::IDNO};
+    EXPECT_EQ(Add(row.unit, row.part), row.error) << row.unit;
+    EXPECT_EQ(document.Text(), text) << row.unit;
+    EXPECT_FALSE(document.CanUndo()) << row.unit;
+    if (row.error.empty()) {
+      ASSERT_EQ(User.Asked.size(), 1u) << row.unit;
+      EXPECT_EQ(User.Asked[0].Text, kM1) << row.unit;
+    }
+  }
+}
+
 TEST_F(Editing, AMoveWhoseInsertionFailsKeepsTheRemoval) {
   const std::string text = Replaced(kUnit, "SysUtils;", "SysUtils, Index;");
   host::TextDocument& document = Open(text);
