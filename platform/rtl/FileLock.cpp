@@ -26,7 +26,7 @@ TFileLock::TFileLock(const std::string& path, bool create) : FPath(path) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
   for (;;) {
     TFileDescriptor file(::open(path.c_str(), flags, 0666));
-    if (!file.IsOpen()) Fail(path, std::strerror(errno));
+    if (!file.IsOpen()) Fail(path, OpenFailureCause(path, errno));
     struct stat locked {};
     if (::fstat(file.Get(), &locked) != 0) Fail(path, std::strerror(errno));
     if (!S_ISREG(locked.st_mode)) Fail(path, "it is not a regular file (" + FileKindName(locked.st_mode) + ")");

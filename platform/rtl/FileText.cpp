@@ -74,6 +74,13 @@ std::string FileKindName(std::uint32_t mode) {
   return "a file of unknown kind";
 }
 
+std::string OpenFailureCause(const std::string& path, int error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return "it is not a regular file (" + FileKindName(info.st_mode) + ")";
+  return std::strerror(error);
+}
+
 TFileStamp FileStampOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return {};
@@ -89,7 +96,7 @@ std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; the kind is checked
   // before anything is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) Fail(path, errno);
+  if (fd < 0) Fail(path, OpenFailureCause(path, errno));
   const TFileDescriptor file(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) Fail(path, errno);

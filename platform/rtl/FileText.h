@@ -29,6 +29,11 @@ TFileStamp FileStampOf(const std::string& path);
 // "a character device", ...; "a regular file" for one.
 std::string FileKindName(std::uint32_t mode);
 
+// Why opening the path failed, for a message: the kind of what it names when that is no
+// regular file ("it is not a regular file (a socket)"), which the error alone (ENXIO for a
+// socket) would not tell; else the error's text.
+std::string OpenFailureCause(const std::string& path, int error);
+
 // The bytes of a regular file, unchanged. A FIFO, a device, a socket or a directory is
 // refused at once (the open never waits for a writer), and so is a file larger than
 // kMaxTextFileSize. Throws rtl::Exception naming the file when it cannot be read.

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -115,7 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
                                      const std::string path = folder.Path() + "/Units.pas";
                                      return ::mkdir(path.c_str(), 0755) == 0 ? path : std::string();
                                    },
-                                   "a directory"}),
+                                   "a directory"},
+                    NonRegularCase{"Socket",
+                                   [](const TempFolder& folder) {
+                                     const std::string path = folder.Path() + "/Listening.pas";
+                                     sockaddr_un address{};
+                                     address.sun_family = AF_UNIX;
+                                     if (path.size() >= sizeof address.sun_path) return std::string();
+                                     std::strcpy(address.sun_path, path.c_str());
+                                     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                     const bool bound =
+                                         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+                                     ::close(fd);
+                                     return bound ? path : std::string();
+                                   },
+                                   "a socket"}),
     [](const testing::TestParamInfo<NonRegularCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
