@@ -4,6 +4,7 @@
 #include "rtl/FileLock.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
+#include "rtl/QtStrings.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,15 +29,12 @@
 namespace rtl {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string S(const QString& text) { return text.toUtf8().toStdString(); }
-
 // The text of bytes that are UTF-8 and read back as the same bytes; nothing for others.
 std::optional<QString> Utf8Text(const std::string& bytes) {
   // A leading byte order mark is a character of the text, not a mark to drop.
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
   QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (utf8.hasError() || S(text) != bytes) return std::nullopt;
+  if (utf8.hasError() || FromQString(text) != bytes) return std::nullopt;
   return text;
 }
 
@@ -109,7 +107,7 @@ std::shared_ptr<const THive> ParseHive(const std::string& fileName, const std::s
       false,
       "The registry file \"" + fileName + "\" is not a valid JSON object (" +
           (parseError.error != QJsonParseError::NoError
-               ? S(parseError.errorString()) + " at offset " + std::to_string(parseError.offset)
+               ? FromQString(parseError.errorString()) + " at offset " + std::to_string(parseError.offset)
                : std::string("not an object")) +
           "); it is left as it is",
       TKey()});
@@ -172,7 +170,7 @@ const TKey* FindKey(const THive& hive, const std::vector<std::string>& path) {
   if (!hive.valid) return nullptr;
   const TKey* key = &hive.root;
   for (const std::string& part : path)
-    if ((key = key->SubKey(Q(part))) == nullptr) return nullptr;
+    if ((key = key->SubKey(ToQString(part))) == nullptr) return nullptr;
   return key;
 }
 
@@ -184,7 +182,7 @@ QJsonValue StoredString(const std::string& bytes) {
 }
 
 std::optional<std::string> StringOf(const QJsonValue& value) {
-  if (value.isString()) return S(value.toString());
+  if (value.isString()) return FromQString(value.toString());
   if (!value.isArray()) return std::nullopt;
   const QJsonArray array = value.toArray();
   if (array.size() != 1 || !array.first().isString()) return std::nullopt;
@@ -225,7 +223,7 @@ bool ChangeKey(QJsonObject& parent, const TKey& before, const std::vector<std::s
     change(parent, before);
     return true;
   }
-  const QString part = Q(path[depth]);
+  const QString part = ToQString(path[depth]);
   QString member = before.MemberName(part);
   const TKey* child = before.SubKey(part);
   if (member.isEmpty()) member = part;
@@ -243,9 +241,9 @@ std::mutex gWriterLock;
 // back in one piece. Throws ERegistryException, naming the file, when it cannot.
 void ChangeHive(const std::vector<std::string>& path, const TKeyChange& change) {
   const std::string fileName = RegistryHiveFileName();
-  const QString folder = QFileInfo(Q(fileName)).path();
+  const QString folder = QFileInfo(ToQString(fileName)).path();
   if (!QDir().mkpath(folder))
-    throw ERegistryException("Cannot create the registry folder \"" + S(folder) + "\"");
+    throw ERegistryException("Cannot create the registry folder \"" + FromQString(folder) + "\"");
 
   const std::lock_guard<std::mutex> threads(gWriterLock);
   // Waiters on a flock are woken as it is released, so no writer backs off and falls behind.
@@ -294,15 +292,15 @@ QJsonValue CurrentValue(const std::vector<std::string>& path, const std::string&
   if (!IsUtf8(name)) return QJsonValue(QJsonValue::Undefined);
   const std::shared_ptr<const THive> hive = LoadHive();
   const TKey* key = FindKey(*hive, path);
-  return key != nullptr ? key->Value(Q(name)) : QJsonValue(QJsonValue::Undefined);
+  return key != nullptr ? key->Value(ToQString(name)) : QJsonValue(QJsonValue::Undefined);
 }
 
 // The member that a value of that name is written to; a sub-key of that name is not
 // overwritten.
 QString ValueMember(const TKey& key, const std::string& name) {
   if (!IsUtf8(name)) throw ERegistryException("Failed to set data for '" + name + "': a value name must be UTF-8 text");
-  const QString member = key.MemberName(Q(name));
-  if (member.isEmpty()) return Q(name);
+  const QString member = key.MemberName(ToQString(name));
+  if (member.isEmpty()) return ToQString(name);
   if (key.SubKey(member) != nullptr)
     throw ERegistryException("Failed to set data for '" + name + "': a sub-key has that name");
   return member;
@@ -408,7 +406,7 @@ std::vector<std::string> TRegistry::GetValueNames() const {
   const TKey* key = FindKey(*hive, FPath);
   if (key == nullptr) return names;
   for (auto it = key->Members().constBegin(); it != key->Members().constEnd(); ++it)
-    if (!it.value().isObject()) names.push_back(S(it.key()));
+    if (!it.value().isObject()) names.push_back(FromQString(it.key()));
   return names;
 }
 
@@ -447,7 +445,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
   if (!IsUtf8(name)) return false;
   bool existed = false;
   ChangeHive(FPath, [&](QJsonObject& members, const TKey& key) {
-    const QString member = key.MemberName(Q(name));
+    const QString member = key.MemberName(ToQString(name));
     existed = !member.isEmpty() && key.SubKey(member) == nullptr;
     if (existed) members.remove(member);
   });

@@ -3,6 +3,7 @@
 // dialogs wherever a QApplication runs, and one that does not link them never loads Qt's
 // GUI libraries.
 
+#include "rtl/QtStrings.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
@@ -24,8 +25,8 @@ int AskTheUser(const TMessageBoxRequest& request) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (qobject_cast<const QApplication*>(app) == nullptr || QThread::currentThread() != app->thread()) return 0;
   QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(request.Caption));
-  box.setText(QString::fromStdString(request.Text));
+  box.setWindowTitle(rtl::ToQString(request.Caption));
+  box.setText(rtl::ToQString(request.Text));
   switch (request.Flags & 0xF0) {
   case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
   case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -54,13 +55,13 @@ int AskTheUser(const TMessageBoxRequest& request) {
 
 bool GetClipboardText(std::string& text) {
   if (!OnGuiThread()) return false;
-  text = QGuiApplication::clipboard()->text().toStdString();
+  text = rtl::FromQString(QGuiApplication::clipboard()->text());
   return true;
 }
 
 bool SetClipboardText(const std::string& text) {
   if (!OnGuiThread()) return false;
-  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  QGuiApplication::clipboard()->setText(rtl::ToQString(text));
   return true;
 }
 
