@@ -2,13 +2,10 @@
 
 #include "rtl/Exceptions.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,33 +13,73 @@
 namespace vcl {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string S(const QString& text) { return text.toUtf8().toStdString(); }
-
 QWidget* CheckedWidget(QWidget* widget) {
   if (widget == nullptr) throw rtl::Exception("A control needs a window system: no QApplication was made");
   return widget;
 }
 
-template <class W> W* NewWidget() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
-  return new W();
-}
-
-// Tells its control when the widget's size changes, so that the children follow their anchors.
-class TResizeWatcher : public QObject {
+// Hands the widget's events to a function before the widget sees them; true from the
+// function keeps them from the widget.
+class TEventWatcher : public QObject {
 public:
-  TResizeWatcher(QWidget* widget, TWinControl* control) : QObject(widget), FControl(control) {
+  TEventWatcher(QWidget* widget, std::function<bool(QEvent&)> watch) : QObject(widget), FWatch(std::move(watch)) {
     widget->installEventFilter(this);
   }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && watched == parent()) FControl->Resize();
-    return false;
-  }
+  bool eventFilter(QObject* watched, QEvent* event) override { return watched == parent() && FWatch(*event); }
 
 private:
-  TWinControl* FControl;
+  std::function<bool(QEvent&)> FWatch;
 };
+
+struct TKeyCode {
+  int qt;
+  std::uint16_t vk;
+};
+// Qt's keys and the virtual key codes they stand for, besides letters, digits and F keys,
+// which have the same order in both. The first row of a code is the key PressKey sends.
+constexpr TKeyCode kKeyCodes[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},    {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},
+};
+
+// 0 for a key without a virtual key code.
+std::uint16_t VirtualKey(int qtKey) {
+  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+    return static_cast<std::uint16_t>(qtKey);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<std::uint16_t>(VK_F1 + (qtKey - Qt::Key_F1));
+  for (const TKeyCode& code : kKeyCodes)
+    if (code.qt == qtKey) return code.vk;
+  return 0;
+}
+
+// Qt::Key_unknown for a code without a key.
+int QtKey(std::uint16_t vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return vk;
+  if (vk >= VK_F1 && vk < VK_F1 + 24) return Qt::Key_F1 + (vk - VK_F1);
+  for (const TKeyCode& code : kKeyCodes)
+    if (code.vk == vk) return code.qt;
+  return Qt::Key_unknown;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState shift) {
+  Qt::KeyboardModifiers modifiers;
+  if (shift & ssShift) modifiers |= Qt::ShiftModifier;
+  if (shift & ssCtrl) modifiers |= Qt::ControlModifier;
+  if (shift & ssAlt) modifiers |= Qt::AltModifier;
+  return modifiers;
+}
 
 } // namespace
 
@@ -85,10 +122,11 @@ void TControl::SetParent(TWinControl* parent) {
   RememberPlace();
 }
 
+TFormHost* TControl::Host() const { return FParent != nullptr ? FParent->ClosestHost() : nullptr; }
+
 TForm* TControl::ParentForm() const {
-  for (TWinControl* p = FParent; p != nullptr; p = p->FParent)
-    if (auto* form = dynamic_cast<TForm*>(p)) return form;
-  return nullptr;
+  TFormHost* host = Host();
+  return host != nullptr ? host->AsForm() : nullptr;
 }
 
 int TControl::Left() const { return Widget()->x(); }
@@ -172,8 +210,39 @@ void TControl::SetFocus() {
   if (FFocusable) Widget()->setFocus(Qt::OtherFocusReason);
 }
 
+void TControl::SetOnKeyDown(TKeyEvent handler) {
+  FOnKeyDown = std::move(handler);
+  if (FKeyWatcher == nullptr)
+    FKeyWatcher = new TEventWatcher(Widget(), [this](QEvent& event) {
+      return event.type() == QEvent::KeyPress && KeyDown(static_cast<const QKeyEvent&>(event));
+    });
+}
+
+bool TControl::KeyDown(const QKeyEvent& event) {
+  std::uint16_t key = VirtualKey(event.key());
+  if (!FOnKeyDown || key == 0) return false;
+  CallHandler([&] { FOnKeyDown(this, key, ShiftOf(event.modifiers())); });
+  return key == 0;
+}
+
+void TControl::PressKey(std::uint16_t key, TShiftState shift) {
+  const int qtKey = QtKey(key);
+  if (qtKey == Qt::Key_unknown) throw rtl::Exception("No key has the virtual key code " + std::to_string(key));
+  QString text;
+  if (qtKey == Qt::Key_Space || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) text = QChar(qtKey);
+  else if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) text = QChar(shift & ssShift ? qtKey : qtKey + ('a' - 'A'));
+  QKeyEvent press(QEvent::KeyPress, qtKey, ModifiersOf(shift), text);
+  QCoreApplication::sendEvent(Widget(), &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, ModifiersOf(shift), text);
+  QCoreApplication::sendEvent(Widget(), &release);
+}
+
 TWinControl::TWinControl(TComponent* owner, QWidget* widget, bool focusable) : TControl(owner, widget, focusable) {
-  FResizeWatcher = new TResizeWatcher(Widget(), this);
+  FResizeWatcher = new TEventWatcher(Widget(), [this](QEvent& event) {
+    // The children follow their anchors once the client area has its new size.
+    if (event.type() == QEvent::Resize) Resize();
+    return false;
+  });
 }
 
 TWinControl::~TWinControl() {
@@ -206,84 +275,13 @@ void TWinControl::Remove(TControl* control) {
   FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
 }
 
+TFormHost* TWinControl::ClosestHost() {
+  if (TFormHost* host = FormHost()) return host;
+  return Host();
+}
+
 void TWinControl::TabOrderChanged() {
-  if (TForm* form = dynamic_cast<TForm*>(this) ? static_cast<TForm*>(this) : ParentForm()) form->ApplyTabOrder();
-}
-
-TLabel::TLabel(TComponent* owner) : TControl(owner, NewWidget<QLabel>(), false) {
-  Label()->setTextFormat(Qt::PlainText);
-  Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
-std::string TLabel::Caption() const { return S(Label()->text()); }
-void TLabel::SetCaption(const std::string& caption) {
-  Label()->setText(Q(caption));
-  FitCaption();
-}
-
-void TLabel::SetAutoSize(bool autoSize) {
-  FAutoSize = autoSize;
-  FitCaption();
-}
-
-void TLabel::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
-  FitCaption();
-}
-
-void TLabel::FitCaption() {
-  if (!FAutoSize) return;
-  const QSize needed = Label()->sizeHint();
-  if (needed.width() <= Width() && needed.height() <= Height()) return;
-  TControl::SetBounds(Left(), Top(), std::max(Width(), needed.width()), std::max(Height(), needed.height()));
-}
-void TLabel::SetFocusControl(TControl* control) { Label()->setBuddy(control != nullptr ? control->Widget() : nullptr); }
-
-TEdit::TEdit(TComponent* owner) : TControl(owner, NewWidget<QLineEdit>(), true) {
-  QObject::connect(Edit(), &QLineEdit::textChanged, Edit(), [this](const QString&) {
-    if (FOnChange) CallHandler([this] { FOnChange(this); });
-  });
-}
-
-QLineEdit* TEdit::Edit() const { return static_cast<QLineEdit*>(Widget()); }
-std::string TEdit::Text() const { return S(Edit()->text()); }
-void TEdit::SetText(const std::string& text) { Edit()->setText(Q(text)); }
-
-int TEdit::SelStart() const {
-  return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
-}
-
-int TEdit::SelLength() const { return Edit()->hasSelectedText() ? static_cast<int>(Edit()->selectedText().size()) : 0; }
-
-void TEdit::SetSelection(int start, int length) {
-  if (length > 0) Edit()->setSelection(start, length);
-  else Edit()->setCursorPosition(start);
-}
-
-void TEdit::SelectAll() { Edit()->selectAll(); }
-bool TEdit::ReadOnly() const { return Edit()->isReadOnly(); }
-void TEdit::SetReadOnly(bool readOnly) { Edit()->setReadOnly(readOnly); }
-void TEdit::SetBorder(bool border) { Edit()->setFrame(border); }
-
-TButton::TButton(TComponent* owner) : TControl(owner, NewWidget<QPushButton>(), true) {
-  Button()->setAutoDefault(true);
-  QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
-}
-
-QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
-std::string TButton::Caption() const { return S(Button()->text()); }
-void TButton::SetCaption(const std::string& caption) { Button()->setText(Q(caption)); }
-
-void TButton::SetDefault(bool isDefault) {
-  FDefault = isDefault;
-  Button()->setDefault(isDefault);
-}
-
-void TButton::Click() {
-  TForm* form = ParentForm();
-  if (form != nullptr && FModalResult != mrNone) form->SetModalResult(FModalResult);
-  if (FOnClick) CallHandler([this] { FOnClick(this); });
+  if (TFormHost* host = ClosestHost()) host->ApplyTabOrder();
 }
 
 } // namespace vcl

@@ -2,6 +2,7 @@
 
 #include "rtl/Object.h"
 #include "vcl/Component.h"
+#include "vcl/ShortCut.h"
 
 #include <QPointer>
 
@@ -10,10 +11,8 @@
 #include <string>
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace vcl {
 
@@ -33,6 +32,25 @@ using TModalResult = int;
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
 inline constexpr TModalResult mrCancel = 2;
+
+// A key pressed in a control: its virtual key code (VK_RETURN, 'A', see ShortCut.h) and the
+// modifiers held. A handler that sets key to 0 keeps the control from handling the key.
+using TKeyEvent = std::function<void(rtl::TObject* sender, std::uint16_t& key, TShiftState shift)>;
+
+// What a control asks of the form it stands on. The form (TForm) answers; a control finds it
+// through its parents' FormHost, so that controls need not know the form's class.
+class TFormHost {
+public:
+  // The form itself, or nullptr for a host that is not a TForm.
+  virtual TForm* AsForm() = 0;
+  // What a button with a modal result does when clicked.
+  virtual void SetModalResult(TModalResult result) = 0;
+  // The focusable controls somewhere on the form, or their order, changed.
+  virtual void ApplyTabOrder() = 0;
+
+protected:
+  ~TFormHost() = default;
+};
 
 // A control on a form, drawn by a Qt widget that it owns. Bounds are in pixels relative to
 // the parent's client area, as designed. Controls need a QApplication; without one the
@@ -84,9 +102,20 @@ public:
   bool Focused() const;
   void SetFocus();
 
+  // Runs before the control handles a key pressed while it has the focus.
+  void SetOnKeyDown(TKeyEvent handler);
+  // What the user's pressing the key does in this control, as if it had the focus:
+  // OnKeyDown, then the control's own handling, then its parents' (Enter and Escape reach
+  // the form). A dialog passes its edit box's arrow keys on to its list this way.
+  void PressKey(std::uint16_t key, TShiftState shift = 0);
+
 protected:
-  // widget becomes the control's; focusable says whether it takes the focus.
+  // widget becomes the control's; focusable says whether it has a place in the tab order
+  // (and takes the focus, unless told otherwise).
   TControl(TComponent* owner, QWidget* widget, bool focusable);
+
+  // The form behaviour of the form the control stands on, or nullptr.
+  TFormHost* Host() const;
 
   // Runs an event handler: an exception out of it is shown as the IDE shows a command's
   // (EAbort silently) instead of crossing the window system's event loop.
@@ -97,6 +126,8 @@ private:
   // Where the anchors put the control for the parent's current client size.
   void FollowAnchors();
   void RememberPlace();
+  // OnKeyDown for a key the widget is about to get; true when the handler took the key.
+  bool KeyDown(const QKeyEvent& event);
 
   // Qt's parent widget deletes it with itself; the pointer tells.
   QPointer<QObject> FWidget;
@@ -108,6 +139,8 @@ private:
   // The bounds and the parent's client size when they were last set: anchors work from them.
   int FPlaceLeft = 0, FPlaceTop = 0, FPlaceWidth = 0, FPlaceHeight = 0;
   int FPlaceParentWidth = 0, FPlaceParentHeight = 0;
+  TKeyEvent FOnKeyDown;
+  QObject* FKeyWatcher = nullptr;
 };
 
 // A control that holds others: a form, a group box.
@@ -131,90 +164,21 @@ protected:
   TWinControl(TComponent* owner, QWidget* widget, bool focusable);
   // The widget that child controls' widgets go into.
   virtual QWidget* ClientWidget() const { return Widget(); }
+  // The form behaviour this control gives the controls on it: a form's own, nullptr for
+  // a plain container, whose controls ask its parent.
+  virtual TFormHost* FormHost() { return nullptr; }
 
 private:
   friend class TControl;
   void Insert(TControl* control);
   void Remove(TControl* control);
   void TabOrderChanged();
+  // This control's host, or the nearest of its parents'.
+  TFormHost* ClosestHost();
 
   std::vector<TControl*> FControls;
   std::vector<TControl*> FTabList;
   QObject* FResizeWatcher = nullptr;
-};
-
-// A line of text, not focusable. With AutoSize (the default) a label grows to the size its
-// caption needs, so that a font wider than the designed one does not cut the text off; it
-// never shrinks below its bounds.
-class TLabel : public TControl {
-public:
-  explicit TLabel(TComponent* owner);
-
-  std::string Caption() const;
-  void SetCaption(const std::string& caption);
-  bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool autoSize);
-  void SetBounds(int left, int top, int width, int height) override;
-  // The control that the caption's '&' letter focuses.
-  void SetFocusControl(TControl* control);
-
-private:
-  QLabel* Label() const;
-  void FitCaption();
-  bool FAutoSize = true;
-};
-
-// A one-line edit box.
-class TEdit : public TControl {
-public:
-  explicit TEdit(TComponent* owner);
-
-  std::string Text() const;
-  // Runs OnChange when the text differs, as the user's typing does.
-  void SetText(const std::string& text);
-  int SelStart() const;
-  int SelLength() const;
-  // Selects length characters from start (character counts of the text).
-  void SetSelection(int start, int length);
-  void SelectAll();
-  bool ReadOnly() const;
-  void SetReadOnly(bool readOnly);
-  // A box without its sunken border.
-  void SetBorder(bool border);
-
-  void SetOnChange(rtl::TNotifyEvent handler) { FOnChange = std::move(handler); }
-
-private:
-  QLineEdit* Edit() const;
-  rtl::TNotifyEvent FOnChange;
-};
-
-// A push button. Clicking it sets its form's modal result to the button's own (when not
-// mrNone), then runs OnClick; the form closes once the handler is done and the result is
-// still set. Enter presses the form's default button, Escape its cancel button.
-class TButton : public TControl {
-public:
-  explicit TButton(TComponent* owner);
-
-  std::string Caption() const;
-  void SetCaption(const std::string& caption);
-  bool Default() const { return FDefault; }
-  void SetDefault(bool isDefault);
-  bool Cancel() const { return FCancel; }
-  void SetCancel(bool isCancel) { FCancel = isCancel; }
-  TModalResult ModalResult() const { return FModalResult; }
-  void SetModalResult(TModalResult result) { FModalResult = result; }
-  void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
-
-  // What a click of the user does (also when the button is disabled or hidden).
-  void Click();
-
-private:
-  QPushButton* Button() const;
-  bool FDefault = false;
-  bool FCancel = false;
-  TModalResult FModalResult = mrNone;
-  rtl::TNotifyEvent FOnClick;
 };
 
 } // namespace vcl

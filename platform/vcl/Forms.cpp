@@ -1,7 +1,9 @@
 #include "vcl/Forms.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/QtStrings.h"
 #include "vcl/Dialogs.h"
+#include "vcl/NewWidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,8 +31,6 @@ constexpr int kActivationWaitMs = 500;
 
 // Faces to use when the designed one is missing: the first has the classic metrics closest.
 const QStringList kFallbackFamilies = {"Liberation Sans", "Arial", "DejaVu Sans", "Sans Serif"};
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The form's window: passes Escape and closing on to the form instead of Qt's own handling.
 class TFormWindow : public QDialog {
@@ -60,11 +60,6 @@ protected:
   }
 };
 
-TFormWindow* NewWindow() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
-  return new TFormWindow();
-}
-
 template <class Test> TButton* FindButton(const TWinControl* parent, Test test) {
   for (int i = 0; i < parent->ControlCount(); ++i) {
     TControl* control = parent->Controls(i);
@@ -85,7 +80,7 @@ void CollectTabStops(const TWinControl* parent, std::vector<TControl*>& stops) {
 
 } // namespace
 
-TForm::TForm(TComponent* owner) : TWinControl(owner, NewWindow(), false) {
+TForm::TForm(TComponent* owner) : TWinControl(owner, NewWidget<TFormWindow>(), false) {
   static_cast<TFormWindow*>(Window())->Form = this;
   SetFont(FFont);
   ApplyBorder();
@@ -98,8 +93,8 @@ TForm::~TForm() {
 
 QDialog* TForm::Window() const { return static_cast<QDialog*>(Widget()); }
 
-std::string TForm::Caption() const { return Window()->windowTitle().toUtf8().toStdString(); }
-void TForm::SetCaption(const std::string& caption) { Window()->setWindowTitle(Q(caption)); }
+std::string TForm::Caption() const { return rtl::FromQString(Window()->windowTitle()); }
+void TForm::SetCaption(const std::string& caption) { Window()->setWindowTitle(rtl::ToQString(caption)); }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
   const int width = Width(), height = Height();
@@ -119,7 +114,7 @@ void TForm::ApplyBorder() {
 void TForm::SetFont(const TFont& font) {
   FFont = font;
   QFont qfont;
-  QStringList families = {Q(font.Name)};
+  QStringList families = {rtl::ToQString(font.Name)};
   families.append(kFallbackFamilies);
   qfont.setFamilies(families);
   qfont.setPixelSize(static_cast<int>(std::lround(font.Size * 96.0 / 72.0)));

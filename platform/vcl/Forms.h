@@ -1,6 +1,8 @@
 #pragma once
 
 #include "vcl/Controls.h"
+// A dialog's code reaches its buttons and edit boxes with its form, as in the class library.
+#include "vcl/StdCtrls.h"
 
 #include <string>
 
@@ -41,7 +43,7 @@ struct TFont {
 // closing the window (mrCancel). The first tab stop in tab order has the focus when it opens.
 // When a TUserResponder is installed, its AnswerModalForm runs once the form is up, from the
 // form's modal loop, and answers in the user's place (see Dialogs.h).
-class TForm : public TWinControl {
+class TForm : public TWinControl, private TFormHost {
 public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
@@ -77,7 +79,7 @@ public:
   TModalResult ModalResult() const { return FModalResult; }
   // While the form is shown modally, a result other than mrNone closes it once the
   // running event handler is done.
-  void SetModalResult(TModalResult result);
+  void SetModalResult(TModalResult result) override;
   TModalResult ShowModal();
   bool Modal() const { return FModal; }
   void Show();
@@ -93,11 +95,15 @@ public:
 
   void Resize() override;
   // Hands the controls' tab order to the window system.
-  void ApplyTabOrder();
+  void ApplyTabOrder() override;
   // What Escape does.
   void CancelPressed();
 
+protected:
+  TFormHost* FormHost() override { return this; }
+
 private:
+  TForm* AsForm() override { return this; }
   void ApplyBorder();
   void PlaceOnScreen();
   void FocusFirstControl();

@@ -5,24 +5,24 @@ namespace {
 
 std::string KeyName(unsigned key) {
   if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
-  if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x70 + 1);
+  if (key >= VK_F1 && key < VK_F1 + 24u) return "F" + std::to_string(key - VK_F1 + 1);
   if (key >= 0x60 && key <= 0x69) return "Num " + std::to_string(key - 0x60);
   switch (key) {
-  case 0x08: return "BkSp";
-  case 0x09: return "Tab";
-  case 0x0D: return "Enter";
-  case 0x1B: return "Esc";
-  case 0x20: return "Space";
-  case 0x21: return "PgUp";
-  case 0x22: return "PgDn";
-  case 0x23: return "End";
-  case 0x24: return "Home";
-  case 0x25: return "Left";
-  case 0x26: return "Up";
-  case 0x27: return "Right";
-  case 0x28: return "Down";
-  case 0x2D: return "Ins";
-  case 0x2E: return "Del";
+  case VK_BACK: return "BkSp";
+  case VK_TAB: return "Tab";
+  case VK_RETURN: return "Enter";
+  case VK_ESCAPE: return "Esc";
+  case VK_SPACE: return "Space";
+  case VK_PRIOR: return "PgUp";
+  case VK_NEXT: return "PgDn";
+  case VK_END: return "End";
+  case VK_HOME: return "Home";
+  case VK_LEFT: return "Left";
+  case VK_UP: return "Up";
+  case VK_RIGHT: return "Right";
+  case VK_DOWN: return "Down";
+  case VK_INSERT: return "Ins";
+  case VK_DELETE: return "Del";
   default: return "";
   }
 }

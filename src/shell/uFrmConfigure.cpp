@@ -1,19 +1,10 @@
 #include "shell/uFrmConfigure.h"
 
+#include "vcl/FormDesign.h"
+
 #include <memory>
 
 namespace vantor::inline VANTOR_BUILD_NS {
-namespace {
-
-template <class T> T* NewControl(vcl::TForm* form, const char* name, int left, int top, int width, int height) {
-  T* control = new T(form);
-  control->SetName(name);
-  control->SetParent(form);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
-} // namespace
 
 TFrmConfigure::TFrmConfigure(vcl::TComponent* owner) : vcl::TForm(owner) {
   SetName("FrmConfigure");
@@ -24,20 +15,17 @@ TFrmConfigure::TFrmConfigure(vcl::TComponent* owner) : vcl::TForm(owner) {
   SetBounds(249, 184, Width(), Height());
   SetClientSize(340, 109);
 
-  lblTitle = NewControl<vcl::TLabel>(this, "lblTitle", 4, 8, 158, 13);
-  lblTitle->SetCaption("Search for the following file types:");
-  edExtensions = NewControl<vcl::TEdit>(this, "edExtensions", 4, 45, 329, 21);
-  edExtensions->SetText("pas,int,inc");
-  btnOK = NewControl<vcl::TButton>(this, "btnOK", 177, 77, 75, 25);
-  btnOK->SetCaption("OK");
-  btnOK->SetDefault(true);
-  btnOK->SetModalResult(vcl::mrOk);
-  btnCancel = NewControl<vcl::TButton>(this, "btnCancel", 259, 77, 75, 25);
-  btnCancel->SetCaption("Cancel");
-  btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(vcl::mrCancel);
-  lblHelp = NewControl<vcl::TLabel>(this, "lblHelp", 4, 26, 262, 13);
-  lblHelp->SetCaption("(Enter extensions seperated by commas e.g. pas,inc,int)");
+  const vcl::TControlDesign design[] = {
+      {.Field = lblTitle, .Name = "lblTitle", .Text = "Search for the following file types:", .Bounds = {4, 8, 158, 13}},
+      {.Field = edExtensions, .Name = "edExtensions", .Text = "pas,int,inc", .Bounds = {4, 45, 329, 21}},
+      {.Field = btnOK, .Name = "btnOK", .Text = "OK", .Bounds = {177, 77, 75, 25}, .Default = true,
+       .ModalResult = vcl::mrOk},
+      {.Field = btnCancel, .Name = "btnCancel", .Text = "Cancel", .Bounds = {259, 77, 75, 25}, .Cancel = true,
+       .ModalResult = vcl::mrCancel},
+      {.Field = lblHelp, .Name = "lblHelp", .Text = "(Enter extensions seperated by commas e.g. pas,inc,int)",
+       .Bounds = {4, 26, 262, 13}},
+  };
+  vcl::CreateControls(*this, design);
 }
 
 bool TFrmConfigure::EditExtensions(std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "VantorBuild.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 #include <string>
 

@@ -1,0 +1,397 @@
+#include "vcl/StdCtrls.h"
+
+#include "rtl/Exceptions.h"
+#include "rtl/QtStrings.h"
+#include "rtl/TextCase.h"
+#include "vcl/NewWidget.h"
+
+#include <QAbstractListModel>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <optional>
+
+namespace vcl {
+namespace {
+
+using rtl::FromQString;
+using rtl::ToQString;
+
+// The rows of a list box: a count and a function that gives a row's text when it is drawn.
+class TListBoxModel : public QAbstractListModel {
+public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int Count() const { return FCount; }
+  void Replace(int count) {
+    beginResetModel();
+    FCount = count;
+    endResetModel();
+  }
+  std::string Text(int row) const { return FOnData ? FOnData(row) : std::string(); }
+  void SetOnData(TListBox::TDataEvent handler) {
+    beginResetModel();
+    FOnData = std::move(handler);
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FCount; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    try {
+      return ToQString(Text(index.row()));
+    } catch (const std::exception&) {
+      return QString();
+    }
+  }
+
+private:
+  int FCount = 0;
+  TListBox::TDataEvent FOnData;
+};
+
+} // namespace
+
+// The list box's view. It tells which changes of the current row and the selection the user
+// made (one call of OnUserChange for each mouse or key action that changed something), and
+// keeps a scroll that was asked for before it was shown until it is.
+class TListBoxView : public QListView {
+public:
+  TListBoxView() {
+    setModel(new TListBoxModel(this));
+    // Every row as high as the first, so that no row is measured but that one.
+    setUniformItemSizes(true);
+    setVerticalScrollMode(ScrollPerItem);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    const auto changed = [this] {
+      if (FUserActing) FUserChanged = true;
+    };
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+  }
+
+  TListBoxModel& Rows() const { return *static_cast<TListBoxModel*>(model()); }
+  QModelIndex Row(int row) const { return Rows().index(row); }
+
+  void ScrollTo(int row, ScrollHint hint) {
+    if (isVisible()) scrollTo(Row(row), hint);
+    else FPendingScroll = {row, hint};
+  }
+  int TopRow() const {
+    if (!isVisible()) return FPendingScroll && FPendingScroll->hint == PositionAtTop ? FPendingScroll->row : 0;
+    return std::max(0, indexAt(QPoint(0, 0)).row());
+  }
+  void ForgetPendingScroll() { FPendingScroll.reset(); }
+
+  std::function<void()> OnUserChange;
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    QListView::showEvent(event);
+    if (!FPendingScroll) return;
+    doItemsLayout();
+    scrollTo(Row(FPendingScroll->row), FPendingScroll->hint);
+    FPendingScroll.reset();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    AsTheUser([&] { QListView::mousePressEvent(event); });
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    AsTheUser([&] { QListView::mouseMoveEvent(event); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    AsTheUser([&] { QListView::mouseReleaseEvent(event); });
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    AsTheUser([&] { QListView::mouseDoubleClickEvent(event); });
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    AsTheUser([&] { QListView::keyPressEvent(event); });
+  }
+
+private:
+  template <class F> void AsTheUser(F action) {
+    if (FUserActing) {
+      action();
+      return;
+    }
+    FUserActing = true;
+    FUserChanged = false;
+    action();
+    FUserActing = false;
+    if (FUserChanged && OnUserChange) OnUserChange();
+  }
+
+  struct TScroll {
+    int row;
+    ScrollHint hint;
+  };
+  std::optional<TScroll> FPendingScroll;
+  bool FUserActing = false;
+  bool FUserChanged = false;
+};
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, NewWidget<QLabel>(), false) {
+  Label()->setTextFormat(Qt::PlainText);
+  Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+
+void TLabel::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  Label()->setText(ToQString(caption));
+  FitCaption();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  FAutoSize = autoSize;
+  FitCaption();
+}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, width, height);
+  FitCaption();
+}
+
+void TLabel::FitCaption() {
+  if (!FAutoSize) return;
+  const QSize needed = Label()->sizeHint();
+  if (needed.width() <= Width() && needed.height() <= Height()) return;
+  TControl::SetBounds(Left(), Top(), std::max(Width(), needed.width()), std::max(Height(), needed.height()));
+}
+
+void TLabel::SetFocusControl(TControl* control) { Label()->setBuddy(control != nullptr ? control->Widget() : nullptr); }
+
+TEdit::TEdit(TComponent* owner) : TControl(owner, NewWidget<QLineEdit>(), true) {
+  QObject::connect(Edit(), &QLineEdit::textChanged, Edit(), [this](const QString&) {
+    if (FOnChange) CallHandler([this] { FOnChange(this); });
+  });
+}
+
+QLineEdit* TEdit::Edit() const { return static_cast<QLineEdit*>(Widget()); }
+
+std::string TEdit::Text() const {
+  const QString shown = Edit()->text();
+  return shown == FGivenShown ? FGiven : FromQString(shown);
+}
+
+void TEdit::SetText(const std::string& text) {
+  // Set before the widget's text, which runs OnChange, whose handler may ask for Text.
+  FGiven = text;
+  FGivenShown = ToQString(text);
+  Edit()->setText(FGivenShown);
+}
+
+int TEdit::SelStart() const {
+  return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+}
+
+int TEdit::SelLength() const { return Edit()->hasSelectedText() ? static_cast<int>(Edit()->selectedText().size()) : 0; }
+
+void TEdit::SetSelection(int start, int length) {
+  if (length > 0) Edit()->setSelection(start, length);
+  else Edit()->setCursorPosition(start);
+}
+
+void TEdit::SelectAll() { Edit()->selectAll(); }
+bool TEdit::ReadOnly() const { return Edit()->isReadOnly(); }
+void TEdit::SetReadOnly(bool readOnly) { Edit()->setReadOnly(readOnly); }
+void TEdit::SetBorder(bool border) { Edit()->setFrame(border); }
+
+TButtonControl::TButtonControl(TComponent* owner, QAbstractButton* button) : TControl(owner, button, true) {}
+
+QAbstractButton* TButtonControl::ButtonWidget() const { return static_cast<QAbstractButton*>(Widget()); }
+
+void TButtonControl::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  ButtonWidget()->setText(ToQString(caption));
+}
+
+TButton::TButton(TComponent* owner) : TButtonControl(owner, NewWidget<QPushButton>()) {
+  Button()->setAutoDefault(true);
+  QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
+}
+
+QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+
+void TButton::SetDefault(bool isDefault) {
+  FDefault = isDefault;
+  Button()->setDefault(isDefault);
+}
+
+void TButton::Click() {
+  if (FModalResult != mrNone)
+    if (TFormHost* host = Host()) host->SetModalResult(FModalResult);
+  if (FOnClick) CallHandler([this] { FOnClick(this); });
+}
+
+TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner, NewWidget<QCheckBox>()) {
+  QObject::connect(ButtonWidget(), &QAbstractButton::toggled, ButtonWidget(), [this](bool) {
+    if (FOnClick) CallHandler([this] { FOnClick(this); });
+  });
+}
+
+bool TCheckBox::Checked() const { return ButtonWidget()->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { ButtonWidget()->setChecked(checked); }
+
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner, NewWidget<QRadioButton>()) {
+  QObject::connect(ButtonWidget(), &QAbstractButton::toggled, ButtonWidget(), [this](bool checked) {
+    if (checked && FOnClick) CallHandler([this] { FOnClick(this); });
+  });
+}
+
+bool TRadioButton::Checked() const { return ButtonWidget()->isChecked(); }
+
+void TRadioButton::SetChecked(bool checked) {
+  QAbstractButton* button = ButtonWidget();
+  if (checked || !button->isChecked()) {
+    button->setChecked(checked);
+    return;
+  }
+  // Qt keeps the checked button of an exclusive set checked; the class library lets the
+  // program clear it.
+  button->setAutoExclusive(false);
+  button->setChecked(false);
+  button->setAutoExclusive(true);
+}
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, NewWidget<QGroupBox>(), true) {
+  SetTabStop(false);
+  Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+QGroupBox* TGroupBox::Box() const { return static_cast<QGroupBox*>(Widget()); }
+
+void TGroupBox::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  Box()->setTitle(ToQString(caption));
+}
+
+TListBox::TListBox(TComponent* owner) : TControl(owner, NewWidget<TListBoxView>(), true) {
+  View()->OnUserChange = [this] {
+    if (FOnClick) CallHandler([this] { FOnClick(this); });
+  };
+  QObject::connect(View(), &QAbstractItemView::doubleClicked, View(), [this](const QModelIndex&) {
+    if (FOnDblClick) CallHandler([this] { FOnDblClick(this); });
+  });
+}
+
+TListBoxView* TListBox::View() const { return static_cast<TListBoxView*>(Widget()); }
+
+void TListBox::CheckIndex(int index) const {
+  if (index < 0 || index >= Count())
+    throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ") in " + Name());
+}
+
+void TListBox::CheckMultiSelect(const char* operation) const {
+  if (!MultiSelect()) throw rtl::Exception(std::string(operation) + " needs MultiSelect, which " + Name() + " does not have");
+}
+
+void TListBox::SetOnData(TDataEvent handler) { View()->Rows().SetOnData(std::move(handler)); }
+int TListBox::Count() const { return View()->Rows().Count(); }
+
+void TListBox::SetCount(int count) {
+  if (count < 0) throw rtl::Exception("A list cannot have " + std::to_string(count) + " rows");
+  View()->ForgetPendingScroll();
+  View()->Rows().Replace(count);
+  View()->scrollToTop();
+}
+
+int TListBox::ItemIndex() const {
+  // As in the class library: with MultiSelect the row that has the keyboard, without it the
+  // selected row (the list's focus puts the keyboard on the first row before any is chosen).
+  if (MultiSelect()) return View()->currentIndex().row();
+  const QModelIndexList selected = View()->selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::SetItemIndex(int index) {
+  if (index == -1) {
+    View()->selectionModel()->clear();
+    return;
+  }
+  CheckIndex(index);
+  View()->selectionModel()->setCurrentIndex(View()->Row(index), QItemSelectionModel::ClearAndSelect);
+  View()->ScrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+bool TListBox::MultiSelect() const { return View()->selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+void TListBox::SetMultiSelect(bool multiSelect) {
+  View()->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  if (!multiSelect && SelCount() > 1) View()->selectionModel()->clearSelection();
+}
+
+bool TListBox::Selected(int index) const {
+  CheckIndex(index);
+  return View()->selectionModel()->isSelected(View()->Row(index));
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+  CheckIndex(index);
+  QItemSelectionModel::SelectionFlags flags = selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+  if (selected && !MultiSelect()) flags = QItemSelectionModel::ClearAndSelect;
+  View()->selectionModel()->select(View()->Row(index), flags);
+}
+
+void TListBox::SelectRange(int first, int last) {
+  CheckMultiSelect("SelectRange");
+  CheckIndex(first);
+  CheckIndex(last);
+  if (first > last) std::swap(first, last);
+  View()->selectionModel()->select(QItemSelection(View()->Row(first), View()->Row(last)),
+                                   QItemSelectionModel::Select);
+}
+
+void TListBox::SelectAll() {
+  CheckMultiSelect("SelectAll");
+  if (Count() > 0) SelectRange(0, Count() - 1);
+}
+
+void TListBox::ClearSelection() { View()->selectionModel()->clearSelection(); }
+
+int TListBox::SelCount() const { return static_cast<int>(SelectedIndices().size()); }
+
+std::vector<int> TListBox::SelectedIndices() const {
+  // The ranges of a selection that grew piece by piece may overlap.
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : View()->selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+int TListBox::TopIndex() const { return View()->TopRow(); }
+
+void TListBox::SetTopIndex(int index) {
+  CheckIndex(index);
+  View()->ScrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+void TListBox::ScrollIntoView(int index) {
+  CheckIndex(index);
+  View()->ScrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+int TListBox::FindPrefix(const std::string& text, int start) const {
+  const TListBoxModel& rows = View()->Rows();
+  if (start != rows.Count()) CheckIndex(start);
+  for (int row = start; row < rows.Count(); ++row) {
+    const std::string item = rows.Text(row);
+    if (item.size() >= text.size() && rtl::SameText(std::string_view(item).substr(0, text.size()), text)) return row;
+  }
+  return -1;
+}
+
+} // namespace vcl

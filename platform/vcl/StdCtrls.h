@@ -1,0 +1,222 @@
+#pragma once
+
+#include "vcl/Controls.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vcl {
+
+class TListBoxView;
+
+// A line of text, not focusable. With AutoSize (the default) a label grows to the size its
+// caption needs, so that a font wider than the designed one does not cut the text off; it
+// never shrinks below its bounds.
+class TLabel : public TControl {
+public:
+  explicit TLabel(TComponent* owner);
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool autoSize);
+  void SetBounds(int left, int top, int width, int height) override;
+  // The control that the caption's '&' letter focuses.
+  void SetFocusControl(TControl* control);
+
+private:
+  QLabel* Label() const;
+  void FitCaption();
+  std::string FCaption;
+  bool FAutoSize = true;
+};
+
+// A one-line edit box. Text gives back the bytes SetText gave, also bytes that are not UTF-8,
+// for as long as the text shown is unchanged (see rtl/QtStrings.h).
+class TEdit : public TControl {
+public:
+  explicit TEdit(TComponent* owner);
+
+  std::string Text() const;
+  // Runs OnChange when the text differs, as the user's typing does.
+  void SetText(const std::string& text);
+  int SelStart() const;
+  int SelLength() const;
+  // Selects length characters from start (character counts of the text).
+  void SetSelection(int start, int length);
+  void SelectAll();
+  bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
+  // A box without its sunken border.
+  void SetBorder(bool border);
+
+  void SetOnChange(rtl::TNotifyEvent handler) { FOnChange = std::move(handler); }
+
+private:
+  QLineEdit* Edit() const;
+  rtl::TNotifyEvent FOnChange;
+  std::string FGiven;
+  QString FGivenShown;
+};
+
+// What buttons, check boxes and radio buttons share: a caption, where '&' marks the letter
+// that presses the control with Alt.
+class TButtonControl : public TControl {
+public:
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+
+protected:
+  TButtonControl(TComponent* owner, QAbstractButton* button);
+  QAbstractButton* ButtonWidget() const;
+
+private:
+  std::string FCaption;
+};
+
+// A push button. Clicking it sets its form's modal result to the button's own (when not
+// mrNone), then runs OnClick; the form closes once the handler is done and the result is
+// still set. Enter presses the form's default button, Escape its cancel button.
+class TButton : public TButtonControl {
+public:
+  explicit TButton(TComponent* owner);
+
+  bool Default() const { return FDefault; }
+  void SetDefault(bool isDefault);
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool isCancel) { FCancel = isCancel; }
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult result) { FModalResult = result; }
+  void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
+
+  // What a click of the user does (also when the button is disabled or hidden).
+  void Click();
+
+private:
+  QPushButton* Button() const;
+  bool FDefault = false;
+  bool FCancel = false;
+  TModalResult FModalResult = mrNone;
+  rtl::TNotifyEvent FOnClick;
+};
+
+// A box the user ticks or clears (Space, or a click). OnClick runs whenever Checked
+// changes, by the user or by SetChecked.
+class TCheckBox : public TButtonControl {
+public:
+  explicit TCheckBox(TComponent* owner);
+
+  bool Checked() const;
+  void SetChecked(bool checked);
+  void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
+
+private:
+  rtl::TNotifyEvent FOnClick;
+};
+
+// One of a set of choices: checking a radio button clears the others with the same parent,
+// so that a form and each group box on it hold a set of their own. SetChecked(false) may
+// leave a set with none checked. OnClick runs when the button becomes checked, by the user
+// or by SetChecked.
+class TRadioButton : public TButtonControl {
+public:
+  explicit TRadioButton(TComponent* owner);
+
+  bool Checked() const;
+  void SetChecked(bool checked);
+  void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
+
+private:
+  rtl::TNotifyEvent FOnClick;
+};
+
+// A frame with a caption around other controls, which have it as their parent and are
+// placed relative to its top left corner, caption included, as designed. It has a place in
+// the tab order, but Tab stops at the controls inside it, not at the box.
+class TGroupBox : public TWinControl {
+public:
+  explicit TGroupBox(TComponent* owner);
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+
+private:
+  QGroupBox* Box() const;
+  std::string FCaption;
+};
+
+// A list of Count rows whose texts it asks OnData for, only for the rows it draws (and for
+// FindPrefix): a million rows cost what a few do, as there is no widget or item per row.
+// Rows are numbered from 0. Indices outside the rows raise rtl::Exception.
+//
+// Before the list is first shown it has no size of its own on the screen: a row that is to
+// be scrolled into view (or to the top) is scrolled there as the list is shown.
+class TListBox : public TControl {
+public:
+  // The text of row index.
+  using TDataEvent = std::function<std::string(int index)>;
+
+  explicit TListBox(TComponent* owner);
+
+  // A handler that throws shows its row empty: drawing cannot stop to report it.
+  void SetOnData(TDataEvent handler);
+  int Count() const;
+  // The rows are replaced by count others: none is selected or current, and the first is
+  // at the top.
+  void SetCount(int count);
+
+  // The current row, where the keyboard acts; -1 for none.
+  int ItemIndex() const;
+  // Makes the row current and the only one selected, and scrolls it into view; -1 leaves
+  // none current and none selected.
+  void SetItemIndex(int index);
+
+  // With MultiSelect the user selects several rows with Shift and Ctrl; without it (the
+  // default) at most one row is selected.
+  bool MultiSelect() const;
+  void SetMultiSelect(bool multiSelect);
+  bool Selected(int index) const;
+  // Without MultiSelect, selecting a row clears the selection of the others.
+  void SetSelected(int index, bool selected);
+  // Adds the rows first to last, both included, to the selection; needs MultiSelect.
+  void SelectRange(int first, int last);
+  // Needs MultiSelect.
+  void SelectAll();
+  void ClearSelection();
+  int SelCount() const;
+  // In ascending order.
+  std::vector<int> SelectedIndices() const;
+
+  // The row at the top of the list.
+  int TopIndex() const;
+  void SetTopIndex(int index);
+  // Scrolls as little as needed to show the row whole.
+  void ScrollIntoView(int index);
+  // The first row from start on whose text begins with text, without regard to the case of
+  // ASCII letters; -1 for none.
+  int FindPrefix(const std::string& text, int start = 0) const;
+
+  // The user changed the current row or the selection, with the mouse or the keyboard; once
+  // for each action, not for what the program changes.
+  void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
+  // The user double-clicked a row.
+  void SetOnDblClick(rtl::TNotifyEvent handler) { FOnDblClick = std::move(handler); }
+
+private:
+  TListBoxView* View() const;
+  void CheckIndex(int index) const;
+  void CheckMultiSelect(const char* operation) const;
+  rtl::TNotifyEvent FOnClick;
+  rtl::TNotifyEvent FOnDblClick;
+};
+
+} // namespace vcl
