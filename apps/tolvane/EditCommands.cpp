@@ -64,11 +64,9 @@ public:
       answer = AskTerminal(request);
     }
     std::cerr << "tolvane: " << request.Caption << ": " << OneLine(request.Text) << " " << WordOf(answer) << '\n';
-    if (answer == vcl::IDYES && (request.Flags & 0x0F) == vcl::MB_YESNOCANCEL) MovesConfirmed++;
     return answer;
   }
 
-  int MovesConfirmed = 0;
 
 private:
   static int AskTerminal(const vcl::TMessageBoxRequest& request) {
@@ -155,16 +153,14 @@ std::string BlockDescription(const host::TextDocument& document, std::int32_t di
 // A unit that went into, or came out of, a conditional block does not take part in every
 // compilation the way a plain entry does; the user is told.
 void TellConditionalBlocks(const std::string& unit, const host::TextDocument& document, const std::string& textBefore,
-                           std::int32_t movedFrom) {
-  std::int32_t clause = 0;
-  const std::int32_t added = LocateUnitInUses(document.Text(), unit, clause);
-  if (added >= 0) {
-    if (const std::int32_t block = ConditionalBlockAt(document.Text(), added); block >= 0)
+                           const TAddUnitReport& report) {
+  if (report.insertedAt >= 0) {
+    if (const std::int32_t block = ConditionalBlockAt(document.Text(), report.insertedAt); block >= 0)
       std::cerr << "tolvane: " << unit << " was added inside " << BlockDescription(document, block)
                 << ": it will not be used when the condition is false\n";
   }
-  if (movedFrom >= 0) {
-    if (const std::int32_t block = ConditionalBlockAt(textBefore, movedFrom); block >= 0) {
+  if (report.removedFrom >= 0) {
+    if (const std::int32_t block = ConditionalBlockAt(textBefore, report.removedFrom); block >= 0) {
       host::TextDocument before;
       before.LoadFromBytes(textBefore);
       std::cerr << "tolvane: " << unit << " was used only inside " << BlockDescription(before, block)
@@ -210,33 +206,26 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   bool allAdded = true;
   for (const std::string& unit : units) {
     const std::size_t steps = document.UndoCount();
-    const int moves = user.MovesConfirmed;
     const std::string textBefore = document.Text();
-    std::int32_t clause = 0;
-    const std::int32_t usedAt = LocateUnitInUses(textBefore, unit, clause);
-    bool stop = false, refused = false;
     try {
       helper.AddUnit(unit, part);
     } catch (const EUsesClauseErrors& e) {
       std::cerr << "tolvane: " << e.Message() << '\n';
-      refused = true;
     } catch (const rtl::EAbort&) {
-      stop = true;
     }
-    // An added unit is one step, a moved one two: the removal and the addition.
-    const bool moved = user.MovesConfirmed != moves;
-    if (stop || refused || document.UndoCount() - steps != (moved ? 2u : 1u)) {
-      allAdded = false;
-      // A unit that was not added leaves nothing behind, such as its removal from the
-      // implementation part: there is no editor here in which the user could undo it.
-      if (document.UndoCount() > steps) {
-        while (document.UndoCount() > steps) document.Undo();
-        std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
-      }
-    } else {
-      TellConditionalBlocks(unit, document, textBefore, moved ? usedAt : -1);
+    const TAddUnitReport& report = helper.LastReport();
+    if (report.outcome == TAddOutcome::Added || report.outcome == TAddOutcome::Moved) {
+      TellConditionalBlocks(unit, document, textBefore, report);
+      continue;
     }
-    if (stop) break;
+    allAdded = false;
+    // A unit that was not added leaves nothing behind, such as its removal from the
+    // implementation part: there is no editor here in which the user could undo it.
+    if (report.outcome == TAddOutcome::NotAddedAfterMove) {
+      while (document.UndoCount() > steps) document.Undo();
+      std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
+    }
+    if (report.outcome == TAddOutcome::Cancelled) break;
   }
 
   if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);

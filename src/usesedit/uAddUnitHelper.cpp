@@ -39,7 +39,7 @@ TAddUnitHelper::TAddUnitHelper() : TAddUnitHelper(GetCurrentSourceEditor()) {}
 
 TAddUnitHelper::TAddUnitHelper(IntfPtr<IOTASourceEditor> sourceEditor) : FSourceEditor(std::move(sourceEditor)) {
   FEditBuffer = QueryTest<IOTAEditBuffer>(FSourceEditor);
-  if (!FEditBuffer) throw rtl::EAssertionFailed("uAddUnitHelper", 50);
+  if (!FEditBuffer) throw rtl::EAssertionFailed("uAddUnitHelper", kNoEditBufferCheckLine);
 }
 
 void TAddUnitHelper::ReadSource() { ReadEditorText(FSourceEditor->CreateReader().Get(), FSource); }
@@ -59,6 +59,7 @@ TUsesPart TAddUnitHelper::GetCursorPart() {
 }
 
 void TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
+  FReport = {};
   ReadSource();
   if (!CheckAlreadyUsed(unitName, part)) return;
   if (part == upProgram)
@@ -74,7 +75,8 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
     // Branches of the conditional compilation with a uses clause each: the first two
     // clauses are both the interface's, so the implementation's, where the unit may stand,
     // is not looked at, and an addition could make the unit used in both parts.
-    if (position >= 0) throw EUsesClauseErrors(unitName + " is already used in this unit");
+    if (position >= 0) Refuse(unitName);
+    FReport.outcome = TAddOutcome::ClauseErrors;
     OfferClipboard(unitName);
     return false;
   }
@@ -84,11 +86,18 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
     case vcl::IDYES:
       return RemoveFromUses(unitName, position);
     case vcl::IDNO:
+      FReport.outcome = TAddOutcome::Declined;
       return false;
     default:
+      FReport.outcome = TAddOutcome::Cancelled;
       throw rtl::EAbort();
     }
   }
+  Refuse(unitName);
+}
+
+void TAddUnitHelper::Refuse(const std::string& unitName) {
+  FReport.outcome = TAddOutcome::AlreadyUsed;
   throw EUsesClauseErrors(unitName + " is already used in this unit");
 }
 
@@ -103,9 +112,11 @@ bool TAddUnitHelper::InterfaceHasTwoClauses() const {
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
   const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position);
   if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
+    FReport.outcome = TAddOutcome::ClauseErrors;
     OfferClipboard(unitName);
     return false;
   }
+  FReport.removedFrom = position;
   IntfPtr<IOTAEditWriter> writer = FSourceEditor->CreateUndoableWriter();
   for (const TextSpan& span : *spans) {
     writer->CopyTo(span.start);
@@ -155,7 +166,8 @@ void TAddUnitHelper::AddToProgram(const std::string& unitName) {
 }
 
 void TAddUnitHelper::AddToUnitPart(const std::string& unitName, TUsesPart part) {
-  if (part != upInterface && part != upImplementation) throw rtl::EAssertionFailed("uAddUnitHelper", 102);
+  if (part != upInterface && part != upImplementation)
+    throw rtl::EAssertionFailed("uAddUnitHelper", kUnknownPartCheckLine);
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
     std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
     LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
@@ -175,11 +187,21 @@ void TAddUnitHelper::AddToUnitPart(const std::string& unitName, TUsesPart part) 
 void TAddUnitHelper::GuardedAdd(const std::string& unitName,
                                 const std::function<void(IntfPtr<IOTAEditWriter>& writer)>& add) {
   IntfPtr<IOTAEditWriter> writer;
+  const bool moved = FReport.removedFrom >= 0;
   try {
+    FNameSearchFrom = -1;
     add(writer);
     writer.Reset();
+    FReport.outcome = moved ? TAddOutcome::Moved : TAddOutcome::Added;
+    if (FNameSearchFrom >= 0) {
+      ReadSource();
+      const std::size_t found = FSource.find(unitName, static_cast<std::size_t>(FNameSearchFrom));
+      FReport.insertedAt = found == std::string::npos ? -1 : static_cast<std::int32_t>(found);
+    }
   } catch (const EUsesClauseErrors&) {
     writer.Reset();
+    FReport.outcome = moved ? TAddOutcome::NotAddedAfterMove : TAddOutcome::ClauseErrors;
+    FReport.insertedAt = -1;
     OfferClipboard(unitName);
   }
 }
@@ -187,6 +209,7 @@ void TAddUnitHelper::GuardedAdd(const std::string& unitName,
 void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& unitName, IOTAEditWriter* writer) {
   writer->CopyTo(position);
   writer->Insert((kNewClause + unitName + ";").c_str());
+  FReport.insertedAt = position + static_cast<std::int32_t>(std::char_traits<char>::length(kNewClause));
 }
 
 void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
@@ -200,6 +223,9 @@ void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& uni
     if (column + static_cast<std::int32_t>(unitName.size()) <= EditorRightMargin()) separator = kSameLineSeparator;
   }
   writer->Insert((separator + unitName).c_str());
+  // The editor makes a line break of the lone carriage return, so where the name landed is
+  // read back once the writer is released.
+  FNameSearchFrom = listEnd;
 }
 
 std::int32_t TAddUnitHelper::EditorRightMargin() { return FEditBuffer->GetBufferOptions()->GetRightMargin(); }

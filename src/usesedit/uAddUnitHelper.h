@@ -25,6 +25,27 @@ public:
   ~EUsesClauseErrors() override;
 };
 
+// The source lines that the editor's consistency checks name in their failures.
+inline constexpr int kNoEditBufferCheckLine = 50;
+inline constexpr int kUnknownPartCheckLine = 102;
+
+// What one AddUnit did.
+enum class TAddOutcome {
+  Added,         // the name is in the chosen clause
+  Moved,         // taken out of the implementation list, then added to the interface's
+  NotAddedAfterMove, // taken out of the implementation list, and the interface's could not take it
+  AlreadyUsed,   // refused, EUsesClauseErrors raised
+  ClauseErrors,  // nothing written; the name was offered for the clipboard
+  Declined,      // the user answered No to the move
+  Cancelled,     // the user answered Cancel; rtl::EAbort raised
+};
+
+struct TAddUnitReport {
+  TAddOutcome outcome = TAddOutcome::Added;
+  std::int32_t insertedAt = -1;  // where the name starts in the text after the addition
+  std::int32_t removedFrom = -1; // where a moved entry started in the text before the move
+};
+
 // Adds unit names to the uses clauses of one source editor's buffer; every change is one
 // undoable writer, so one undo step in the editor.
 class TAddUnitHelper {
@@ -38,10 +59,14 @@ public:
   // Raises EUsesClauseErrors when the unit is used already and rtl::EAbort when the user
   // cancels; reports every other uses-clause problem itself.
   void AddUnit(const std::string& unitName, TUsesPart part);
+  // What the last AddUnit did, also when it raised: for a caller that tells its user more
+  // than the message boxes do.
+  const TAddUnitReport& LastReport() const { return FReport; }
 
 private:
   void ReadSource();
   bool CheckAlreadyUsed(const std::string& unitName, TUsesPart part);
+  [[noreturn]] void Refuse(const std::string& unitName);
   bool InterfaceHasTwoClauses() const;
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
@@ -60,6 +85,8 @@ private:
   ota::IntfPtr<ota::IOTASourceEditor> FSourceEditor;
   ota::IntfPtr<ota::IOTAEditBuffer> FEditBuffer;
   std::string FSource;
+  TAddUnitReport FReport;
+  std::int32_t FNameSearchFrom = -1; // where an appended name is looked for after its writer
 };
 
 } // namespace vantor::inline VANTOR_BUILD_NS
