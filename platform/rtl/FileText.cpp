@@ -78,6 +78,8 @@ std::string OpenFailureCause(const std::string& path, int error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     return "it is not a regular file (" + FileKindName(info.st_mode) + ")";
+  if (error == ENOENT && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    return "it is a symbolic link that leads to no file";
   return std::strerror(error);
 }
 

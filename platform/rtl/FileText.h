@@ -31,7 +31,7 @@ std::string FileKindName(std::uint32_t mode);
 
 // Why opening the path failed, for a message: the kind of what it names when that is no
 // regular file ("it is not a regular file (a socket)"), which the error alone (ENXIO for a
-// socket) would not tell; else the error's text.
+// socket) would not tell, or a link that leads nowhere; else the error's text.
 std::string OpenFailureCause(const std::string& path, int error);
 
 // The bytes of a regular file, unchanged. A FIFO, a device, a socket or a directory is

@@ -344,7 +344,7 @@ std::string FollowLinks(const std::string& fileName) {
   struct stat link {};
   if (::lstat(fileName.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fileName;
   char resolved[PATH_MAX];
-  if (::realpath(fileName.c_str(), resolved) == nullptr) Fail(fileName, errno);
+  if (::realpath(fileName.c_str(), resolved) == nullptr) Fail(fileName, OpenFailureCause(fileName, errno));
   return resolved;
 }
 

@@ -135,4 +135,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    "a socket"}),
     [](const testing::TestParamInfo<NonRegularCase>& info) { return std::string(info.param.Name); });
 
+// A link that leads nowhere, directly or through another link, is told as such by the
+// reader, the lock and the writer, and the writer makes no file at its end.
+TEST(FileText, ADanglingLinkIsToldAsOne) {
+  TempFolder folder;
+  const std::string last = folder.Path() + "/Last.pas";
+  const std::string first = folder.Path() + "/First.pas";
+  ASSERT_EQ(::symlink("Missing.pas", last.c_str()), 0);
+  ASSERT_EQ(::symlink("Last.pas", first.c_str()), 0);
+  for (const std::string& path : {last, first}) {
+    for (const Operation& operation : kOperations) {
+      try {
+        operation.Run(path);
+        ADD_FAILURE() << operation.Name << " " << path << " went through";
+      } catch (const rtl::Exception& error) {
+        EXPECT_NE(error.Message().find('"' + path + '"'), std::string::npos) << error.Message();
+        EXPECT_NE(error.Message().find("symbolic link that leads to no file"), std::string::npos)
+            << operation.Name << ": " << error.Message();
+      }
+    }
+  }
+  struct stat info {};
+  EXPECT_NE(::lstat((folder.Path() + "/Missing.pas").c_str(), &info), 0);
+}
+
 } // namespace
