@@ -70,7 +70,7 @@ public:
 
 private:
   static int AskTerminal(const vcl::TMessageBoxRequest& request) {
-    const bool cancel = (request.Flags & 0x0F) == vcl::MB_YESNOCANCEL;
+    const bool cancel = (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL;
     for (;;) {
       std::cerr << request.Caption << ": " << OneLine(request.Text) << (cancel ? " [y/n/c] " : " [y/n] ") << std::flush;
       std::string line;

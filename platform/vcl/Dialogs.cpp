@@ -30,7 +30,7 @@ TUserResponder::~TUserResponder() = default;
 bool TUserResponder::AnswerModalForm(TForm&) { return false; }
 
 TMessageBoxButtons ButtonsOf(std::uint32_t flags) {
-  switch (flags & 0x0F) {
+  switch (flags & MB_TYPEMASK) {
   case MB_OKCANCEL: return {{IDOK, IDCANCEL}};
   case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}};
   case MB_YESNO: return {{IDYES, IDNO}};

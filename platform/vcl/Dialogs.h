@@ -16,6 +16,9 @@ inline constexpr std::uint32_t MB_ICONERROR = 0x10;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr std::uint32_t MB_ICONWARNING = 0x30;
 inline constexpr std::uint32_t MB_ICONINFORMATION = 0x40;
+// The parts of the flags that choose the buttons and the icon.
+inline constexpr std::uint32_t MB_TYPEMASK = 0x0F;
+inline constexpr std::uint32_t MB_ICONMASK = 0xF0;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

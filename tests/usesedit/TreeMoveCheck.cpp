@@ -29,7 +29,7 @@ namespace {
 class ConfirmingUser : public vcl::TUserResponder {
 public:
   int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    if ((request.Flags & 0x0F) == vcl::MB_YESNOCANCEL) return vcl::IDYES;
+    if ((request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL) return vcl::IDYES;
     ClauseErrorShown = true;
     return vcl::IDNO;
   }

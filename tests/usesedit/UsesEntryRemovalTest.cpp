@@ -217,7 +217,7 @@ bool ValidInEveryBranch(const std::string& text) {
 class ConfirmingUser : public vcl::TUserResponder {
 public:
   int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    return (request.Flags & 0x0F) == vcl::MB_YESNOCANCEL ? vcl::IDYES : vcl::IDNO;
+    return (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL ? vcl::IDYES : vcl::IDNO;
   }
 };
 
