@@ -45,7 +45,8 @@ namespace {
   std::vector<std::string> names = {"--help"};
   for (const OptionDef& option : known) names.push_back(option.name);
   const std::string suggestion = DidYouMean(name, names);
-  if (suggestion.empty()) throw UsageError("unknown option '" + name + "'");
+  if (suggestion.empty())
+    throw UsageError("unknown option '" + name + "' (an operand that starts with '-' goes after '--')");
   throw SuggestedFixError("unknown option '" + name + "'" + suggestion);
 }
 

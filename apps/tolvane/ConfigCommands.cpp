@@ -2,7 +2,6 @@
 
 #include "VantorBuild.h"
 #include "rtl/Exceptions.h"
-#include "rtl/FileText.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
 #include "shell/uSettings.h"
@@ -38,6 +37,13 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
   return true;
 }
 
+// Why the settings cannot be read at all, or "" when they can (also when the key is
+// missing: then every value has its default).
+std::string UnreadableSettings() {
+  rtl::TRegistry root(rtl::KEY_READ);
+  return root.OpenKey("\\", false) ? std::string() : root.LastErrorMsg();
+}
+
 // The stored values in the file's order, then every value the add-in reads that is not
 // stored, with the default it takes, marked as such.
 int RunConfigList(const ParsedArgs& args, std::ostream& out) {
@@ -45,7 +51,7 @@ int RunConfigList(const ParsedArgs& args, std::ostream& out) {
   rtl::TRegistry registry(rtl::KEY_READ);
   std::vector<std::string> stored;
   if (registry.OpenKey(kSettingsKey, false)) stored = registry.GetValueNames();
-  else if (rtl::FileStampOf(rtl::RegistryHiveFileName()).exists) return Report(registry.LastErrorMsg());
+  else if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
   bool allShown = true;
   for (const std::string& name : stored) allShown = PrintValue(registry, name, out, true) && allShown;
   for (const TSettingInfo& setting : KnownSettings()) {
@@ -64,7 +70,9 @@ int RunConfigGet(const ParsedArgs& args, std::ostream& out) {
   rtl::TRegistry registry(rtl::KEY_READ);
   const bool open = registry.OpenKey(kSettingsKey, false);
   if (open && registry.ValueExists(name)) return PrintValue(registry, name, out, false) ? 0 : 1;
-  if (!open && rtl::FileStampOf(rtl::RegistryHiveFileName()).exists) return Report(registry.LastErrorMsg());
+  if (!open) {
+    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  }
   if (const TSettingInfo* setting = FindKnownSetting(name)) {
     out << setting->defaultValue << '\n';
     std::cerr << "tolvane: " << setting->name << " is not set; this is its default\n";
@@ -78,6 +86,10 @@ int RunConfigSet(const ParsedArgs& args, std::ostream&) {
   const std::string& typed = args.Operands()[1];
   const std::string& value = args.Operands()[2];
   if (typed.empty() || typed.find('\\') != std::string::npos) throw UsageError("NAME must be a value name without '\\'");
+  // A listing shows NAME=VALUE a line each: a name with '=' or a line break would read as
+  // another one.
+  if (std::any_of(typed.begin(), typed.end(), [](char c) { return c == '=' || static_cast<unsigned char>(c) < 0x20; }))
+    throw UsageError("NAME must not hold '=' or control characters");
   const TSettingInfo* setting = FindKnownSetting(typed);
   if (setting == nullptr && !args.Has("--force"))
     throw UsageError("the add-in reads no value '" + typed + "' (see 'tolvane config list'); --force stores it anyway");
@@ -102,8 +114,10 @@ int RunConfigUnset(const ParsedArgs& args, std::ostream&) {
   if (args.Operands().size() != 2) throw UsageError("'config unset' takes one NAME");
   const std::string& name = args.Operands()[1];
   rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, false) || !registry.ValueExists(name))
+  if (!registry.OpenKey(kSettingsKey, false) || !registry.ValueExists(name)) {
+    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
     return Report("no value '" + name + "' under " + kSettingsKey + " to remove");
+  }
   registry.DeleteValue(name);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "host/TextDocument.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
+#include "rtl/FileText.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 #include "scanner/PascalNames.h"
@@ -105,7 +106,19 @@ std::string UnitOfOperand(const std::string& operand) {
   std::string name = rtl::ExtractFileName(operand);
   const std::string extension = rtl::ExtractFileExt(name);
   if (rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu")) name = rtl::ChangeFileExt(name, "");
-  if (IsUnitName(name)) return name;
+  if (IsUnitName(name)) {
+    // Words the scanner reads as keywords of their own can be added, but never found in a
+    // uses list again: the next addition would put them there a second time.
+    for (std::size_t start = 0;;) {
+      const std::size_t dot = name.find('.', start);
+      const std::string part = name.substr(start, dot - start);
+      if (!ScansAsIdentifier(part))
+        throw UsageError("'" + operand + "' is not a unit name Tolvane can keep track of: '" + part +
+                         "' is read as a keyword of its own in a uses list (like index, name, read or Int64)");
+      if (dot == std::string::npos) return name;
+      start = dot + 1;
+    }
+  }
   std::string why = "a unit name is an identifier";
   if (kBuild.dottedUnitNames) why += ", or identifiers joined by dots";
   if (name.empty()) why = "it is empty";
@@ -136,37 +149,51 @@ std::optional<TUsesPart> PartOption(const ParsedArgs& args) {
 bool HasProgramHeading(const std::string& text) {
   TPasParser parser;
   parser.SetText(text);
-  parser.ScanAt(0);
+  // A UTF-8 byte order mark stands before the heading, not in it.
+  parser.ScanAt(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
   if (parser.IsFiller()) parser.ScanNextSignificant();
   return parser.Token().Kind() == tkProgram || parser.Token().Kind() == tkLibrary;
 }
 
-// The directive that opens a conditional block (its first line), and the line it stands on.
-std::string BlockDescription(const host::TextDocument& document, std::int32_t directive) {
+// The directive's first line, cut short at a character boundary.
+std::string DirectiveText(const std::string& text, std::int32_t directive) {
   TPasParser parser;
-  parser.SetText(document.Text());
+  parser.SetText(text);
   parser.ScanAt(directive);
-  const std::string opening = parser.Token().TokenText().substr(0, 60);
-  return "the conditional block " + opening + " of line " + std::to_string(document.OffsetToCharPos(directive).Line);
+  std::string opening = parser.Token().TokenText();
+  if (opening.size() > 60) {
+    std::size_t cut = 60;
+    while (cut > 0 && (static_cast<unsigned char>(opening[cut]) & 0xC0) == 0x80) --cut;
+    opening = opening.substr(0, cut) + "...";
+  }
+  return opening;
+}
+
+// The block around position, as the user finds it in the file: its opening directive and
+// line, and the {$ELSE} branch the position is in, where it is not the first.
+std::string BlockDescription(const std::string& text, std::int32_t position) {
+  host::TextDocument lines;
+  lines.LoadFromBytes(text);
+  const std::int32_t opening = ConditionalBlockAt(text, position);
+  const std::int32_t branch = ConditionalBranchAt(text, position);
+  std::string description = "the conditional block " + DirectiveText(text, opening) + " of line " +
+                            std::to_string(lines.OffsetToCharPos(opening).Line);
+  if (branch != opening)
+    description = "the " + DirectiveText(text, branch) + " branch (line " +
+                  std::to_string(lines.OffsetToCharPos(branch).Line) + ") of " + description;
+  return description;
 }
 
 // A unit that went into, or came out of, a conditional block does not take part in every
 // compilation the way a plain entry does; the user is told.
 void TellConditionalBlocks(const std::string& unit, const host::TextDocument& document, const std::string& textBefore,
                            const TAddUnitReport& report) {
-  if (report.insertedAt >= 0) {
-    if (const std::int32_t block = ConditionalBlockAt(document.Text(), report.insertedAt); block >= 0)
-      std::cerr << "tolvane: " << unit << " was added inside " << BlockDescription(document, block)
-                << ": it will not be used when the condition is false\n";
-  }
-  if (report.removedFrom >= 0) {
-    if (const std::int32_t block = ConditionalBlockAt(textBefore, report.removedFrom); block >= 0) {
-      host::TextDocument before;
-      before.LoadFromBytes(textBefore);
-      std::cerr << "tolvane: " << unit << " was used only inside " << BlockDescription(before, block)
-                << "; moved out of it, it is used whatever the condition\n";
-    }
-  }
+  if (report.insertedAt >= 0 && ConditionalBlockAt(document.Text(), report.insertedAt) >= 0)
+    std::cerr << "tolvane: " << unit << " was added inside " << BlockDescription(document.Text(), report.insertedAt)
+              << ": it will not be used when the condition is false\n";
+  if (report.removedFrom >= 0 && ConditionalBlockAt(textBefore, report.removedFrom) >= 0)
+    std::cerr << "tolvane: " << unit << " was used only inside " << BlockDescription(textBefore, report.removedFrom)
+              << "; moved out of it, it is used whatever the condition\n";
 }
 
 int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
@@ -185,10 +212,16 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
   host::Ide ide(options);
   const std::string& fileName = args.Operands()[0];
+  if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
+  // A file that cannot be read says so before anything else is tried with it.
+  if (!rtl::FileStampOf(fileName).exists) (void)rtl::ReadFileBytes(fileName);
   // Other tolvane processes wait from this read to the write; an editor that changes the
   // file meanwhile is caught when the file is saved.
   std::optional<rtl::TFileLock> lock;
-  if (!args.Has("--dry-run")) lock.emplace(fileName);
+  if (!args.Has("--dry-run"))
+    lock.emplace(fileName, false, [&fileName] {
+      std::cerr << "tolvane: waiting for another tolvane to finish with " << fileName << '\n';
+    });
   ide.OpenFile(fileName);
   host::TEditBuffer& buffer = ide.Buffer(fileName);
   host::TextDocument& document = buffer.Document();
@@ -221,6 +254,9 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
     allAdded = false;
     // A unit that was not added leaves nothing behind, such as its removal from the
     // implementation part: there is no editor here in which the user could undo it.
+    if (report.outcome == TAddOutcome::MoveRefused)
+      std::cerr << "tolvane: " << unit << " was not moved: taking it out of the implementation list would leave a "
+                   "branch of the conditional compilation without it, or with a broken list; nothing changed\n";
     if (report.outcome == TAddOutcome::NotAddedAfterMove) {
       while (document.UndoCount() > steps) document.Undo();
       std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
@@ -228,8 +264,9 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
     if (report.outcome == TAddOutcome::Cancelled) break;
   }
 
-  if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);
+  // Saved before anything more is printed: a reader that stops reading must not cost the edit.
   if (!args.Has("--dry-run")) document.Save();
+  if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);
   return allAdded ? 0 : 1;
 }
 

@@ -208,7 +208,8 @@ tolvane::CommandTable ScannerCommands() {
        "POS is a byte offset or LINE:COL"},
       {"--unit", true, "NAME",
        "also tell where the unit NAME stands in the first two uses clauses\n"
-       "(\"unit\":{\"pos\":P,\"clause\":C,\"entryEnd\":E}, -1 where not found)"}},
+       "(\"unit\":{\"pos\":P,\"clause\":C,\"entryEnd\":E}; P and E are -1\n"
+       "where it is not found, and C is then the clause the search ended in)"}},
      RunUses,
      "With --lines, for 'unit U; interface uses SysUtils, Classes; ...' on line 1:\n"
      "  \"interfaceListEnd\":{\"ok\":true,\"pos\":\"1:41\",\"units\":[\n"

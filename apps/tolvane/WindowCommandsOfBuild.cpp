@@ -50,6 +50,12 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
   if (!args.Operands().empty()) throw UsageError("unexpected operand '" + args.Operands()[0] + "'");
   const auto text = args.Value("--extensions");
   if (!text) throw UsageError("--extensions TEXT is required");
+  // What a user can type into the dialog's edit box, and nothing it would change on the way.
+  const QString typed = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+  if (typed.toStdString() != *text) throw UsageError("--extensions TEXT must be UTF-8 text, as typed into the dialog");
+  constexpr qsizetype kEditBoxLimit = 32767;
+  if (typed.size() > kEditBoxLimit)
+    throw UsageError("--extensions TEXT is longer than the dialog's edit box takes (32767 characters)");
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TConfigureUser user(*text);

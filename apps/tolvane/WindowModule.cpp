@@ -21,6 +21,10 @@ using ModuleEntry = decltype(&TolvaneRunWindowCommand);
 std::vector<std::filesystem::path> ModuleCandidates() {
   std::error_code error;
   const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  // Without the program's own folder the names would be relative to the working folder,
+  // where anybody's library may lie.
+  if (error || !bin.is_absolute())
+    throw rtl::Exception("Cannot load the window commands' module: the program's own folder is unknown (/proc/self/exe)");
   std::vector<std::filesystem::path> candidates;
   for (const char* relative : {TOLVANE_LIB_FROM_BIN, "../lib"}) {
     const std::filesystem::path candidate = (bin / relative / kModuleName).lexically_normal();

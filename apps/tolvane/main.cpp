@@ -5,6 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileWriter.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace {
@@ -132,7 +133,8 @@ int RunCommand(const tolvane::Command& named, std::string build, const std::vect
     const tolvane::Command& command = *FindCommand(named.name, CommandsOf(build));
     const int status = command.run(parsed, std::cout);
     std::cout.flush();
-    if (!std::cout) return Fail("cannot write the output", kUsageFailed);
+    // The command's work is done by now (a file is saved before its diff is printed).
+    if (!std::cout) return Fail("cannot write the output", 1);
     return status;
   } catch (const tolvane::SuggestedFixError& e) {
     return Fail(e.what(), kUsageFailed);
@@ -163,6 +165,8 @@ int RunHelp(const std::vector<std::string>& topics, const tolvane::CommandTable&
 } // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (| head) makes the output fail, not the program die half-way.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--complete") return PrintCompletion(args);
 
@@ -182,7 +186,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--build") {
       return Fail("option '--build' needs a value (" + tolvane::BuildNumbers(" or ") + ")", kUsageFailed);
     } else if (arg == "--help" || arg == "-h") {
-      PrintUsage(std::cout, CommandsOf(build));
+      PrintUsage(std::cout, CommandsOf(tolvane::DefaultBuild()));
       return 0;
     } else if (arg == "--version") {
       std::cout << "tolvane " TOLVANE_VERSION "\n";
@@ -197,10 +201,12 @@ int main(int argc, char** argv) {
                   kUsageFailed);
     }
   }
-  if (!IsValidBuild(build)) return BadBuild(build);
-  const tolvane::CommandTable& commands = CommandsOf(build);
+  // The builds' tables differ in what their commands do, not in their names or options; a
+  // --build after the command may still correct one given before it.
+  const tolvane::CommandTable& commands = CommandsOf(tolvane::DefaultBuild());
 
   if (next == args.size()) {
+    if (!IsValidBuild(build)) return BadBuild(build);
     PrintUsage(std::cerr, commands);
     return kUsageFailed;
   }

@@ -20,7 +20,7 @@ namespace {
 
 } // namespace
 
-TFileLock::TFileLock(const std::string& path, bool create) : FPath(path) {
+TFileLock::TFileLock(const std::string& path, bool create, const std::function<void()>& onWait) : FPath(path) {
   // Non-blocking only so that a FIFO is refused at once instead of waiting at the open; the
   // kernel applies the umask to 0666, as for any new file.
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
@@ -30,10 +30,13 @@ TFileLock::TFileLock(const std::string& path, bool create) : FPath(path) {
     struct stat locked {};
     if (::fstat(file.Get(), &locked) != 0) Fail(path, std::strerror(errno));
     if (!S_ISREG(locked.st_mode)) Fail(path, "it is not a regular file (" + FileKindName(locked.st_mode) + ")");
-    int result = 0;
-    do {
-      result = ::flock(file.Get(), LOCK_EX);
-    } while (result != 0 && errno == EINTR);
+    int result = ::flock(file.Get(), LOCK_EX | LOCK_NB);
+    if (result != 0 && errno == EWOULDBLOCK) {
+      if (onWait) onWait();
+      do {
+        result = ::flock(file.Get(), LOCK_EX);
+      } while (result != 0 && errno == EINTR);
+    }
     if (result != 0) Fail(path, std::strerror(errno));
     // A writer that replaced the file by a rename while we waited left us the lock of a file
     // that nobody opens any more; the file the path names now is the one to lock.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace rtl {
@@ -12,7 +13,9 @@ namespace rtl {
 // a missing or unopenable file throws rtl::Exception naming it.
 class TFileLock {
 public:
-  explicit TFileLock(const std::string& path, bool create = false);
+  // onWait, when given, is called once before the constructor starts to wait for a lock
+  // that another process holds, so that a user is told why nothing happens.
+  explicit TFileLock(const std::string& path, bool create = false, const std::function<void()>& onWait = {});
   ~TFileLock();
   TFileLock(const TFileLock&) = delete;
   TFileLock& operator=(const TFileLock&) = delete;

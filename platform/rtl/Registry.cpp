@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -164,7 +166,15 @@ private:
 
 THiveCache gHives;
 
-std::shared_ptr<const THive> LoadHive() { return gHives.Load(RegistryHiveFileName()); }
+// Without a place for the hive, there is a hive that cannot be read, whose reads find
+// nothing and whose writes fail with the reason.
+std::shared_ptr<const THive> LoadHive() {
+  try {
+    return gHives.Load(RegistryHiveFileName());
+  } catch (const ERegistryException& e) {
+    return std::make_shared<const THive>(THive{false, e.Message(), TKey()});
+  }
+}
 
 const TKey* FindKey(const THive& hive, const std::vector<std::string>& path) {
   if (!hive.valid) return nullptr;
@@ -310,16 +320,19 @@ QString ValueMember(const TKey& key, const std::string& name) {
 
 std::string RegistryHiveFileName() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
   // A relative path is ignored, as the base directory specification says: it would name
-  // another hive in every working folder.
-  if (config != nullptr && *config == '/') {
-    folder = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home != nullptr ? home : "") + "/.config";
-  }
-  return folder + "/tolvane/registry.json";
+  // another hive in every working folder. The same holds for HOME, where the user database
+  // then tells the home folder.
+  if (config != nullptr && *config == '/') return std::string(config) + "/tolvane/registry.json";
+  std::string home;
+  if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment != nullptr && *fromEnvironment == '/')
+    home = fromEnvironment;
+  else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr && *user->pw_dir == '/')
+    home = user->pw_dir;
+  else
+    throw ERegistryException("Cannot tell where the settings are kept: HOME is not an absolute path and the user "
+                             "has no home folder");
+  return home + "/.config/tolvane/registry.json";
 }
 
 TRegistry::TRegistry(std::uint32_t access) : FAccess(access) {}

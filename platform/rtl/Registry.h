@@ -17,7 +17,9 @@ inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
 enum class TRegDataType { rdUnknown, rdString, rdInteger };
 
 // The file that holds the current user's hive: $XDG_CONFIG_HOME/tolvane/registry.json, with
-// ~/.config in place of XDG_CONFIG_HOME when that is unset, empty or not an absolute path.
+// ~/.config in place of XDG_CONFIG_HOME when that is unset, empty or not an absolute path;
+// the home folder is HOME when that is absolute, else the user's in the user database.
+// ERegistryException when neither tells one.
 std::string RegistryHiveFileName();
 
 // The current user's registry, kept in one JSON file (RegistryHiveFileName). A key is a

@@ -74,8 +74,16 @@ TConditionalRole ConditionalRole(std::string_view comment) {
   return TConditionalRole::None;
 }
 
-std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) {
-  std::vector<std::int32_t> open;
+namespace {
+
+// The innermost open block at position: its opening directive and the start of the branch.
+struct TOpenBlock {
+  std::int32_t opening;
+  std::int32_t branch;
+};
+
+std::vector<TOpenBlock> OpenBlocksAt(const std::string& text, std::int32_t position) {
+  std::vector<TOpenBlock> open;
   TPasParser parser;
   parser.SetText(text);
   for (parser.ScanAt(0); parser.Token().Kind() != tkEndOfText && parser.Token().Position() < position;
@@ -86,7 +94,10 @@ std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) 
     switch (ConditionalRole(std::string_view(text).substr(static_cast<std::size_t>(token.Position()),
                                                           static_cast<std::size_t>(token.Length())))) {
     case TConditionalRole::Opens:
-      open.push_back(token.Position());
+      open.push_back({token.Position(), token.Position()});
+      break;
+    case TConditionalRole::Continues:
+      if (!open.empty()) open.back().branch = token.Position();
       break;
     case TConditionalRole::Closes:
       if (!open.empty()) open.pop_back();
@@ -95,7 +106,27 @@ std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) 
       break;
     }
   }
-  return open.empty() ? -1 : open.back();
+  return open;
+}
+
+} // namespace
+
+std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) {
+  const std::vector<TOpenBlock> open = OpenBlocksAt(text, position);
+  return open.empty() ? -1 : open.back().opening;
+}
+
+std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position) {
+  const std::vector<TOpenBlock> open = OpenBlocksAt(text, position);
+  return open.empty() ? -1 : open.back().branch;
+}
+
+bool ScansAsIdentifier(std::string_view word) {
+  const std::string text(word);
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(0);
+  return parser.Token().Kind() == tkIdentifier && parser.Token().Length() == static_cast<std::int32_t>(text.size());
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

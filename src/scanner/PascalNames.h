@@ -28,5 +28,12 @@ TConditionalRole ConditionalRole(std::string_view comment);
 // The start of the directive that opens the innermost conditional block around position,
 // or -1 when the position is compiled whatever the conditions.
 std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position);
+// The start of the directive that begins the branch of that block the position is in: its
+// {$ELSE} or {$ELSEIF}, or the opening directive itself; -1 outside any block.
+std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position);
+
+// Whether the scanner reads the word as an identifier; words such as index, name, read or
+// Int64 it reads as keywords of their own, which a uses list cannot hold.
+bool ScansAsIdentifier(std::string_view word);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

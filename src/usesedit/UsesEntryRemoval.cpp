@@ -53,8 +53,8 @@ std::vector<ClauseToken> ClauseTokens(const std::string& text, std::int32_t uses
 
 class EntryRemoval {
 public:
-  EntryRemoval(const std::string& text, std::vector<ClauseToken> tokens)
-      : FText(text), FTokens(std::move(tokens)), FRemoved(FTokens.size(), false) {}
+  EntryRemoval(const std::string& text, std::vector<ClauseToken> tokens, bool acceptInClauses)
+      : FText(text), FTokens(std::move(tokens)), FRemoved(FTokens.size(), false), FAcceptInClauses(acceptInClauses) {}
 
   std::optional<std::vector<TextSpan>> Plan(std::int32_t entryPosition) {
     const auto entry = static_cast<std::size_t>(
@@ -106,7 +106,7 @@ private:
       }
     }
     const std::size_t in = NextSignificant(last);
-    if (in < FTokens.size() && FTokens[in].kind == tkIn) {
+    if (FAcceptInClauses && in < FTokens.size() && FTokens[in].kind == tkIn) {
       const std::size_t file = NextSignificant(in);
       if (file < FTokens.size() && FTokens[file].kind == tkStringLiteral) {
         FRemoved[in] = FRemoved[file] = true;
@@ -197,14 +197,16 @@ private:
   const std::string& FText;
   std::vector<ClauseToken> FTokens;
   std::vector<bool> FRemoved;
+  bool FAcceptInClauses;
 };
 
 } // namespace
 
-std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition) {
+std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition,
+                                                      bool acceptInClauses) {
   const std::int32_t usesStart = ClauseStart(text, entryPosition);
   if (usesStart < 0) return std::nullopt;
-  return EntryRemoval(text, ClauseTokens(text, usesStart, entryPosition)).Plan(entryPosition);
+  return EntryRemoval(text, ClauseTokens(text, usesStart, entryPosition), acceptInClauses).Plan(entryPosition);
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

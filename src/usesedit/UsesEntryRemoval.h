@@ -25,6 +25,9 @@ struct TextSpan {
 // Nothing when the entry cannot be taken out so that every branch of the conditional
 // compilation stays valid: conditional directives stand between the entry and both its
 // commas, or the entry is not followed by a comma or the list's semicolon.
-std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition);
+// An "in 'file'" part belongs to an entry of a program's list only (acceptInClauses); in a
+// unit's list it is no part of a valid entry, and the entry is not taken out.
+std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition,
+                                                      bool acceptInClauses);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

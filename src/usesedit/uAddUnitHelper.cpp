@@ -110,9 +110,9 @@ bool TAddUnitHelper::InterfaceHasTwoClauses() const {
 // False when the entry cannot leave its list without breaking a branch of the conditional
 // compilation; the user is offered the name for the clipboard then, and nothing changes.
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
-  const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position);
+  const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position, false);
   if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
-    FReport.outcome = TAddOutcome::ClauseErrors;
+    FReport.outcome = TAddOutcome::MoveRefused;
     OfferClipboard(unitName);
     return false;
   }

@@ -36,6 +36,8 @@ enum class TAddOutcome {
   NotAddedAfterMove, // taken out of the implementation list, and the interface's could not take it
   AlreadyUsed,   // refused, EUsesClauseErrors raised
   ClauseErrors,  // nothing written; the name was offered for the clipboard
+  MoveRefused,   // the move would break a branch of the conditional compilation; nothing
+                 // written, the name offered for the clipboard
   Declined,      // the user answered No to the move
   Cancelled,     // the user answered Cancel; rtl::EAbort raised
 };

@@ -76,3 +76,43 @@ TEST(ConfigDefaultsCli, ConfigureStoresCleanExtensions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConfigDefaultsCli, AHiveWithoutTheKeyShowsTheDefaults) {
+  const TempConfigHome home;
+  for (const char* hive : {"{}", R"({"Software":{"Other":{"X":"1"}}})"}) {
+    home.WriteHive(hive);
+    const ToolResult r = RunTool({"config", "list"});
+    EXPECT_EQ(r.status, 0) << hive << ": " << r.err;
+    EXPECT_EQ(r.out, kDefaults) << hive;
+    EXPECT_EQ(RunTool({"config", "get", "FindExtensions"}).out, ".pas,.inc,.int\n") << hive;
+  }
+}
+
+TEST(ConfigDefaultsCli, AnUnreadableHiveIsNamedByEveryAction) {
+  const TempConfigHome home;
+  home.WriteHive("{\"Software\":{");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"config", "list"},
+                                               std::vector<std::string>{"config", "get", "FindExtensions"},
+                                               std::vector<std::string>{"config", "unset", "FindExtensions"}}) {
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 1) << args[1];
+    EXPECT_NE(r.err.find("registry.json"), std::string::npos) << args[1] << ": " << r.err;
+  }
+}
+
+TEST(ConfigDefaultsCli, WhatTheDialogOrAListingCouldNotHoldIsRefused) {
+  const TempConfigHome home;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"configure", "--extensions", "p\xffs"},
+        std::vector<std::string>{"configure", "--extensions", std::string(32768, 'a')},
+        std::vector<std::string>{"config", "set", "--force", "Multi\nLine", "x"},
+        std::vector<std::string>{"config", "set", "--force", "Key=Eq", "x"}}) {
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 2) << args[0] << ": " << r.err;
+  }
+  EXPECT_FALSE(home.HiveExists());
+}
+
+} // namespace

@@ -86,8 +86,8 @@ TEST(ConventionsCli, UnknownNamesSuggestTheNearestKnownOnes) {
       {{"tokens", "--jsno", file}, "unknown option '--jsno'; did you mean '--json'?"},
       {{"uses", "--line", file}, "unknown option '--line'; did you mean '--lines'?"},
       {{"uses", "--buidl=60", file}, "unknown option '--buidl'; did you mean '--build'?"},
-      {{"tokens", "--frobnicate", file}, "unknown option '--frobnicate'; see 'tolvane tokens --help'"},
-      {{"tokens", "-x", file}, "unknown option '-x'; see 'tolvane tokens --help'"},
+      {{"tokens", "--frobnicate", file}, "unknown option '--frobnicate' (an operand that starts with '-' goes after '--'); see 'tolvane tokens --help'"},
+      {{"tokens", "-x", file}, "unknown option '-x' (an operand that starts with '-' goes after '--'); see 'tolvane tokens --help'"},
       {{"--verison"}, "unknown option '--verison'; did you mean '--version'?"},
       {{"--frobnicate", "tokens"}, "unknown option '--frobnicate'; see 'tolvane --help'"},
   };

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +63,43 @@ TEST(FileSafetyCli, OnlyRegularFilesAreRead) {
     EXPECT_EQ(r.status, 2) << args[0] << " " << args[1] << ": " << r.err;
     EXPECT_NE(r.err.find(args[1]), std::string::npos) << r.err;
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileSafetyCli, AReaderThatStopsEarlyDoesNotCostTheEdit) {
+  const std::string file = WriteTempFile("Piped.pas", kUnit);
+  const ToolResult r =
+      RunProgram({"sh", "-c", "\"$1\" add-unit \"$2\" Math --diff | head -c 1 >/dev/null", "sh", TOLVANE_TOOL, file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileText(file), Replaced(kUnit, "SysUtils;", "SysUtils, Math;"));
+}
+
+TEST(FileSafetyCli, AWaitForTheLockIsTold) {
+  const std::string file = WriteTempFile("Locked.pas", kUnit);
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ToolResult waiting;
+  std::thread tool([&] { waiting = RunTool({"add-unit", file, "Math"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  tool.join();
+  EXPECT_EQ(waiting.status, 0) << waiting.err;
+  EXPECT_NE(waiting.err.find("waiting for another tolvane to finish with " + file), std::string::npos) << waiting.err;
+  EXPECT_EQ(ReadFileText(file), Replaced(kUnit, "SysUtils;", "SysUtils, Math;"));
+}
+
+TEST(FileSafetyCli, WhatAddUnitCannotEditIsNamedAsSuch) {
+  ToolResult r = RunTool({"add-unit", "-", "Math"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot edit standard input"), std::string::npos) << r.err;
+  r = RunTool({"add-unit", "/nonexistent/U.pas", "Math"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Cannot read file \"/nonexistent/U.pas\""), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -158,3 +158,49 @@ TEST(FreePascalCli, EditedProgramsCompileWithFreePascal) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FreePascalCli, NamesTheScannerReadsAsKeywordsAreRefused) {
+  const std::string file = WriteTempFile("Keywordish.pas", kUnit);
+  for (const char* unit : {"Name", "index", "Read", "Int64", "System.Index"}) {
+    const ToolResult r = RunTool({"add-unit", file, unit});
+    EXPECT_EQ(r.status, 2) << unit;
+    EXPECT_NE(r.err.find("is read as a keyword of its own in a uses list"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFileText(file), kUnit);
+}
+
+TEST(FreePascalCli, AByteOrderMarkStandsBeforeTheHeading) {
+  const std::string text = "\xEF\xBB\xBFprogram P;\nuses Classes;\nbegin\nend.\n";
+  const std::string file = WriteTempFile("Bom.lpr", text);
+  const ToolResult r = RunTool({"add-unit", file, "SysUtils"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileText(file), Replaced(text, "Classes;", "Classes,\n  SysUtils;"));
+}
+
+TEST(FreePascalCli, ARefusedMoveSaysWhy) {
+  const std::string text =
+      "unit U;\ninterface\nuses Classes;\nimplementation\nuses SysUtils, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;\nend.\n";
+  const std::string file = WriteTempFile("Refused.pas", text);
+  const ToolResult r = RunTool({"add-unit", file, "StrUtils", "--answer", "yes", "--answer", "no"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("StrUtils was not moved: taking it out of the implementation list would leave a branch"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFileText(file), text);
+}
+
+TEST(FreePascalCli, AMoveOutOfAnElseBranchNamesTheBranch) {
+  const std::string text = "unit U;\ninterface\nuses Classes;\nimplementation\nuses\n  {$IFDEF UNIX}\n  BaseUnix,\n"
+                           "  {$ELSE}\n  Dos,\n  {$ENDIF}\n  Math;\nend.\n";
+  const std::string file = WriteTempFile("Else.pas", text);
+  const ToolResult r = RunTool({"add-unit", file, "Dos", "--answer", "yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Dos was used only inside the {$ELSE} branch (line 8) of the conditional block {$IFDEF UNIX} "
+                       "of line 6"),
+            std::string::npos)
+      << r.err;
+}
+
+} // namespace

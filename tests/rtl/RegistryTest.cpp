@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,6 +413,24 @@ TEST(Registry, NamesThatAreNotUtf8AreNeitherWrittenNorFound) {
   EXPECT_FALSE(registry.OpenKey("\\Software\\J\xF6rg", true));
   EXPECT_NE(registry.LastErrorMsg().find("UTF-8"), std::string::npos) << registry.LastErrorMsg();
   EXPECT_EQ(home.ReadHive(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegistryHive, AHomeThatIsNoAbsolutePathGivesWayToTheUserDatabase) {
+  const TempConfigHome home;
+  const char* saved = std::getenv("HOME");
+  const std::string previous = saved != nullptr ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  for (const char* home : {"", "relative/home"}) {
+    ::setenv("HOME", home, 1);
+    EXPECT_EQ(rtl::RegistryHiveFileName(), std::string(user->pw_dir) + "/.config/tolvane/registry.json") << home;
+  }
+  ::setenv("HOME", previous.c_str(), 1);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ void CheckFile(const std::string& file, ConfirmingUser& user, Figures& figures) 
     ++figures.moves;
     const std::string& name = unit.name;
     if (interfaceUses < 0) {
-      const auto spans = UsesEntryRemoval(text, entry);
+      const auto spans = UsesEntryRemoval(text, entry, false);
       if (!spans) {
         ++figures.refused;
         continue;

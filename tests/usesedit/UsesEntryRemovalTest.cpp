@@ -25,10 +25,10 @@ namespace {
 constexpr bool kNewer = kBuild.dottedUnitNames;
 
 // The text with the entry taken out as the editor takes it out; nothing when it refuses.
-std::optional<std::string> Removed(const std::string& text, const std::string& entry) {
+std::optional<std::string> Removed(const std::string& text, const std::string& entry, bool programList = false) {
   const std::size_t at = text.find(entry);
   EXPECT_NE(at, std::string::npos) << entry;
-  const auto spans = UsesEntryRemoval(text, static_cast<std::int32_t>(at));
+  const auto spans = UsesEntryRemoval(text, static_cast<std::int32_t>(at), programList);
   if (!spans) return std::nullopt;
   std::string left;
   std::int32_t from = 0;
@@ -45,6 +45,7 @@ struct RemovalCase {
   std::string before;
   std::string entry; // the text the entry starts with
   std::optional<std::string> after;
+  bool programList = false;
 };
 
 void PrintTo(const RemovalCase& c, std::ostream* out) { *out << c.name; }
@@ -53,7 +54,7 @@ class RemovesAnEntry : public ::testing::TestWithParam<RemovalCase> {};
 
 TEST_P(RemovesAnEntry, KeepingEveryCommentAndDirective) {
   const RemovalCase& c = GetParam();
-  EXPECT_EQ(Removed(c.before, c.entry), c.after);
+  EXPECT_EQ(Removed(c.before, c.entry, c.programList), c.after);
 }
 
 const RemovalCase kRemovalCases[] = {
@@ -74,8 +75,10 @@ const RemovalCase kRemovalCases[] = {
     {"comment_between_comma_and_last_entry", "uses\r\n  Classes, {x}\r\n  Forms;\r\n", "Forms",
      "uses\r\n  Classes {x}\r\n  ;\r\n"},
     {"in_part_goes_with_the_name", "uses\r\n  Forms,\r\n  Main in 'Main.pas' {MainForm},\r\n  Tools;", "Main",
-     "uses\r\n  Forms,\r\n  {MainForm}\r\n  Tools;"},
-    {"last_entry_with_in_part", "uses\r\n  Forms,\r\n  Main in 'Main.pas';", "Main", "uses\r\n  Forms;"},
+     "uses\r\n  Forms,\r\n  {MainForm}\r\n  Tools;", true},
+    {"last_entry_with_in_part", "uses\r\n  Forms,\r\n  Main in 'Main.pas';", "Main", "uses\r\n  Forms;", true},
+    // A unit's list knows no in part: the entry is no valid one, and stays.
+    {"in_part_in_a_unit_list_is_refused", "uses Foo in 'foo.pas', Bar;", "Foo", std::nullopt},
     {"whole_clause_on_its_lines", "implementation\r\n\r\nuses\r\n  Forms;\r\n\r\nend.", "Forms",
      "implementation\r\n\r\n\r\nend."},
     {"whole_clause_sharing_its_line", "implementation uses Forms; var X: Integer;", "Forms",
