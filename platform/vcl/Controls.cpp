@@ -250,7 +250,7 @@ TWinControl::~TWinControl() {
   for (TControl* control : FControls) control->FParent = nullptr;
   FControls.clear();
   FTabList.clear();
-  delete FResizeWatcher;
+  delete FResizeWatcher.data();
 }
 
 int TWinControl::ClientWidth() const { return ClientWidget()->width(); }

@@ -140,7 +140,8 @@ private:
   int FPlaceLeft = 0, FPlaceTop = 0, FPlaceWidth = 0, FPlaceHeight = 0;
   int FPlaceParentWidth = 0, FPlaceParentHeight = 0;
   TKeyEvent FOnKeyDown;
-  QObject* FKeyWatcher = nullptr;
+  // A child of the widget, which Qt deletes with it.
+  QPointer<QObject> FKeyWatcher;
 };
 
 // A control that holds others: a form, a group box.
@@ -178,7 +179,8 @@ private:
 
   std::vector<TControl*> FControls;
   std::vector<TControl*> FTabList;
-  QObject* FResizeWatcher = nullptr;
+  // A child of the widget: a container inside another loses it with the outer one's widget.
+  QPointer<QObject> FResizeWatcher;
 };
 
 } // namespace vcl

@@ -48,20 +48,24 @@ struct TControlDesign {
   TAnchors Anchors = akLeft | akTop;
   // The name of a group box in an earlier row; empty for the form itself.
   const char* Parent = "";
-  // The place among the parent's focusable controls; -1 for the order of the rows.
+  // The place among the parent's focusable controls, from 0; the controls without one
+  // (-1) fill the places left in the order of the rows.
   int TabOrder = -1;
   bool Default = false;
   bool Cancel = false;
   TModalResult ModalResult = mrNone;
   bool Checked = false;
   bool MultiSelect = false;
+  // For a label: the name of the control (in any row) that its '&' letter focuses.
+  const char* FocusControl = "";
 };
 
 // Makes the designed controls on form, row by row (they become its components in that
 // order), and assigns each to its field: named, put into its parent, placed, given its text
 // and properties, then anchored; the tab orders are set once all are made. A row that the
 // design cannot hold (a parent that is missing or holds no controls, a property its kind
-// does not have) raises rtl::Exception naming the control.
+// does not have, a tab order taken twice or beyond the parent's focusable controls, a focus
+// control that is missing) raises rtl::Exception naming the control.
 void CreateControls(TWinControl& form, std::span<const TControlDesign> design);
 
 } // namespace vcl

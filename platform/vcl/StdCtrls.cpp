@@ -6,6 +6,7 @@
 #include "vcl/NewWidget.h"
 
 #include <QAbstractListModel>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -58,6 +59,13 @@ private:
   TListBox::TDataEvent FOnData;
 };
 
+// The exclusive set of the radio buttons in a widget. Qt's own sets (auto-exclusive buttons)
+// take in the radio buttons inside the widget's group boxes too.
+QButtonGroup& RadioSetOf(QWidget& parent) {
+  auto* set = parent.findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+  return set != nullptr ? *set : *new QButtonGroup(&parent);
+}
+
 } // namespace
 
 // The list box's view. It tells which changes of the current row and the selection the user
@@ -67,7 +75,7 @@ class TListBoxView : public QListView {
 public:
   TListBoxView() {
     setModel(new TListBoxModel(this));
-    // Every row as high as the first, so that no row is measured but that one.
+    // Every row as high as one (Qt measures the last), so that no other row is measured.
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
     setEditTriggers(NoEditTriggers);
@@ -149,7 +157,22 @@ QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
 void TLabel::SetCaption(const std::string& caption) {
   FCaption = caption;
-  Label()->setText(ToQString(caption));
+  ShowCaption();
+}
+
+void TLabel::ShowCaption() {
+  // With a focus control Qt underlines the '&' letter; without one it would show the '&',
+  // where the class library shows the letter alone.
+  QString shown = ToQString(FCaption);
+  if (Label()->buddy() == nullptr) {
+    QString plain;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      if (shown[i] == u'&' && i + 1 < shown.size()) ++i;
+      plain += shown[i];
+    }
+    shown = plain;
+  }
+  Label()->setText(shown);
   FitCaption();
 }
 
@@ -170,7 +193,10 @@ void TLabel::FitCaption() {
   TControl::SetBounds(Left(), Top(), std::max(Width(), needed.width()), std::max(Height(), needed.height()));
 }
 
-void TLabel::SetFocusControl(TControl* control) { Label()->setBuddy(control != nullptr ? control->Widget() : nullptr); }
+void TLabel::SetFocusControl(TControl* control) {
+  Label()->setBuddy(control != nullptr ? control->Widget() : nullptr);
+  ShowCaption();
+}
 
 TEdit::TEdit(TComponent* owner) : TControl(owner, NewWidget<QLineEdit>(), true) {
   QObject::connect(Edit(), &QLineEdit::textChanged, Edit(), [this](const QString&) {
@@ -245,24 +271,47 @@ bool TCheckBox::Checked() const { return ButtonWidget()->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { ButtonWidget()->setChecked(checked); }
 
 TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner, NewWidget<QRadioButton>()) {
+  // The parent's set makes the buttons exclusive.
+  ButtonWidget()->setAutoExclusive(false);
   QObject::connect(ButtonWidget(), &QAbstractButton::toggled, ButtonWidget(), [this](bool checked) {
-    if (checked && FOnClick) CallHandler([this] { FOnClick(this); });
+    if (!checked) return;
+    BecomeTheSetsTabStop();
+    if (FOnClick) CallHandler([this] { FOnClick(this); });
   });
+}
+
+void TRadioButton::SetParent(TWinControl* parent) {
+  if (QButtonGroup* set = ButtonWidget()->group()) set->removeButton(ButtonWidget());
+  TButtonControl::SetParent(parent);
+  if (parent != nullptr) RadioSetOf(*ButtonWidget()->parentWidget()).addButton(ButtonWidget());
 }
 
 bool TRadioButton::Checked() const { return ButtonWidget()->isChecked(); }
 
 void TRadioButton::SetChecked(bool checked) {
   QAbstractButton* button = ButtonWidget();
-  if (checked || !button->isChecked()) {
+  QButtonGroup* set = button->group();
+  if (checked || !button->isChecked() || set == nullptr) {
     button->setChecked(checked);
     return;
   }
   // Qt keeps the checked button of an exclusive set checked; the class library lets the
   // program clear it.
-  button->setAutoExclusive(false);
+  set->setExclusive(false);
   button->setChecked(false);
-  button->setAutoExclusive(true);
+  set->setExclusive(true);
+}
+
+void TRadioButton::BecomeTheSetsTabStop() {
+  // Qt moves the set's one tab stop to the button that takes the focus; this moves it to the
+  // button that becomes checked, also by the program.
+  QButtonGroup* set = ButtonWidget()->group();
+  if (set == nullptr) return;
+  for (QAbstractButton* button : set->buttons()) {
+    const int policy = button->focusPolicy();
+    const bool stop = button == ButtonWidget() && TabStop();
+    button->setFocusPolicy(static_cast<Qt::FocusPolicy>(stop ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
+  }
 }
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, NewWidget<QGroupBox>(), true) {

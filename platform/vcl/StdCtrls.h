@@ -20,7 +20,8 @@ class TListBoxView;
 
 // A line of text, not focusable. With AutoSize (the default) a label grows to the size its
 // caption needs, so that a font wider than the designed one does not cut the text off; it
-// never shrinks below its bounds.
+// never shrinks below its bounds. A '&' in the caption marks the letter that focuses the
+// focus control with Alt ("&&" shows one '&').
 class TLabel : public TControl {
 public:
   explicit TLabel(TComponent* owner);
@@ -35,6 +36,7 @@ public:
 
 private:
   QLabel* Label() const;
+  void ShowCaption();
   void FitCaption();
   std::string FCaption;
   bool FAutoSize = true;
@@ -126,16 +128,19 @@ private:
 // One of a set of choices: checking a radio button clears the others with the same parent,
 // so that a form and each group box on it hold a set of their own. SetChecked(false) may
 // leave a set with none checked. OnClick runs when the button becomes checked, by the user
-// or by SetChecked.
+// or by SetChecked. Tab stops at one button of a set, the checked one (before any is, the
+// one that had the focus last); the arrow keys move the check within the set.
 class TRadioButton : public TButtonControl {
 public:
   explicit TRadioButton(TComponent* owner);
 
+  void SetParent(TWinControl* parent) override;
   bool Checked() const;
   void SetChecked(bool checked);
   void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
 
 private:
+  void BecomeTheSetsTabStop();
   rtl::TNotifyEvent FOnClick;
 };
 
