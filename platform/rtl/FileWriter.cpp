@@ -15,9 +15,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -259,6 +261,16 @@ int RenameOver(const std::string& fileName, const std::string& scratch, const st
   return ::rename(scratch.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+// Whether files made in the folder can be renamed and removed again: an append-only folder
+// (chattr +a) takes new files and lets none go, so every scratch file made there would
+// stay. A folder whose flags cannot be read counts as an ordinary one.
+bool FolderLetsFilesGo(const std::string& prefix) {
+  const TFileDescriptor dir(::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  if (!dir.IsOpen() || ::ioctl(dir.Get(), FS_IOC_GETFLAGS, &flags) != 0) return true;
+  return (flags & FS_APPEND_FL) == 0;
+}
+
 void SyncFolder(const std::string& prefix) {
   const std::string folder = prefix.empty() ? "." : prefix;
   const TFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -271,6 +283,7 @@ void SyncFolder(const std::string& prefix) {
 bool WriteByRename(const std::string& fileName, const std::string& target, int current, const struct stat& old,
                    const std::string& bytes) {
   const std::string prefix = ExtractFilePath(target);
+  if (current >= 0 && !FolderLetsFilesGo(prefix)) return false;
   const std::unique_ptr<TScratchFile> scratch =
       current >= 0 ? CreateScratchFile(prefix, "", 0600) : CreateScratchFile(prefix, "", 0666);
   if (scratch == nullptr) {
@@ -292,10 +305,11 @@ bool WriteByRename(const std::string& fileName, const std::string& target, int c
   return true;
 }
 
-// A copy of the target's bytes, flushed, beside it or, where its folder takes no new file,
-// in the temporary folder.
+// A copy of the target's bytes, flushed, beside it or, where its folder takes no new file
+// or would keep it, in the temporary folder.
 std::unique_ptr<TScratchFile> MakeBackup(const std::string& fileName, const std::string& target, int current) {
-  std::vector<std::string> prefixes{ExtractFilePath(target)};
+  std::vector<std::string> prefixes;
+  if (FolderLetsFilesGo(ExtractFilePath(target))) prefixes.push_back(ExtractFilePath(target));
   std::error_code ignored;
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(ignored);
   if (!temporary.empty()) prefixes.push_back(IncludeTrailingPathDelimiter(temporary.string()));
@@ -340,6 +354,21 @@ void WriteInPlace(const std::string& fileName, const std::string& target, int cu
                      "), its old contents are in \"" + backup->Path() + "\"");
 }
 
+// A new file in a folder that lets no file go is written where it is to be, since a scratch
+// file there could be neither renamed nor removed; what a failed write made of it stays.
+void WriteNewFileInPlace(const std::string& fileName, const std::string& target, const std::string& bytes) {
+  TFileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!file.IsOpen()) {
+    if (errno == EEXIST) FailChangedMeanwhile(fileName);
+    Fail(fileName, errno);
+  }
+  int error = WriteBytes(file.Get(), bytes, false);
+  if (const int closed = file.Close(); error == 0) error = closed;
+  if (error != 0)
+    Fail(fileName, std::string(std::strerror(error)) + "; its folder is append-only, so the part written stays");
+  SyncFolder(ExtractFilePath(target));
+}
+
 std::string FollowLinks(const std::string& fileName) {
   struct stat link {};
   if (::lstat(fileName.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fileName;
@@ -357,7 +386,8 @@ void WriteFileAtomically(const std::string& fileName, const std::string& bytes) 
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) Fail(fileName, errno);
-    WriteByRename(fileName, target, -1, old, bytes);
+    if (!FolderLetsFilesGo(ExtractFilePath(target))) WriteNewFileInPlace(fileName, target, bytes);
+    else WriteByRename(fileName, target, -1, old, bytes);
     return;
   }
   if (!S_ISREG(old.st_mode)) Fail(fileName, "it is not a regular file (" + FileKindName(old.st_mode) + ")");

@@ -20,7 +20,8 @@ public:
 // renamed over it, when that keeps everything: the target has one link, the temporary file
 // can take its owner, group, mode, extended attributes and ACLs, and the folder is
 // writable. Otherwise the target is rewritten in place after a backup copy beside it,
-// removed on success. A link is followed and its target written. A file that the user may
+// removed on success. A folder that lets no file go (append-only) gets no scratch file:
+// the backup goes to the temporary folder, and a new file is written where it is to be. A link is followed and its target written. A file that the user may
 // not write (no write permission, or no write bit at all) is refused, as an editor refuses
 // it. SIGINT, SIGTERM and SIGHUP during a write are held back until the temporary file or
 // backup is gone, then take effect. A file that another program changes, replaces or

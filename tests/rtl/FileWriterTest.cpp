@@ -18,9 +18,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <linux/fs.h>
 #include <map>
 #include <optional>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -417,5 +419,81 @@ TEST(FileWriter, WritesInThreadsGiveTheProgramItsHandlersAndItsSignalBack) {
   EXPECT_EQ(gTerminations, 1);
   EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"U0.pas", "U1.pas", "U2.pas", "U3.pas"}));
 }
+
+// Makes a folder append-only (chattr +a) for its lifetime, so that it can be removed after.
+class AppendOnlyFolder {
+public:
+  explicit AppendOnlyFolder(std::string path) : FPath(std::move(path)) {
+    std::filesystem::create_directory(FPath);
+    FDir = ::open(FPath.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (FDir < 0 || ::ioctl(FDir, FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags |= FS_APPEND_FL;
+    FSet = ::ioctl(FDir, FS_IOC_SETFLAGS, &flags) == 0;
+    FError = errno;
+  }
+  ~AppendOnlyFolder() {
+    int flags = 0;
+    if (FSet && ::ioctl(FDir, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_APPEND_FL;
+      ::ioctl(FDir, FS_IOC_SETFLAGS, &flags);
+    }
+    if (FDir >= 0) ::close(FDir);
+  }
+  AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+  AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+
+  bool Set() const { return FSet; }
+  int Error() const { return FError; }
+
+private:
+  std::string FPath;
+  int FDir = -1;
+  bool FSet = false;
+  int FError = 0;
+};
+
+struct AppendOnlyCase {
+  const char* Name;
+  bool Exists;
+  bool SecondLink; // elsewhere, so the write goes in place
+};
+
+void PrintTo(const AppendOnlyCase& param, std::ostream* out) { *out << param.Name; }
+
+class AppendOnlyFolders : public testing::TestWithParam<AppendOnlyCase> {};
+
+// Such a folder takes new files but lets none be renamed or removed: a scratch file or a
+// backup made in it would stay there, one more with every write.
+TEST_P(AppendOnlyFolders, KeepNoScratchFile) {
+  const AppendOnlyCase& param = GetParam();
+  TempFolder root;
+  const std::string temporary = root.Path() + "/tmp";
+  std::filesystem::create_directory(temporary);
+  const TemporaryFolderSetting backups(temporary);
+  const std::string folder = root.Path() + "/units";
+  std::filesystem::create_directory(folder);
+  const std::string fileName = folder + "/A.pas";
+  if (param.Exists) root.Write("units/A.pas", "unit A;\n");
+  if (param.SecondLink) {
+    ASSERT_EQ(::link(fileName.c_str(), (root.Path() + "/Shared.pas").c_str()), 0);
+  }
+  const AppendOnlyFolder appendOnly(folder);
+  if (!appendOnly.Set()) GTEST_SKIP() << "cannot make a folder append-only here: " << std::strerror(appendOnly.Error());
+
+  for (const char* bytes : {"unit A; {one}\n", "unit A; {two, longer}\n"}) {
+    rtl::WriteFileAtomically(fileName, bytes);
+    EXPECT_EQ(rtl::ReadFileBytes(fileName), bytes);
+  }
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"A.pas"});
+  EXPECT_EQ(Entries(temporary), std::vector<std::string>{});
+  if (param.SecondLink) EXPECT_EQ(rtl::ReadFileBytes(root.Path() + "/Shared.pas"), "unit A; {two, longer}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppendOnlyFolders,
+                         testing::Values(AppendOnlyCase{"OneLink", true, false},
+                                         AppendOnlyCase{"TwoLinks", true, true},
+                                         AppendOnlyCase{"NewFile", false, false}),
+                         [](const testing::TestParamInfo<AppendOnlyCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
