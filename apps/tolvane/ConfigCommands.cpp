@@ -17,6 +17,19 @@ using tolvane::ParsedArgs;
 using tolvane::Report;
 using tolvane::UsageError;
 
+// A value on its line: a line break stored by another program is shown as \n (a backslash
+// as \\), so that it cannot pass for a line of its own.
+std::string OneLine(const std::string& value) {
+  std::string line;
+  for (char c : value) {
+    if (c == '\n') line += "\\n";
+    else if (c == '\r') line += "\\r";
+    else if (c == '\\' && value.find_first_of("\r\n") != std::string::npos) line += "\\\\";
+    else line += c;
+  }
+  return line;
+}
+
 bool IsSizeName(const std::string& name) {
   auto endsWith = [&](const std::string& suffix) {
     return name.size() > suffix.size() && rtl::SameText(name.substr(name.size() - suffix.size()), suffix);
@@ -32,7 +45,7 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
     return false;
   }
   if (withName) out << name << '=';
-  if (type == rtl::TRegDataType::rdString) out << registry.ReadString(name) << '\n';
+  if (type == rtl::TRegDataType::rdString) out << OneLine(registry.ReadString(name)) << '\n';
   else out << registry.ReadInteger(name) << '\n';
   return true;
 }
@@ -90,6 +103,7 @@ int RunConfigSet(const ParsedArgs& args, std::ostream&) {
   // another one.
   if (std::any_of(typed.begin(), typed.end(), [](char c) { return c == '=' || static_cast<unsigned char>(c) < 0x20; }))
     throw UsageError("NAME must not hold '=' or control characters");
+  if (value.find_first_of("\r\n") != std::string::npos) throw UsageError("VALUE must be one line");
   const TSettingInfo* setting = FindKnownSetting(typed);
   if (setting == nullptr && !args.Has("--force"))
     throw UsageError("the add-in reads no value '" + typed + "' (see 'tolvane config list'); --force stores it anyway");

@@ -184,16 +184,25 @@ std::string BlockDescription(const std::string& text, std::int32_t position) {
   return description;
 }
 
-// A unit that went into, or came out of, a conditional block does not take part in every
-// compilation the way a plain entry does; the user is told.
-void TellConditionalBlocks(const std::string& unit, const host::TextDocument& document, const std::string& textBefore,
-                           const TAddUnitReport& report) {
+// A unit added inside a conditional block does not take part in every compilation the way
+// a plain entry does; the user is told.
+void TellConditionalBlocks(const std::string& unit, const host::TextDocument& document, const TAddUnitReport& report) {
   if (report.insertedAt >= 0 && ConditionalBlockAt(document.Text(), report.insertedAt) >= 0)
     std::cerr << "tolvane: " << unit << " was added inside " << BlockDescription(document.Text(), report.insertedAt)
               << ": it will not be used when the condition is false\n";
-  if (report.removedFrom >= 0 && ConditionalBlockAt(textBefore, report.removedFrom) >= 0)
-    std::cerr << "tolvane: " << unit << " was used only inside " << BlockDescription(textBefore, report.removedFrom)
-              << "; moved out of it, it is used whatever the condition\n";
+}
+
+// Why a move was refused, as far as the command line can tell it.
+void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
+  std::int32_t clause = 0;
+  const std::int32_t entry = LocateUnitInUses(textBefore, unit, clause);
+  if (entry >= 0 && ConditionalBlockAt(textBefore, entry) >= 0) {
+    std::cerr << "tolvane: " << unit << " was not moved: it is used only inside " << BlockDescription(textBefore, entry)
+              << "; in the interface list it would be used whatever the condition, where it may not even exist\n";
+    return;
+  }
+  std::cerr << "tolvane: " << unit << " was not moved: taking it out of the implementation list would leave a branch "
+               "of the conditional compilation without it, or with a broken list; nothing changed\n";
 }
 
 int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
@@ -248,15 +257,13 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
     }
     const TAddUnitReport& report = helper.LastReport();
     if (report.outcome == TAddOutcome::Added || report.outcome == TAddOutcome::Moved) {
-      TellConditionalBlocks(unit, document, textBefore, report);
+      TellConditionalBlocks(unit, document, report);
       continue;
     }
     allAdded = false;
     // A unit that was not added leaves nothing behind, such as its removal from the
     // implementation part: there is no editor here in which the user could undo it.
-    if (report.outcome == TAddOutcome::MoveRefused)
-      std::cerr << "tolvane: " << unit << " was not moved: taking it out of the implementation list would leave a "
-                   "branch of the conditional compilation without it, or with a broken list; nothing changed\n";
+    if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, textBefore);
     if (report.outcome == TAddOutcome::NotAddedAfterMove) {
       while (document.UndoCount() > steps) document.Undo();
       std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
@@ -282,7 +289,8 @@ tolvane::CommandTable EditCommands() {
        "and .pas or .dcu extension are dropped; anything else is refused before FILE is\n"
        "touched. A unit that is refused or not added does not stop the others, and leaves\n"
        "FILE as it was before that unit; Cancel stops. A unit added inside a conditional\n"
-       "block ({$IFDEF} up to {$ENDIF}), or moved out of one, is told on standard error.\n"
+       "block ({$IFDEF} up to {$ENDIF}) is told on standard error; one used only inside a\n"
+       "block is not moved out of it, where every branch would use it, and that is told.\n"
        "\n"
        "FILE is written back, in its own line break style, when something changed; other\n"
        "tolvane processes wait meanwhile, and a FILE that another program changed since it\n"

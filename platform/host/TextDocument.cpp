@@ -161,7 +161,16 @@ bool TextDocument::Save() {
   if (!Modified()) return false;
   std::string bytes = FileBytes();
   std::optional<std::string> onDisk;
-  if (rtl::FileStampOf(FFileName).exists) onDisk = rtl::ReadFileBytes(FFileName);
+  if (rtl::FileStampOf(FFileName).exists) {
+    // A file that became unreadable (a folder, a FIFO, too large) since it was read cannot be
+    // written either, and is left as it is.
+    try {
+      onDisk = rtl::ReadFileBytes(FFileName);
+    } catch (const rtl::Exception& e) {
+      throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
+                                 e.Message() + "); it is left as it is");
+    }
+  }
   // Another program's change since the file was read would be lost without a trace. The
   // bytes are compared, not only the time stamps: two writes within one clock tick that
   // keep the size look alike to stat.

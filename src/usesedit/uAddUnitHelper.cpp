@@ -129,11 +129,13 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
   return true;
 }
 
-// Whether each branch of the conditional compilation that used the unit still uses it once
-// after the move: a second entry of the name in another branch of the implementation list
-// would then be used in both parts, and an interface list inside a conditional block that
-// the entry is not in would take the unit away from the other branches. (A unit moved out
-// of a block into a list that every branch compiles serves them all; the caller tells.)
+// Whether the move leaves every branch of the conditional compilation as it was but for the
+// part the unit is used in: a second entry of the name in another branch of the
+// implementation list would then be used in both parts; an interface list inside a
+// conditional block that the entry is not in would take the unit away from the other
+// branches; and an entry inside a block moved to a list outside it would be used in
+// branches that never used it, where the unit may not even exist (Windows under
+// {$IFDEF MSWINDOWS}).
 bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
                                            const std::vector<TextSpan>& spans) const {
   std::string removed = FSource;
@@ -147,7 +149,7 @@ bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int
   std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
   if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(insertion, FSource, false))) return true;
   const std::int32_t block = ConditionalBlockAt(FSource, insertion);
-  return block < 0 || block == ConditionalBlockAt(FSource, position);
+  return block == ConditionalBlockAt(FSource, position);
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {

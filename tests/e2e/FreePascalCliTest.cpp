@@ -118,17 +118,16 @@ TEST(FreePascalCli, ConditionalBlocksAreTold) {
             std::string::npos)
       << r.err;
 
+  // A unit used only under a condition is not moved where every branch would use it.
   const std::string unconditional = Replaced(Replaced(text, "{$IFDEF UNIX}\nuses", "uses"), "BaseUnix;\n{$ENDIF}", "BaseUnix;");
   const std::string moved = WriteTempFile("Moved.pas", unconditional);
-  r = RunTool({"add-unit", moved, "Unix", "--answer", "yes"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Unix was used only inside the conditional block {$IFDEF UNIX} of line 5; moved out of it, "
-                       "it is used whatever the condition"),
+  r = RunTool({"add-unit", moved, "Unix", "--answer", "yes", "--answer", "no"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Unix was not moved: it is used only inside the conditional block {$IFDEF UNIX} of line 5; in "
+                       "the interface list it would be used whatever the condition"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(r.err.find("was added inside"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFileText(moved), Replaced(Replaced(unconditional, "BaseUnix;", "BaseUnix, Unix;"),
-                                          "{$IFDEF UNIX} Unix, {$ENDIF}", "{$IFDEF UNIX} {$ENDIF}"));
+  EXPECT_EQ(ReadFileText(moved), unconditional);
 }
 
 // The edited programs are still Pascal: Free Pascal compiles them.
@@ -191,16 +190,17 @@ TEST(FreePascalCli, ARefusedMoveSaysWhy) {
   EXPECT_EQ(ReadFileText(file), text);
 }
 
-TEST(FreePascalCli, AMoveOutOfAnElseBranchNamesTheBranch) {
+TEST(FreePascalCli, ARefusedMoveOutOfAnElseBranchNamesTheBranch) {
   const std::string text = "unit U;\ninterface\nuses Classes;\nimplementation\nuses\n  {$IFDEF UNIX}\n  BaseUnix,\n"
                            "  {$ELSE}\n  Dos,\n  {$ENDIF}\n  Math;\nend.\n";
   const std::string file = WriteTempFile("Else.pas", text);
-  const ToolResult r = RunTool({"add-unit", file, "Dos", "--answer", "yes"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Dos was used only inside the {$ELSE} branch (line 8) of the conditional block {$IFDEF UNIX} "
-                       "of line 6"),
+  const ToolResult r = RunTool({"add-unit", file, "Dos", "--answer", "yes", "--answer", "no"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Dos was not moved: it is used only inside the {$ELSE} branch (line 8) of the conditional "
+                       "block {$IFDEF UNIX} of line 6"),
             std::string::npos)
       << r.err;
+  EXPECT_EQ(ReadFileText(file), text);
 }
 
 } // namespace

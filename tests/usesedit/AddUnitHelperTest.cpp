@@ -304,8 +304,11 @@ TEST_F(Editing, AMoveThatWouldFailABranchIsRefused) {
        "uses Classes, Types;\r\n", false},
       {"a plain list next to a block", "uses SysUtils {$IFDEF A}, Math{$ENDIF};\r\n", "uses Classes, Types;\r\n",
        true},
+      // Every branch would use the unit then, also where it does not exist (Windows under
+      // {$IFDEF MSWINDOWS}).
       {"out of a block into a plain list", "uses SysUtils;\r\n", "uses {$IFDEF A} Classes, {$ENDIF} Types;\r\n",
-       true},
+       false},
+      {"a plain entry into a plain list", "uses SysUtils;\r\n", "uses Classes, Types;\r\n", true},
   };
   for (const Row& row : rows) {
     const std::string text = "unit Unit1;\r\n\r\ninterface\r\n\r\n" + row.interfaceClause +
