@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
             << figures.moves << " entries: " << figures.moved << " moved to the interface, " << figures.removedOnly
             << " removed only (no interface clause to take them), " << figures.notAdded
             << " removed but not added (the interface list cannot take them), " << figures.refused
-            << " refused (a conditional directive between the entry and its comma), " << figures.alreadyUsed
+            << " refused (the move would break or change a branch of the conditional compilation), " << figures.alreadyUsed
             << " refused as used already, " << figures.failed << " failed\n";
   return figures.failed == 0 ? 0 : 1;
 }
