@@ -56,7 +56,9 @@ protected:
 // the parent's client area, as designed. Controls need a QApplication; without one the
 // constructor raises rtl::Exception.
 //
-// A control is owned (freed) by its owner and placed by its parent, usually the same form:
+// A control is owned (freed) by its owner and placed by its parent, usually the same form
+// (the standard controls are in StdCtrls.h; a dialog makes its controls from a table, see
+// FormDesign.h):
 //   edName = new TEdit(this); edName->SetName("edName"); edName->SetParent(this);
 //   edName->SetBounds(8, 9, 277, 21); edName->SetAnchors(akLeft | akTop | akRight);
 class TControl : public TComponent {

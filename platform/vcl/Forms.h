@@ -24,15 +24,18 @@ struct TFont {
 };
 
 // The base of the add-in's dialogs. A dialog class builds its design in its constructor:
-// caption, border, client or outer size, position, font, then its controls (see TControl),
-// which the form owns and frees:
+// caption, border, client or outer size, position, font, then its controls from the table
+// of their design (FormDesign.h), which the form owns and frees:
 //
 //   SetCaption("Select Directory");
 //   SetBorderStyle(TFormBorderStyle::bsDialog);
 //   SetClientSize(346, 84);
 //   SetPosition(TPosition::poScreenCenter);
-//   btnOK = new TButton(this); btnOK->SetName("btnOK"); btnOK->SetParent(this);
-//   btnOK->SetBounds(185, 53, 75, 25); btnOK->SetDefault(true); btnOK->SetModalResult(mrOk);
+//   const TControlDesign design[] = {
+//       {.Field = btnOK, .Name = "btnOK", .Text = "OK", .Bounds = {185, 53, 75, 25},
+//        .Default = true, .ModalResult = mrOk},
+//   };
+//   CreateControls(*this, design);
 //
 // Width and Height are the outer size, frame and caption included, with the frame of the
 // platform the designs were made for (ClientWidth + 2 * FrameSize(), ClientHeight +

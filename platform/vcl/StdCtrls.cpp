@@ -39,9 +39,8 @@ public:
   }
   std::string Text(int row) const { return FOnData ? FOnData(row) : std::string(); }
   void SetOnData(TListBox::TDataEvent handler) {
-    beginResetModel();
     FOnData = std::move(handler);
-    endResetModel();
+    if (FCount > 0) emit dataChanged(index(0), index(FCount - 1), {Qt::DisplayRole});
   }
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FCount; }

@@ -172,7 +172,8 @@ public:
 
   explicit TListBox(TComponent* owner);
 
-  // A handler that throws shows its row empty: drawing cannot stop to report it.
+  // The rows in view are drawn again with the new handler; the selection stays. A handler
+  // that throws shows its row empty: drawing cannot stop to report it.
   void SetOnData(TDataEvent handler);
   int Count() const;
   // The rows are replaced by count others: none is selected or current, and the first is

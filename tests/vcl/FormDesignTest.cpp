@@ -45,8 +45,10 @@ public:
          .Anchors = akRight | akBottom, .Cancel = true, .ModalResult = mrCancel},
     };
     CreateControls(*this, design);
-    lbxUnits->SetOnData([](int row) { return std::vector<std::string>{"SysConst", "SysInit", "System", "SysUtils"}.at(
-                                          static_cast<std::size_t>(row)); });
+    lbxUnits->SetOnData([](int row) {
+      static const char* const units[] = {"SysConst", "SysInit", "System", "SysUtils"};
+      return std::string(units[row]);
+    });
     lbxUnits->SetCount(4);
     lbxUnits->SetItemIndex(2);
     lbxUnits->SetSelected(0, true);

@@ -115,6 +115,9 @@ TEST(ListBox, TheCurrentRowAndTheSelection) {
   form.lbxUnits->SelectAll();
   EXPECT_EQ(form.lbxUnits->SelCount(), kMillion);
   EXPECT_TRUE(form.lbxUnits->Selected(kMillion - 1));
+  form.lbxUnits->SetOnData([](int row) { return "Renamed" + std::to_string(row); });
+  EXPECT_EQ(form.lbxUnits->SelCount(), kMillion) << "new texts keep the selection";
+  EXPECT_EQ(form.lbxUnits->FindPrefix("Renamed7"), 7);
   form.lbxUnits->ClearSelection();
   EXPECT_EQ(form.lbxUnits->SelCount(), 0);
   EXPECT_EQ(form.lbxUnits->ItemIndex(), 20) << "the keyboard stays where it was";
