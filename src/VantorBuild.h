@@ -17,7 +17,7 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 inline constexpr int kVantorBuild = VANTOR_BUILD;
-static_assert(TraitsOfBuild(kVantorBuild) != nullptr, "VANTOR_BUILD is not one of the builds");
+static_assert(IndexOfBuild(kVantorBuild) >= 0, "VANTOR_BUILD is not one of the builds");
 // What this build does differently.
-inline constexpr TBuildTraits kBuild = *TraitsOfBuild(kVantorBuild);
+inline constexpr TBuildTraits kBuild = kBuilds[IndexOfBuild(kVantorBuild)];
 } // namespace vantor::inline VANTOR_BUILD_NS

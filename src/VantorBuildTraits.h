@@ -24,20 +24,24 @@ inline constexpr TBuildTraits kBuilds[] = {
     {60, false, "Vantor60", true, "$(DELPHI)", false},
 };
 
-constexpr const TBuildTraits* TraitsOfBuild(int build) {
-  for (const TBuildTraits& traits : kBuilds)
-    if (traits.build == build) return &traits;
-  return nullptr;
+inline constexpr int kBuildCount = static_cast<int>(sizeof kBuilds / sizeof kBuilds[0]);
+
+// The place of the build's traits in kBuilds, -1 for a number that is no build. (An index,
+// not a pointer: a sanitizer's checks keep pointer tests out of constant expressions.)
+constexpr int IndexOfBuild(int build) {
+  for (int i = 0; i < kBuildCount; ++i)
+    if (kBuilds[i].build == build) return i;
+  return -1;
 }
 
 // Every build of the list has its traits, and no others.
 constexpr bool TraitsMatchTheList() {
   int listed = 0;
   bool found = true;
-#define VANTOR_CHECK_BUILD(number) ++listed, found = found && TraitsOfBuild(number) != nullptr;
+#define VANTOR_CHECK_BUILD(number) ++listed, found = found && IndexOfBuild(number) >= 0;
   VANTOR_FOR_EACH_BUILD(VANTOR_CHECK_BUILD)
 #undef VANTOR_CHECK_BUILD
-  return found && listed == static_cast<int>(sizeof kBuilds / sizeof kBuilds[0]);
+  return found && listed == kBuildCount;
 }
 static_assert(TraitsMatchTheList(), "kBuilds must describe exactly the builds of VANTOR_FOR_EACH_BUILD");
 
