@@ -1,6 +1,6 @@
 #include "ToolRunner.h"
 
-#include "../rtl/TempConfigHome.h"
+#include "TempConfigHome.h"
 
 #include <gtest/gtest.h>
 

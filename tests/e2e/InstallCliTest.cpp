@@ -1,4 +1,4 @@
-#include "../rtl/TempConfigHome.h"
+#include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
 

@@ -2,8 +2,8 @@
 #include "shell/uFrmConfigure.h"
 #include "shell/uSettings.h"
 
-#include "../rtl/TempConfigHome.h"
-#include "../vcl/ScriptedUser.h"
+#include "TempConfigHome.h"
+#include "ScriptedUser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 
@@ -95,7 +95,7 @@ TEST(Configure, EditsWhatIsStoredWithoutFullStops) {
     ScriptedUser user;
     EXPECT_EQ(RunConfigure(user, row.act), std::optional<std::string>(row.shown));
     EXPECT_EQ(StoredExtensions(), std::optional<std::string>(row.stored));
-    EXPECT_TRUE(user.Boxes.empty());
+    EXPECT_TRUE(user.Asked.empty());
   }
 }
 
@@ -148,10 +148,10 @@ TEST(Configure, AStoreThatCannotBeWrittenIsReportedAndKeptAsItIs) {
     }
     ScriptedUser user;
     EXPECT_EQ(RunConfigure(user, TypeAndPressEnter("pas,dpr")), std::optional<std::string>("pas,inc,int"));
-    ASSERT_EQ(user.Boxes.size(), 1u);
-    EXPECT_EQ(user.Boxes[0].Caption, "Configure Tolvane");
-    EXPECT_EQ(user.Boxes[0].Flags, vcl::MB_OK | vcl::MB_ICONERROR);
-    const std::string& text = user.Boxes[0].Text;
+    ASSERT_EQ(user.Asked.size(), 1u);
+    EXPECT_EQ(user.Asked[0].Caption, "Configure Tolvane");
+    EXPECT_EQ(user.Asked[0].Flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    const std::string& text = user.Asked[0].Text;
     EXPECT_NE(text.find("not saved"), std::string::npos) << text;
     EXPECT_NE(text.find(row.blockTheFolder ? blocker : home.HiveFile()), std::string::npos) << text;
     if (!row.blockTheFolder) {

@@ -1,5 +1,6 @@
 #include "usesedit/uAddUnitHelper.h"
 
+#include "ScriptedUser.h"
 #include "TempFolder.h"
 #include "TextFixtures.h"
 
@@ -17,21 +18,7 @@
 namespace vantor {
 namespace {
 
-constexpr bool kNewer = kVantorBuild == 90;
-
-// Answers the add-in's questions in order and remembers them.
-class ScriptedUser : public vcl::TUserResponder {
-public:
-  std::deque<int> Answers;
-  std::vector<vcl::TMessageBoxRequest> Asked;
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    Asked.push_back(request);
-    if (Answers.empty()) return vcl::IDNO;
-    const int answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-};
+constexpr bool kNewer = kBuild.dottedUnitNames;
 
 const char* const kM1 =
     "Could not add the selected unit because of errors in the uses clause.\r\n"
@@ -40,11 +27,7 @@ const char* const kM1 =
 // One file open in the host with its editor in front, and the user's answers scripted.
 class Editing : public ::testing::Test {
 protected:
-  void SetUp() override {
-    vcl::SetUserResponder(&User);
-    vcl::Clipboard().SetAsText("");
-  }
-  void TearDown() override { vcl::SetUserResponder(nullptr); }
+  void SetUp() override { vcl::Clipboard().SetAsText(""); }
 
   // Opens the text (line breaks as the editor holds them) under the name.
   host::TextDocument& Open(const std::string& text, const std::string& name = "Unit1.pas", int margin = 80) {

@@ -1,5 +1,6 @@
 #include "usesedit/uAddUnitHelper.h"
 
+#include "ScriptedUser.h"
 #include "TempFolder.h"
 #include "TextFixtures.h"
 
@@ -32,12 +33,8 @@ class ReportsWhatItDid : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportsWhatItDid, WithThePlacesOfTheName) {
   const ReportCase& c = GetParam();
-  struct Answering : vcl::TUserResponder {
-    int answer = vcl::IDNO;
-    int AnswerMessageBox(const vcl::TMessageBoxRequest&) override { return answer; }
-  } user;
-  user.answer = c.answer;
-  vcl::SetUserResponder(&user);
+  ScriptedUser user;
+  user.Answer = c.answer;
   TempFolder folder;
   const std::string file = folder.Write("U.pas", c.text);
   host::Ide ide;
@@ -47,7 +44,6 @@ TEST_P(ReportsWhatItDid, WithThePlacesOfTheName) {
     helper.AddUnit(c.unit, c.part);
   } catch (const rtl::Exception&) {
   }
-  vcl::SetUserResponder(nullptr);
   const TAddUnitReport& report = helper.LastReport();
   EXPECT_EQ(report.outcome, c.outcome);
   const std::string& after = ide.Buffer(file).Document().Text();

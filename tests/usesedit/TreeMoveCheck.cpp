@@ -7,6 +7,7 @@
 // the exit status is 1 when any move failed, 77 (skipped) when there is no tree.
 
 #include "MoveCheck.h"
+#include "ScriptedUser.h"
 
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
@@ -24,17 +25,6 @@
 
 namespace vantor {
 namespace {
-
-// Confirms every move and declines the clipboard; remembers whether a clause error showed.
-class ConfirmingUser : public vcl::TUserResponder {
-public:
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    if ((request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL) return vcl::IDYES;
-    ClauseErrorShown = true;
-    return vcl::IDNO;
-  }
-  bool ClauseErrorShown = false;
-};
 
 struct Figures {
   long files = 0, moves = 0, moved = 0, removedOnly = 0, notAdded = 0, refused = 0, alreadyUsed = 0, failed = 0;
@@ -54,7 +44,7 @@ void Fail(Figures& figures, const std::string& file, const std::string& name, co
   if (++figures.failed <= 20) std::cout << "FAILED " << file << ": " << name << ": " << why << '\n';
 }
 
-void CheckFile(const std::string& file, ConfirmingUser& user, Figures& figures) {
+void CheckFile(const std::string& file, Figures& figures) {
   host::Ide ide;
   try {
     ide.OpenFile(file);
@@ -82,7 +72,6 @@ void CheckFile(const std::string& file, ConfirmingUser& user, Figures& figures) 
       else Fail(figures, file, name, why);
       continue;
     }
-    user.ClauseErrorShown = false;
     try {
       TAddUnitHelper().AddUnit(name, upInterface);
     } catch (const EUsesClauseErrors&) {
@@ -123,15 +112,17 @@ int main(int argc, char** argv) {
     std::cout << "skipped: no source tree at " << root << " (Debian's fpc-source package puts one there)\n";
     return 77;
   }
-  vantor::ConfirmingUser user;
-  vcl::SetUserResponder(&user);
+  // Confirms every move and declines the clipboard.
+  ScriptedUser user;
+  user.OnBox = [](const vcl::TMessageBoxRequest& request) {
+    return (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL ? vcl::IDYES : vcl::IDNO;
+  };
   vantor::Figures figures;
   std::vector<std::string> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root, error))
     if (item.is_regular_file(error) && vantor::IsUnitSource(item.path())) files.push_back(item.path().string());
   std::sort(files.begin(), files.end());
-  for (const std::string& file : files) vantor::CheckFile(file, user, figures);
-  vcl::SetUserResponder(nullptr);
+  for (const std::string& file : files) vantor::CheckFile(file, figures);
   std::cout << "build " << vantor::kVantorBuild << ": " << figures.files << " units with an implementation uses clause, "
             << figures.moves << " entries: " << figures.moved << " moved to the interface, " << figures.removedOnly
             << " removed only (no interface clause to take them), " << figures.notAdded

@@ -1,6 +1,7 @@
 #include "usesedit/UsesEntryRemoval.h"
 
 #include "MoveCheck.h"
+#include "ScriptedUser.h"
 #include "TempFolder.h"
 #include "TextFixtures.h"
 
@@ -216,17 +217,12 @@ bool ValidInEveryBranch(const std::string& text) {
   return true;
 }
 
-// Scripted user who confirms the move and declines the clipboard.
-class ConfirmingUser : public vcl::TUserResponder {
-public:
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    return (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL ? vcl::IDYES : vcl::IDNO;
-  }
-};
-
 TEST(RandomMoves, KeepEveryTokenButTheNameAndOneCommaAndEveryBranchValid) {
-  ConfirmingUser user;
-  vcl::SetUserResponder(&user);
+  // Confirms the move and declines the clipboard.
+  ScriptedUser user;
+  user.OnBox = [](const vcl::TMessageBoxRequest& request) {
+    return (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL ? vcl::IDYES : vcl::IDNO;
+  };
   TempFolder folder;
   int moved = 0, refused = 0;
   for (unsigned seed = 1; seed <= 400; ++seed) {
@@ -257,7 +253,6 @@ TEST(RandomMoves, KeepEveryTokenButTheNameAndOneCommaAndEveryBranchValid) {
     EXPECT_TRUE(ValidInEveryBranch(document.Text())) << name << " from\n" << text << "\ngave\n" << document.Text();
     EXPECT_EQ(document.UndoCount(), 2u);
   }
-  vcl::SetUserResponder(nullptr);
   EXPECT_GT(moved, 200) << refused << " refused";
 }
 
@@ -268,22 +263,15 @@ TEST(RandomMoves, ARefusedMoveOffersTheClipboardAndChangesNothing) {
   const std::string file = folder.Write("U.pas", text);
   host::Ide ide;
   ide.OpenFile(file);
-  struct User : vcl::TUserResponder {
-    std::vector<std::string> asked;
-    int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-      asked.push_back(request.Text);
-      return vcl::IDYES;
-    }
-  } user;
-  vcl::SetUserResponder(&user);
+  ScriptedUser user;
+  user.Answer = vcl::IDYES;
   vcl::Clipboard().SetAsText("");
   TAddUnitHelper().AddUnit("StrUtils", upInterface);
-  vcl::SetUserResponder(nullptr);
   host::TextDocument& document = ide.Buffer(file).Document();
   EXPECT_EQ(document.Text(), text);
   EXPECT_FALSE(document.CanUndo());
-  ASSERT_EQ(user.asked.size(), 2u);
-  EXPECT_EQ(user.asked[1].rfind("Could not add the selected unit", 0), 0u) << user.asked[1];
+  ASSERT_EQ(user.Asked.size(), 2u);
+  EXPECT_EQ(user.Asked[1].Text.rfind("Could not add the selected unit", 0), 0u) << user.Asked[1].Text;
   EXPECT_EQ(vcl::Clipboard().AsText(), "StrUtils");
 }
 

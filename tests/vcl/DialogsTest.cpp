@@ -1,3 +1,4 @@
+#include "ScriptedUser.h"
 #include "rtl/Exceptions.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
@@ -6,19 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class ScriptedAnswer : public vcl::TUserResponder {
-public:
-  explicit ScriptedAnswer(int answer) : FAnswer(answer) {}
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    Asked = request;
-    return FAnswer;
-  }
-  vcl::TMessageBoxRequest Asked;
-
-private:
-  int FAnswer;
-};
 
 TEST(MessageBox, WithoutAResponderTheBoxIsCancelled) {
   ASSERT_EQ(vcl::UserResponder(), nullptr);
@@ -29,18 +17,23 @@ TEST(MessageBox, WithoutAResponderTheBoxIsCancelled) {
 }
 
 TEST(MessageBox, TheResponderAnswersWithAnOfferedButton) {
-  ScriptedAnswer yes(vcl::IDYES);
-  vcl::SetUserResponder(&yes);
+  ScriptedUser yes;
+  yes.Answer = vcl::IDYES;
+  EXPECT_EQ(vcl::UserResponder(), &yes);
   EXPECT_EQ(vcl::MessageBox("Move it?", "Add Unit", vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION), vcl::IDYES);
-  EXPECT_EQ(yes.Asked.Text, "Move it?");
-  EXPECT_EQ(yes.Asked.Caption, "Add Unit");
-  EXPECT_EQ(yes.Asked.Flags, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
-
-  ScriptedAnswer cancel(vcl::IDCANCEL);
-  EXPECT_EQ(vcl::SetUserResponder(&cancel), &yes);
-  // A Yes/No box has no Cancel: an answer it does not offer is taken as its cancelling one.
-  EXPECT_EQ(vcl::MessageBox("Copy it?", "Add Unit", vcl::MB_YESNO), vcl::IDNO);
-  vcl::SetUserResponder(nullptr);
+  ASSERT_EQ(yes.Asked.size(), 1u);
+  EXPECT_EQ(yes.Asked[0].Text, "Move it?");
+  EXPECT_EQ(yes.Asked[0].Caption, "Add Unit");
+  EXPECT_EQ(yes.Asked[0].Flags, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+  {
+    ScriptedUser cancel;
+    cancel.Answer = vcl::IDCANCEL;
+    EXPECT_EQ(vcl::UserResponder(), &cancel);
+    // A Yes/No box has no Cancel: an answer it does not offer is taken as its cancelling one.
+    EXPECT_EQ(vcl::MessageBox("Copy it?", "Add Unit", vcl::MB_YESNO), vcl::IDNO);
+  }
+  // The one before comes back.
+  EXPECT_EQ(vcl::UserResponder(), &yes);
 }
 
 TEST(Clipboard, KeepsTheTextAndTellsTheWatcher) {

@@ -223,9 +223,9 @@ TEST(Form, AFailingHandlerIsReportedAndTheDialogStaysUsable) {
     QTest::keyClick(form.edName->Widget(), Qt::Key_Escape);
   };
   EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
-  ASSERT_EQ(user.Boxes.size(), 1u);
-  EXPECT_EQ(user.Boxes[0].Text, "Cannot add the unit");
-  EXPECT_EQ(user.Boxes[0].Flags, vcl::MB_OK | vcl::MB_ICONERROR);
+  ASSERT_EQ(user.Asked.size(), 1u);
+  EXPECT_EQ(user.Asked[0].Text, "Cannot add the unit");
+  EXPECT_EQ(user.Asked[0].Flags, vcl::MB_OK | vcl::MB_ICONERROR);
 }
 
 TEST(Form, TheDesignedFontOrItsFallback) {

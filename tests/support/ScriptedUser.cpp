@@ -1,0 +1,21 @@
+#include "ScriptedUser.h"
+
+ScriptedUser::ScriptedUser() : FPrevious(vcl::SetUserResponder(this)) {}
+
+ScriptedUser::~ScriptedUser() { vcl::SetUserResponder(FPrevious); }
+
+int ScriptedUser::AnswerMessageBox(const vcl::TMessageBoxRequest& request) {
+  Asked.push_back(request);
+  if (OnBox) return OnBox(request);
+  if (Answers.empty()) return Answer;
+  const int answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+bool ScriptedUser::AnswerModalForm(vcl::TForm& form) {
+  ++FormsShown;
+  if (!OnForm) return TUserResponder::AnswerModalForm(form);
+  OnForm(form);
+  return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "vcl/Dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace vcl {
+class TForm;
+}
+
+// Answers in the user's place while it lives (it installs itself as the responder and puts
+// the one before back when it goes), and keeps what it was asked. A message box takes the
+// next of Answers, then Answer; OnBox, when set, answers instead. A form is answered by
+// OnForm, or cancelled without one.
+class ScriptedUser : public vcl::TUserResponder {
+public:
+  ScriptedUser();
+  ~ScriptedUser() override;
+  ScriptedUser(const ScriptedUser&) = delete;
+  ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override;
+  bool AnswerModalForm(vcl::TForm& form) override;
+
+  std::deque<int> Answers;
+  int Answer = vcl::IDNO;
+  std::function<int(const vcl::TMessageBoxRequest&)> OnBox;
+  std::function<void(vcl::TForm&)> OnForm;
+
+  std::vector<vcl::TMessageBoxRequest> Asked;
+  int FormsShown = 0;
+
+private:
+  vcl::TUserResponder* FPrevious;
+};
