@@ -11,6 +11,9 @@
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vantor::inline VANTOR_BUILD_NS {
 
 using namespace ota;
@@ -42,7 +45,20 @@ TAddUnitHelper::TAddUnitHelper(IntfPtr<IOTASourceEditor> sourceEditor) : FSource
   if (!FEditBuffer) throw rtl::EAssertionFailed("uAddUnitHelper", kNoEditBufferCheckLine);
 }
 
-void TAddUnitHelper::ReadSource() { ReadEditorText(FSourceEditor->CreateReader().Get(), FSource); }
+void TAddUnitHelper::ReadSource() {
+  ReadEditorText(FSourceEditor->CreateReader().Get(), FSource);
+  FClausesKnown = false;
+}
+
+// The clauses of FSource, found once for each text that was read.
+const TAddUnitHelper::TUnitClauses& TAddUnitHelper::UnitClauses() {
+  if (!FClausesKnown) {
+    LocateUnitUsesClauses(FSource, FClauses.interfaceEnd, FClauses.interfaceUses, FClauses.implementationEnd,
+                          FClauses.implementationUses);
+    FClausesKnown = true;
+  }
+  return FClauses;
+}
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
   ReadSource();
@@ -101,10 +117,9 @@ void TAddUnitHelper::Refuse(const std::string& unitName) {
   throw EUsesClauseErrors(unitName + " is already used in this unit");
 }
 
-bool TAddUnitHelper::InterfaceHasTwoClauses() const {
-  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
-  LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
-  return implementationUses >= 0 && implementationUses < implementationEnd;
+bool TAddUnitHelper::InterfaceHasTwoClauses() {
+  const TUnitClauses& clauses = UnitClauses();
+  return clauses.implementationUses >= 0 && clauses.implementationUses < clauses.implementationEnd;
 }
 
 // False when the entry cannot leave its list without breaking a branch of the conditional
@@ -171,8 +186,7 @@ void TAddUnitHelper::AddToUnitPart(const std::string& unitName, TUsesPart part) 
   if (part != upInterface && part != upImplementation)
     throw rtl::EAssertionFailed("uAddUnitHelper", kUnknownPartCheckLine);
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
-    std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
-    LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+    const auto [interfaceEnd, interfaceUses, implementationEnd, implementationUses] = UnitClauses();
     if (interfaceEnd < 0 || implementationEnd < 0) throw EUsesClauseErrors("");
     writer = FSourceEditor->CreateUndoableWriter();
     const std::int32_t keywordEnd = part == upInterface ? interfaceEnd : implementationEnd;
@@ -196,9 +210,13 @@ void TAddUnitHelper::GuardedAdd(const std::string& unitName,
     writer.Reset();
     FReport.outcome = moved ? TAddOutcome::Moved : TAddOutcome::Added;
     if (FNameSearchFrom >= 0) {
-      ReadSource();
-      const std::size_t found = FSource.find(unitName, static_cast<std::size_t>(FNameSearchFrom));
-      FReport.insertedAt = found == std::string::npos ? -1 : static_cast<std::int32_t>(found);
+      // Only the separator stands between the search's start and the name: a few bytes of
+      // the buffer tell where it landed, not a read of the whole text.
+      std::string window(std::strlen(kNewLineSeparator) * 2 + unitName.size(), '\0');
+      const std::int32_t read = FSourceEditor->CreateReader()->GetText(FNameSearchFrom, window.data(),
+                                                                       static_cast<std::int32_t>(window.size()));
+      const std::size_t found = window.substr(0, static_cast<std::size_t>(std::max(read, 0))).find(unitName);
+      FReport.insertedAt = found == std::string::npos ? -1 : FNameSearchFrom + static_cast<std::int32_t>(found);
     }
   } catch (const EUsesClauseErrors&) {
     writer.Reset();

@@ -69,7 +69,11 @@ private:
   void ReadSource();
   bool CheckAlreadyUsed(const std::string& unitName, TUsesPart part);
   [[noreturn]] void Refuse(const std::string& unitName);
-  bool InterfaceHasTwoClauses() const;
+  bool InterfaceHasTwoClauses();
+  struct TUnitClauses {
+    std::int32_t interfaceEnd = -1, interfaceUses = -1, implementationEnd = -1, implementationUses = -1;
+  };
+  const TUnitClauses& UnitClauses();
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
                              const std::vector<TextSpan>& spans) const;
@@ -89,6 +93,8 @@ private:
   std::string FSource;
   TAddUnitReport FReport;
   std::int32_t FNameSearchFrom = -1; // where an appended name is looked for after its writer
+  TUnitClauses FClauses;               // of FSource, while FClausesKnown
+  bool FClausesKnown = false;
 };
 
 } // namespace vantor::inline VANTOR_BUILD_NS
