@@ -5,7 +5,7 @@
 namespace rtl {
 namespace {
 
-unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned char AsciiLower(unsigned char c) { return static_cast<unsigned char>(AsciiLowerChar(static_cast<char>(c))); }
 unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 unsigned char Latin1Lower(unsigned char c) {

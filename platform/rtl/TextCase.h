@@ -5,7 +5,9 @@
 
 namespace rtl {
 
-// ASCII-only case handling: bytes outside 'A'..'Z' / 'a'..'z' are left as they are.
+// ASCII-only case handling: bytes outside 'A'..'Z' / 'a'..'z' are left as they are. Each of
+// these folds with AsciiLowerChar, so that they all agree on which texts are the same.
+constexpr char AsciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 // The text without the blanks and control characters at its ends.

@@ -1,0 +1,221 @@
+#include "rtl/FileSearch.h"
+
+#include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
+#include "rtl/TextCase.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace rtl {
+
+// An open listing: the folder, the mask its names must match and the attributes that pass
+// an entry over.
+class TFindState {
+public:
+  TFindState(DIR* folder, std::string mask, int excludedAttributes)
+      : FFolder(folder), FMask(std::move(mask)), FExcluded(excludedAttributes) {}
+  ~TFindState() { ::closedir(FFolder); }
+  TFindState(const TFindState&) = delete;
+  TFindState& operator=(const TFindState&) = delete;
+
+  int Next(TSearchRec& searchRec);
+
+private:
+  int AttributesOf(const char* name, struct stat& info) const;
+
+  DIR* FFolder;
+  std::string FMask;
+  int FExcluded;
+};
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the character at text[i]: a well-formed UTF-8 sequence is one character,
+// any other byte is one by itself.
+std::size_t CharLength(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return 1;
+  std::size_t length = 1;
+  unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;  // shorter forms are overlong
+    if (c == 0xED) high = 0x9F; // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F; // beyond U+10FFFF
+  } else {
+    return 1;
+  }
+  if (i + length > text.size()) return 1;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (second < low || second > high) return 1;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return 1;
+  }
+  return length;
+}
+
+bool SameChar(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (AsciiLowerChar(a[k]) != AsciiLowerChar(b[k])) return false;
+  }
+  return true;
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+int TFindState::AttributesOf(const char* name, struct stat& info) const {
+  const int folder = ::dirfd(FFolder);
+  int attributes = 0;
+  if (S_ISLNK(info.st_mode)) {
+    attributes |= faSymLink;
+    struct stat target {};
+    if (::fstatat(folder, name, &target, 0) == 0) info = target;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    attributes |= faDirectory;
+  } else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    attributes |= faSysFile;
+  }
+  if (name[0] == '.') attributes |= faHidden;
+  if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) attributes |= faReadOnly;
+  return attributes;
+}
+
+int TFindState::Next(TSearchRec& searchRec) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(FFolder);
+    if (entry == nullptr) return errno != 0 ? errno : ENOENT;
+    const char* name = entry->d_name;
+    // The name is matched before anything is looked up, so that a listing costs one system
+    // call per entry that does not match.
+    if (IsDotOrDotDot(name) || !MatchesMask(name, FMask)) continue;
+    if (entry->d_type == DT_DIR && (FExcluded & faDirectory) != 0) continue;
+    struct stat info {};
+    // Failing here, the entry went after readdir, or cannot be looked at and so not opened.
+    if (::fstatat(::dirfd(FFolder), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const int attributes = AttributesOf(name, info);
+    if ((attributes & FExcluded) != 0) continue;
+    searchRec.Name = name;
+    searchRec.Size = static_cast<std::int64_t>(info.st_size);
+    searchRec.Attr = attributes;
+    searchRec.Time = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    return 0;
+  }
+}
+
+TSearchRec::TSearchRec() = default;
+TSearchRec::~TSearchRec() = default;
+TSearchRec::TSearchRec(TSearchRec&&) noexcept = default;
+TSearchRec& TSearchRec::operator=(TSearchRec&&) noexcept = default;
+
+int FindFirst(const std::string& path, int attributes, TSearchRec& searchRec) {
+  FindClose(searchRec);
+  const std::size_t delim = path.rfind(PathDelim);
+  std::string folder = delim == std::string::npos ? "." : path.substr(0, delim == 0 ? 1 : delim);
+  std::string mask = path.substr(delim == std::string::npos ? 0 : delim + 1);
+  if (mask == "*.*") mask = "*";
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return errno;
+  searchRec.FindState = std::make_unique<TFindState>(listing, std::move(mask), (faHidden | faSysFile | faDirectory) & ~attributes);
+  const int result = FindNext(searchRec);
+  if (result != 0) FindClose(searchRec);
+  return result;
+}
+
+int FindNext(TSearchRec& searchRec) {
+  if (!searchRec.FindState) return EBADF;
+  return searchRec.FindState->Next(searchRec);
+}
+
+void FindClose(TSearchRec& searchRec) { searchRec.FindState.reset(); }
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  // Walks both once; on a mismatch after a '*', the '*' takes one more character and the
+  // rest of the mask is tried again from there. Only the last '*' is ever taken back: what
+  // an earlier one took, the later one could take as well.
+  std::size_t n = 0, m = 0;
+  std::size_t starMask = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      starMask = ++m;
+      starName = n;
+      continue;
+    }
+    if (m < mask.size()) {
+      const std::size_t nameLength = CharLength(name, n);
+      if (mask[m] == '?') {
+        n += nameLength;
+        ++m;
+        continue;
+      }
+      const std::size_t maskLength = CharLength(mask, m);
+      if (SameChar(name.substr(n, nameLength), mask.substr(m, maskLength))) {
+        n += nameLength;
+        m += maskLength;
+        continue;
+      }
+    }
+    if (starMask == std::string_view::npos) return false;
+    starName += CharLength(name, starName);
+    n = starName;
+    m = starMask;
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+std::string ExpandFileName(const std::string& path) {
+  if (path.empty()) return path;
+  std::string whole;
+  if (path[0] != PathDelim) {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) throw Exception("Cannot expand \"" + path + "\": the current folder cannot be found (" + error.message() + ")");
+    whole = current.string() + PathDelim;
+  }
+  whole += path;
+
+  std::vector<std::string_view> names;
+  const std::string_view text(whole);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(PathDelim, start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view name = text.substr(start, end - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    start = end + 1;
+  }
+
+  std::string result;
+  for (const std::string_view name : names) {
+    result += PathDelim;
+    result += name;
+  }
+  if (result.empty() || path.back() == PathDelim) result += PathDelim;
+  return result;
+}
+
+} // namespace rtl

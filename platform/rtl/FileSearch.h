@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// File attributes as the class library numbers them. On this system an entry is hidden
+// when its name begins with '.', read-only when the user may not write it, a system file
+// when it is neither a regular file nor a directory (a FIFO, a socket, a device).
+// faArchive and faNormal are never set; they are here for the attribute masks of code
+// written for the class library.
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;
+constexpr int faSysFile = 0x04;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;
+constexpr int faNormal = 0x80;
+constexpr int faSymLink = 0x400;
+constexpr int faAnyFile = 0x1FF;
+
+class TFindState;
+
+// One entry found by FindFirst or FindNext, and the listing it came from. The listing is
+// closed by FindClose, or when the record goes.
+struct TSearchRec {
+  TSearchRec();
+  ~TSearchRec();
+  TSearchRec(TSearchRec&&) noexcept;
+  TSearchRec& operator=(TSearchRec&&) noexcept;
+
+  // The entry's name, without its folder.
+  std::string Name;
+  // For a symbolic link, size, time and faDirectory are those of what it leads to, when it
+  // leads anywhere.
+  std::int64_t Size = 0;
+  int Attr = 0;
+  // The modification time, in seconds since the epoch.
+  std::int64_t Time = 0;
+
+  std::unique_ptr<TFindState> FindState;
+};
+
+// Lists the entries of path's folder (the current one when path names none) whose names
+// match path's last part as a mask (MatchesMask; "*.*" matches every name, as it does for
+// the class library), and gives the first in searchRec; 0 when one was found, else an
+// errno value: ENOENT when none matches, or why the folder cannot be listed. Entries with
+// faHidden, faSysFile or faDirectory are passed over unless attributes has those bits;
+// "." and ".." are never listed, nor an entry that is gone before it could be looked at.
+int FindFirst(const std::string& path, int attributes, TSearchRec& searchRec);
+// The next entry of the listing: 0, ENOENT at its end, or the error that ended it.
+int FindNext(TSearchRec& searchRec);
+void FindClose(TSearchRec& searchRec);
+
+// Whether name matches mask, ignoring ASCII letter case: '*' stands for any run of
+// characters, '?' for one character (a UTF-8 sequence counts as one), anything else for
+// itself.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// path as an absolute one, against the current folder, with "." and ".." taken away by the
+// names alone (links are not looked at) and repeated delimiters made one; a trailing
+// delimiter stays. "" stays "". Raises rtl::Exception for a relative path when the current
+// folder cannot be found.
+std::string ExpandFileName(const std::string& path);
+
+} // namespace rtl
