@@ -24,7 +24,9 @@ std::string Quoted(const std::string& s) {
   return result;
 }
 
-bool Less(const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; }
+// The one comparison of the list: sorting, Find, IndexOf and duplicates all use it, and it
+// is the one that the file masks and the other case functions use.
+bool Less(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
 
 } // namespace
 
@@ -84,14 +86,14 @@ int TStringList::IndexOf(const std::string& s) const {
 
 bool TStringList::Find(const std::string& s, int& index) const {
   if (!FSorted) {
-    const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const std::string& item) { return AnsiSameText(item, s); });
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const std::string& item) { return SameText(item, s); });
     index = static_cast<int>(it - FItems.begin());
     return it != FItems.end();
   }
   // The first of equal strings, so that IndexOf agrees with an unsorted search.
   const auto it = std::lower_bound(FItems.begin(), FItems.end(), s, Less);
   index = static_cast<int>(it - FItems.begin());
-  return it != FItems.end() && AnsiCompareText(*it, s) == 0;
+  return it != FItems.end() && CompareText(*it, s) == 0;
 }
 
 void TStringList::SetSorted(bool value) {

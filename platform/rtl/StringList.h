@@ -7,12 +7,13 @@
 
 namespace rtl {
 
-// What a sorted list does with a string that it already holds (compared without case).
+// What a sorted list does with a string that it already holds (compared without ASCII case).
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
-// A list of strings. Comparisons ignore letter case (AnsiCompareText). While Sorted is set,
-// the list keeps itself in that order and Duplicates applies; an unsorted list accepts
-// anything.
+// A list of strings. Comparisons ignore ASCII letter case and nothing else (CompareText), so
+// "Unit1.pas" and "UNIT1.PAS" are the same entry, and two names whose other bytes differ
+// never are. While Sorted is set, the list keeps itself in that order and Duplicates
+// applies; an unsorted list accepts anything.
 class TStringList : public TObject {
 public:
   TStringList();

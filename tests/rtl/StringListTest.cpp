@@ -97,7 +97,8 @@ TEST(TStringList, IndexOfIgnoresCase) {
   const ListOf list({"Unit1.pas", "SysUtils", "\xC9t\xE9"});
   EXPECT_EQ(list.IndexOf("unit1.PAS"), 0);
   EXPECT_EQ(list.IndexOf("SYSUTILS"), 1);
-  EXPECT_EQ(list.IndexOf("\xE9t\xC9"), 2);
+  EXPECT_EQ(list.IndexOf("\xC9t\xE9"), 2);
+  EXPECT_EQ(list.IndexOf("\xE9t\xC9"), -1) << "only ASCII letters fold";
   EXPECT_EQ(list.IndexOf("Unit2.pas"), -1);
 }
 
