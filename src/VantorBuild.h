@@ -17,7 +17,9 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 inline constexpr int kVantorBuild = VANTOR_BUILD;
-static_assert(IndexOfBuild(kVantorBuild) >= 0, "VANTOR_BUILD is not one of the builds");
-// What this build does differently.
-inline constexpr TBuildTraits kBuild = kBuilds[IndexOfBuild(kVantorBuild)];
+static_assert(IndexOfBuild(kVantorBuild) >= 0,
+              "VANTOR_BUILD has no traits: add its row to kBuilds in src/VantorBuildTraits.h");
+// What this build does differently (the first build's traits stand in for a missing row,
+// so that the assertion above is the one error).
+inline constexpr TBuildTraits kBuild = kBuilds[IndexOfBuild(kVantorBuild) < 0 ? 0 : IndexOfBuild(kVantorBuild)];
 } // namespace vantor::inline VANTOR_BUILD_NS

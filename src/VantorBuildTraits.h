@@ -43,6 +43,8 @@ constexpr bool TraitsMatchTheList() {
 #undef VANTOR_CHECK_BUILD
   return found && listed == kBuildCount;
 }
-static_assert(TraitsMatchTheList(), "kBuilds must describe exactly the builds of VANTOR_FOR_EACH_BUILD");
+static_assert(TraitsMatchTheList(),
+              "kBuilds (src/VantorBuildTraits.h) must describe exactly the builds of VANTOR_BUILDS "
+              "(cmake/VantorBuilds.cmake)");
 
 } // namespace vantor

@@ -22,21 +22,28 @@ TCommandSession::TCommandSession(vcl::TUserResponder& user, std::ostream* clipbo
                                  const ApplicationFactory& makeApplication)
     : FPreviousUser(vcl::SetUserResponder(&user)),
       FPreviousHandler(reinterpret_cast<void*>(qInstallMessageHandler(QuietQt))) {
-  if (clipboardOut != nullptr)
-    vcl::Clipboard().SetOnChange([clipboardOut](const std::string& text) { *clipboardOut << text << '\n'; });
+  if (clipboardOut != nullptr) {
+    FPreviousWatcher =
+        vcl::Clipboard().SetOnChange([clipboardOut](const std::string& text) { *clipboardOut << text << '\n'; });
+    FWatchesClipboard = true;
+  }
   try {
     if (makeApplication) FApplication = makeApplication();
   } catch (...) {
-    vcl::Clipboard().SetOnChange(nullptr);
-    qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(FPreviousHandler));
-    vcl::SetUserResponder(FPreviousUser);
+    Restore();
     throw;
   }
 }
 
 TCommandSession::~TCommandSession() {
   FApplication.reset();
-  vcl::Clipboard().SetOnChange(nullptr);
+  Restore();
+}
+
+// What was in place before, put back: the clipboard's watcher only where this session
+// replaced it.
+void TCommandSession::Restore() {
+  if (FWatchesClipboard) vcl::Clipboard().SetOnChange(std::move(FPreviousWatcher));
   qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(FPreviousHandler));
   vcl::SetUserResponder(FPreviousUser);
 }

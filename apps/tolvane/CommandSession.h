@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 class QCoreApplication;
 
@@ -30,8 +31,12 @@ public:
   TCommandSession& operator=(const TCommandSession&) = delete;
 
 private:
+  void Restore();
+
   vcl::TUserResponder* FPreviousUser;
   void* FPreviousHandler; // a QtMessageHandler, kept opaque so that this header needs no Qt
+  bool FWatchesClipboard = false;
+  std::function<void(const std::string&)> FPreviousWatcher;
   std::unique_ptr<QCoreApplication> FApplication;
 };
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <iostream>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -222,8 +223,10 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   host::Ide ide(options);
   const std::string& fileName = args.Operands()[0];
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
-  // A file that cannot be read says so before anything else is tried with it.
-  if (!rtl::FileStampOf(fileName).exists) (void)rtl::ReadFileBytes(fileName);
+  // A file that cannot be read (missing, a device, a folder) says so before anything else is
+  // tried with it.
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) (void)rtl::ReadFileBytes(fileName);
   // Other tolvane processes wait from this read to the write; an editor that changes the
   // file meanwhile is caught when the file is saved.
   std::optional<rtl::TFileLock> lock;

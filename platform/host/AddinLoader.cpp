@@ -30,6 +30,12 @@ AddinLoader::~AddinLoader() { UnloadAll(); }
 
 AddinLibrary& AddinLoader::Load(const std::string& fileName) {
   auto library = std::make_unique<AddinLibrary>(fileName);
+  // The loader maps a library once, whatever name it is reached by: a second start would
+  // fail, and the sweep after it would take the first copy's code for its own.
+  const void* entry = reinterpret_cast<const void*>(library->EntryPoint());
+  for (const auto& loaded : FAddins)
+    if (loaded->Contains(entry))
+      throw rtl::Exception("The add-in \"" + fileName + "\" is loaded already (as \"" + loaded->FileName() + "\")");
   std::string failure;
   bool started = false;
   WizardList* const outer = std::exchange(LoadingWizards, &FWizards);
@@ -56,7 +62,8 @@ AddinLibrary& AddinLoader::Load(const std::string& fileName) {
 
 void AddinLoader::Unload(AddinLibrary& library) {
   const auto found = std::find_if(FAddins.begin(), FAddins.end(), [&](const auto& own) { return own.get() == &library; });
-  if (found == FAddins.end()) throw rtl::Exception("The add-in \"" + library.FileName() + "\" is not loaded");
+  // Not one of ours: it may be gone already, so nothing of it is read.
+  if (found == FAddins.end()) throw rtl::Exception("That add-in is not loaded (unloaded already?)");
   std::unique_ptr<AddinLibrary> owned = std::move(*found);
   FAddins.erase(found);
   if (ota::TWizardTerminateProc terminate = owned->Terminate()) FCommands.RunCommand(terminate);

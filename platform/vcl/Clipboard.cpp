@@ -1,5 +1,7 @@
 #include "vcl/Clipboard.h"
 
+#include <utility>
+
 namespace vcl {
 namespace {
 
@@ -36,9 +38,9 @@ void TClipboard::SetAsText(const std::string& text) {
   if (onChange) onChange(text);
 }
 
-void TClipboard::SetOnChange(std::function<void(const std::string&)> handler) {
+std::function<void(const std::string&)> TClipboard::SetOnChange(std::function<void(const std::string&)> handler) {
   std::lock_guard<std::mutex> lock(FLock);
-  FOnChange = std::move(handler);
+  return std::exchange(FOnChange, std::move(handler));
 }
 
 TClipboard& Clipboard() {

@@ -14,8 +14,9 @@ public:
   std::string AsText() const;
   void SetAsText(const std::string& text);
 
-  // Called with the text after every SetAsText; empty to stop watching.
-  void SetOnChange(std::function<void(const std::string&)> handler);
+  // Called with the text after every SetAsText; empty to stop watching. Returns the watcher
+  // it replaces, for a caller that puts it back.
+  std::function<void(const std::string&)> SetOnChange(std::function<void(const std::string&)> handler);
 
 private:
   mutable std::mutex FLock;

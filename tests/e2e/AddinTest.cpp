@@ -326,6 +326,26 @@ TEST_P(Addin, ItsImagesGoOnlyFromTheEndOfTheImageList) {
   EXPECT_EQ(ImageColour(ide, 0), 0x123456u);
 }
 
+// The loader maps a library once: a second load must not start it again, nor take the
+// first copy's code for the second's and disarm it.
+TEST_P(Addin, ALibraryLoadedAlreadyIsRefusedAndTheLoadedOneKeepsWorking) {
+  CheckedIde ide;
+  host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
+  const std::string loaded = Describe(ide);
+  try {
+    ide.LoadAddin(GetParam().library);
+    FAIL() << "loaded twice";
+  } catch (const rtl::Exception& e) {
+    EXPECT_NE(e.Message().find("is loaded already"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(Describe(ide), loaded);
+  EXPECT_EQ(ide.Wizards().size(), 1u);
+  EXPECT_EQ(Leftovers(ide), std::vector<std::string>{});
+  ide.UnloadAddin(library);
+  // A second unload of the same library is refused without reading it: it is gone.
+  EXPECT_THROW(ide.UnloadAddin(library), rtl::Exception);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Addin, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return "Vantor" + std::to_string(info.param.number); });
 
