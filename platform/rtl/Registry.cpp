@@ -320,7 +320,7 @@ QString ValueMember(const TKey& key, const std::string& name) {
 
 std::string RegistryHiveFileName() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  // A relative path is ignored, as the base directory specification says: it would name
+  // A relative path is ignored, as the XDG base directory rules say: it would name
   // another hive in every working folder. The same holds for HOME, where the user database
   // then tells the home folder.
   if (config != nullptr && *config == '/') return std::string(config) + "/tolvane/registry.json";
