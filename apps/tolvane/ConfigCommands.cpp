@@ -19,7 +19,7 @@ using tolvane::UsageError;
 
 // A value on its line: a line break stored by another program is shown as \n (a backslash
 // as \\), so that it cannot pass for a line of its own.
-std::string OneLine(const std::string& value) {
+std::string WithEscapedLineBreaks(const std::string& value) {
   std::string line;
   for (char c : value) {
     if (c == '\n') line += "\\n";
@@ -45,7 +45,7 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
     return false;
   }
   if (withName) out << name << '=';
-  if (type == rtl::TRegDataType::rdString) out << OneLine(registry.ReadString(name)) << '\n';
+  if (type == rtl::TRegDataType::rdString) out << WithEscapedLineBreaks(registry.ReadString(name)) << '\n';
   else out << registry.ReadInteger(name) << '\n';
   return true;
 }

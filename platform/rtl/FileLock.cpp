@@ -24,6 +24,7 @@ TFileLock::TFileLock(const std::string& path, bool create, const std::function<v
   // Non-blocking only so that a FIFO is refused at once instead of waiting at the open; the
   // kernel applies the umask to 0666, as for any new file.
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+  bool told = false;
   for (;;) {
     TFileDescriptor file(::open(path.c_str(), flags, 0666));
     if (!file.IsOpen()) Fail(path, OpenFailureCause(path, errno));
@@ -32,7 +33,8 @@ TFileLock::TFileLock(const std::string& path, bool create, const std::function<v
     if (!S_ISREG(locked.st_mode)) Fail(path, "it is not a regular file (" + FileKindName(locked.st_mode) + ")");
     int result = ::flock(file.Get(), LOCK_EX | LOCK_NB);
     if (result != 0 && errno == EWOULDBLOCK) {
-      if (onWait) onWait();
+      if (onWait && !told) onWait();
+      told = true;
       do {
         result = ::flock(file.Get(), LOCK_EX);
       } while (result != 0 && errno == EINTR);
