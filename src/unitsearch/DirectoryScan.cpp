@@ -1,0 +1,1 @@
+#include "unitsearch/DirectoryScan.h"

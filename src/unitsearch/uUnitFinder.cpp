@@ -1,0 +1,1 @@
+#include "unitsearch/uUnitFinder.h"
