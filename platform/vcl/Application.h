@@ -2,6 +2,8 @@
 
 #include "vcl/Component.h"
 
+#include <string>
+
 namespace vcl {
 
 // The program's application object: the owner of what lives as long as the program does,
@@ -11,6 +13,9 @@ class TApplication : public TComponent {
 public:
   TApplication();
   ~TApplication() override;
+
+  // The full path of the program's executable file; empty when the system does not tell.
+  std::string ExeName() const;
 
   // The main window's component; the owner of the IDE's actions.
   TComponent* MainForm() const { return FMainForm; }

@@ -218,6 +218,15 @@ void TControl::SetOnKeyDown(TKeyEvent handler) {
     });
 }
 
+void TControl::SetOnEnter(rtl::TNotifyEvent handler) {
+  FOnEnter = std::move(handler);
+  if (FEnterWatcher == nullptr)
+    FEnterWatcher = new TEventWatcher(Widget(), [this](QEvent& event) {
+      if (event.type() == QEvent::FocusIn && FOnEnter) CallHandler([this] { FOnEnter(this); });
+      return false;
+    });
+}
+
 bool TControl::KeyDown(const QKeyEvent& event) {
   std::uint16_t key = VirtualKey(event.key());
   if (!FOnKeyDown || key == 0) return false;

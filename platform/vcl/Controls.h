@@ -104,6 +104,8 @@ public:
   bool Focused() const;
   void SetFocus();
 
+  // Runs when the control gets the input focus (it has it by then).
+  void SetOnEnter(rtl::TNotifyEvent handler);
   // Runs before the control handles a key pressed while it has the focus.
   void SetOnKeyDown(TKeyEvent handler);
   // What the user's pressing the key does in this control, as if it had the focus:
@@ -142,8 +144,10 @@ private:
   int FPlaceLeft = 0, FPlaceTop = 0, FPlaceWidth = 0, FPlaceHeight = 0;
   int FPlaceParentWidth = 0, FPlaceParentHeight = 0;
   TKeyEvent FOnKeyDown;
-  // A child of the widget, which Qt deletes with it.
+  rtl::TNotifyEvent FOnEnter;
+  // Children of the widget, which Qt deletes with it.
   QPointer<QObject> FKeyWatcher;
+  QPointer<QObject> FEnterWatcher;
 };
 
 // A control that holds others: a form, a group box.

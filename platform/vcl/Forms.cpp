@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -37,6 +39,10 @@ class TFormWindow : public QDialog {
 public:
   TForm* Form = nullptr;
 
+private:
+  QRect FLast;
+  bool FSizing = false;
+
 protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Form != nullptr) {
@@ -53,6 +59,30 @@ protected:
       return;
     }
     QDialog::closeEvent(event);
+  }
+  // The window system resizes the window as the user drags; the form then has its say, as
+  // it would while the drag went on.
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    const QRect now = geometry();
+    if (event->spontaneous() && Form != nullptr && !FSizing && FLast.isValid()) {
+      const bool wider = now.width() != FLast.width(), taller = now.height() != FLast.height();
+      const bool leftEdge = now.left() != FLast.left(), topEdge = now.top() != FLast.top();
+      int edge = 0;
+      if (wider && taller) edge = topEdge ? (leftEdge ? WMSZ_TOPLEFT : WMSZ_TOPRIGHT) : (leftEdge ? WMSZ_BOTTOMLEFT : WMSZ_BOTTOMRIGHT);
+      else if (wider) edge = leftEdge ? WMSZ_LEFT : WMSZ_RIGHT;
+      else if (taller) edge = topEdge ? WMSZ_TOP : WMSZ_BOTTOM;
+      if (edge != 0) {
+        FSizing = true;
+        Form->SizeByUser(edge, {Form->Left(), Form->Top(), Form->Left() + Form->Width(), Form->Top() + Form->Height()});
+        FSizing = false;
+      }
+    }
+    FLast = geometry();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QDialog::moveEvent(event);
+    if (!event->spontaneous()) FLast = geometry();
   }
   void reject() override {
     if (Form != nullptr && Form->Modal()) Form->SetModalResult(mrCancel);
@@ -111,15 +141,19 @@ void TForm::ApplyBorder() {
   Window()->setSizeGripEnabled(false);
 }
 
-void TForm::SetFont(const TFont& font) {
-  FFont = font;
+QFont ToQFont(const TFont& font) {
   QFont qfont;
   QStringList families = {rtl::ToQString(font.Name)};
   families.append(kFallbackFamilies);
   qfont.setFamilies(families);
   qfont.setPixelSize(static_cast<int>(std::lround(font.Size * 96.0 / 72.0)));
   qfont.setStyleHint(QFont::SansSerif);
-  Window()->setFont(qfont);
+  return qfont;
+}
+
+void TForm::SetFont(const TFont& font) {
+  FFont = font;
+  Window()->setFont(ToQFont(font));
 }
 
 int TForm::FrameSize() const { return FBorderStyle == TFormBorderStyle::bsDialog ? kDialogFrame : kSizeableFrame; }
@@ -160,6 +194,17 @@ void TForm::SetConstraints(int minWidth, int minHeight) {
   FMinWidth = std::max(0, minWidth);
   FMinHeight = std::max(0, minHeight);
   SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TForm::WMSizing(int, TRect&) {}
+
+void TForm::SizeByUser(int edge, TRect rect) {
+  const TRect proposed = rect;
+  CallHandler([&] { WMSizing(edge, rect); });
+  if (rect == proposed && rect.Right - rect.Left == Width() && rect.Bottom - rect.Top == Height() &&
+      rect.Left == Left() && rect.Top == Top())
+    return;
+  SetBounds(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
 void TForm::Resize() {

@@ -7,6 +7,7 @@
 #include <string>
 
 class QDialog;
+class QFont;
 
 namespace vcl {
 
@@ -21,6 +22,23 @@ enum class TPosition { poDesigned, poScreenCenter };
 struct TFont {
   std::string Name = "MS Sans Serif";
   int Size = 8;
+};
+
+// The window system's font for it, with the fallbacks.
+QFont ToQFont(const TFont& font);
+
+// A window's outer bounds on the screen, right and bottom excluded.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+// The edge or corner of a window that the user drags, as the window system numbers them.
+enum TSizingEdge : int {
+  WMSZ_LEFT = 1, WMSZ_RIGHT, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT
 };
 
 // The base of the add-in's dialogs. A dialog class builds its design in its constructor:
@@ -92,6 +110,14 @@ public:
   // The first button marked default or cancel, searched through all controls; or nullptr.
   TButton* DefaultButton() const;
   TButton* CancelButton() const;
+
+  // While the user drags an edge or corner of the window: rect holds the outer bounds the
+  // drag proposes, which the form may change in place before they are taken. The form's
+  // own takes them as they are.
+  virtual void WMSizing(int edge, TRect& rect);
+  // What the window system does as the user drags edge to rect: WMSizing, then the bounds
+  // it left.
+  void SizeByUser(int edge, TRect rect);
 
   // Runs after the client area changed size and the controls followed their anchors.
   void SetOnResize(rtl::TNotifyEvent handler) { FOnResize = std::move(handler); }

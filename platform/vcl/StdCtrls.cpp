@@ -12,6 +12,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QStyle>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -217,21 +219,40 @@ void TEdit::SetText(const std::string& text) {
   Edit()->setText(FGivenShown);
 }
 
-int TEdit::SelStart() const {
-  return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+// Qt counts UTF-16 units; the add-in counts bytes of the text it reads.
+int TEdit::UnitsToBytes(int units) const { return static_cast<int>(Edit()->text().left(units).toUtf8().size()); }
+
+int TEdit::BytesToUnits(int bytes) const {
+  const std::string text = Text();
+  const auto count = static_cast<std::size_t>(std::clamp(bytes, 0, static_cast<int>(text.size())));
+  return static_cast<int>(ToQString(text.substr(0, count)).size());
 }
 
-int TEdit::SelLength() const { return Edit()->hasSelectedText() ? static_cast<int>(Edit()->selectedText().size()) : 0; }
+int TEdit::SelStart() const {
+  return UnitsToBytes(Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition());
+}
+
+int TEdit::SelLength() const {
+  return Edit()->hasSelectedText() ? static_cast<int>(Edit()->selectedText().toUtf8().size()) : 0;
+}
 
 void TEdit::SetSelection(int start, int length) {
-  if (length > 0) Edit()->setSelection(start, length);
-  else Edit()->setCursorPosition(start);
+  const int first = BytesToUnits(start);
+  if (length > 0) Edit()->setSelection(first, BytesToUnits(start + length) - first);
+  else Edit()->setCursorPosition(first);
 }
 
 void TEdit::SelectAll() { Edit()->selectAll(); }
 bool TEdit::ReadOnly() const { return Edit()->isReadOnly(); }
 void TEdit::SetReadOnly(bool readOnly) { Edit()->setReadOnly(readOnly); }
 void TEdit::SetBorder(bool border) { Edit()->setFrame(border); }
+
+void TEdit::SetParentColor(bool parentColor) {
+  QPalette palette = Edit()->palette();
+  const QPalette standard = Edit()->style()->standardPalette();
+  palette.setColor(QPalette::Base, parentColor ? palette.color(QPalette::Window) : standard.color(QPalette::Base));
+  Edit()->setPalette(palette);
+}
 
 TButtonControl::TButtonControl(TComponent* owner, QAbstractButton* button) : TControl(owner, button, true) {}
 

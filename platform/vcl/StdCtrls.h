@@ -51,20 +51,27 @@ public:
   std::string Text() const;
   // Runs OnChange when the text differs, as the user's typing does.
   void SetText(const std::string& text);
+  // Where the selection (or, without one, the cursor) begins and how long it is, in bytes of
+  // Text(), as the add-in counts positions in text.
   int SelStart() const;
   int SelLength() const;
-  // Selects length characters from start (character counts of the text).
+  // Selects length bytes of Text() from start; a position inside a character counts as the
+  // character's end.
   void SetSelection(int start, int length);
   void SelectAll();
   bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
   // A box without its sunken border.
   void SetBorder(bool border);
+  // The box takes its parent's background instead of the window colour of edit boxes.
+  void SetParentColor(bool parentColor);
 
   void SetOnChange(rtl::TNotifyEvent handler) { FOnChange = std::move(handler); }
 
 private:
   QLineEdit* Edit() const;
+  int UnitsToBytes(int units) const;
+  int BytesToUnits(int bytes) const;
   rtl::TNotifyEvent FOnChange;
   std::string FGiven;
   QString FGivenShown;

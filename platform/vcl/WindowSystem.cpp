@@ -1,9 +1,11 @@
-// The window system's own message box and clipboard, put in place of the core's answers as
-// soon as this library is loaded: a program or add-in that links the widgets gets real
+// The window system's own message box and clipboard, and its event loop's turn for the
+// procedures that threads synchronize, put in place of the core's answers as soon as this
+// library is loaded: a program or add-in that links the widgets gets real
 // dialogs wherever a QApplication runs, and one that does not link them never loads Qt's
 // GUI libraries.
 
 #include "rtl/QtStrings.h"
+#include "rtl/Thread.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
@@ -12,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+
+#include <thread>
 
 namespace vcl {
 namespace {
@@ -65,8 +69,20 @@ bool SetClipboardText(const std::string& text) {
   return true;
 }
 
+// A thread that synchronizes a procedure wakes the event loop, which runs it on its next turn:
+// a modal dialog keeps serving its search while the user looks at it.
+void WakeTheEventLoop() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] {
+      // The application's thread is the main thread wherever the widgets are used; should a
+      // program have made another its main thread, it serves its procedures itself.
+      if (std::this_thread::get_id() == rtl::MainThreadID()) rtl::CheckSynchronize();
+    }, Qt::QueuedConnection);
+}
+
 const bool gInstalled = [] {
   SetSystemMessageBox(&AskTheUser);
+  rtl::SetWakeMainThread(&WakeTheEventLoop);
   SetSystemClipboard({&GetClipboardText, &SetClipboardText});
   return true;
 }();
