@@ -148,6 +148,53 @@ int FindNext(TSearchRec& searchRec) {
 
 void FindClose(TSearchRec& searchRec) { searchRec.FindState.reset(); }
 
+int TFolderNames::Read(const std::string& folder) {
+  FText.clear();
+  FStarts.clear();
+  FTypes.clear();
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return errno;
+  // FindFirst looks up every entry it lists, which needs the right to search the folder as
+  // well as to read it; one check here stands for those look-ups.
+  if (::faccessat(::dirfd(listing), ".", X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    ::closedir(listing);
+    return error;
+  }
+  int result = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      result = errno;
+      break;
+    }
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    FStarts.push_back(FText.size());
+    FText.append(entry->d_name);
+    FText.push_back('\0');
+    FTypes.push_back(entry->d_type);
+  }
+  ::closedir(listing);
+  return result;
+}
+
+std::string_view TFolderNames::Name(std::size_t i) const {
+  const std::size_t end = i + 1 < FStarts.size() ? FStarts[i + 1] - 1 : FText.size() - 1;
+  return std::string_view(FText).substr(FStarts[i], end - FStarts[i]);
+}
+
+bool TFolderNames::MayBeFolder(std::size_t i) const {
+  const unsigned char type = FTypes[i];
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+std::optional<TFileId> FolderIdOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return TFileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool MatchesMask(std::string_view name, std::string_view mask) {
   // Walks both once; on a mismatch after a '*', the '*' takes one more character and the
   // rest of the mask is tried again from there. Only the last '*' is ever taken back: what

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtl {
 
@@ -53,6 +55,43 @@ int FindFirst(const std::string& path, int attributes, TSearchRec& searchRec);
 // The next entry of the listing: 0, ENOENT at its end, or the error that ended it.
 int FindNext(TSearchRec& searchRec);
 void FindClose(TSearchRec& searchRec);
+
+// The names of one folder's entries, read in a single pass in the file system's order with
+// nothing looked up per entry. With every attribute allowed, FindFirst and FindNext list the
+// same names in the same order; only an entry that goes after the read is still named here,
+// where FindFirst, which looks each entry up as it comes to it, would pass it over. The
+// buffers are kept from one Read to the next, so that reading folder after folder allocates
+// only for a folder larger than those before it.
+class TFolderNames {
+public:
+  // Reads folder's entries, "." and ".." left out, in place of those read before. Gives 0,
+  // or an errno value: why the folder cannot be listed, with no names (EACCES also for a
+  // folder that may be read but not searched, none of whose entries FindFirst can look at),
+  // or the error that ended the listing, with the names read before it.
+  int Read(const std::string& folder);
+
+  std::size_t Count() const { return FStarts.size(); }
+  std::string_view Name(std::size_t i) const;
+  // False when readdir told that entry i is neither a folder nor a link, which may lead to
+  // one: a search for folders need not look it up.
+  bool MayBeFolder(std::size_t i) const;
+
+private:
+  std::string FText; // the names, each ended by a NUL
+  std::vector<std::size_t> FStarts;
+  std::vector<unsigned char> FTypes;
+};
+
+// Which file a path leads to, whatever the path: its device and inode.
+struct TFileId {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  bool operator==(const TFileId&) const = default;
+};
+
+// The folder that path leads to, links followed; none when it leads to no folder, or to one
+// that cannot be looked at.
+std::optional<TFileId> FolderIdOf(const std::string& path);
 
 // Whether name matches mask, ignoring ASCII letter case: '*' stands for any run of
 // characters, '?' for one character (a UTF-8 sequence counts as one), anything else for

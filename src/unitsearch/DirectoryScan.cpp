@@ -1,1 +1,83 @@
 #include "unitsearch/DirectoryScan.h"
+
+#include "rtl/TextCase.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+// Design note. A folder costs the system calls of one listing (opendir, a few getdents,
+// closedir) however many extensions are asked for, and no look-up per entry: with every
+// attribute allowed FindFirst passes over nothing that exists, so the names alone decide.
+// The names are copied once into the scanner's buffer; each extension is then one pass over
+// them in memory, which keeps the order and the stop points of a listing per extension.
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+// An extension of ASCII without '*' or '?' matches "*" + extension exactly when the name
+// ends with it, ignoring ASCII case: nothing in it is a mask character, and an ASCII byte
+// never sits inside a UTF-8 sequence, so the mask's '*' can always stop where the extension
+// begins. Other extensions go through the mask itself.
+bool IsPlainSuffix(std::string_view extension) {
+  return std::none_of(extension.begin(), extension.end(), [](char c) {
+    return c == '*' || c == '?' || static_cast<unsigned char>(c) >= 0x80;
+  });
+}
+
+bool EndsWith(std::string_view name, std::string_view extension) {
+  return name.size() >= extension.size() && rtl::SameText(name.substr(name.size() - extension.size()), extension);
+}
+
+} // namespace
+
+bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::string>& extensions,
+                          const std::function<bool()>& stopRequested,
+                          const std::function<void(const std::string& name)>& found) {
+  // A folder that ends in an error part way keeps the names read before it, as each
+  // FindFirst listing would have given them before the same error.
+  FNames.Read(folder.empty() ? "." : folder);
+  const std::size_t count = FNames.Count();
+  for (const std::string& extension : extensions) {
+    const bool plain = IsPlainSuffix(extension);
+    if (!plain) {
+      FMask.clear();
+      FMask.push_back('*');
+      // FindFirst reads "*.*" as every name.
+      if (extension != ".*") FMask.append(extension);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view name = FNames.Name(i);
+      if (plain ? !EndsWith(name, extension) : !rtl::MatchesMask(name, FMask)) continue;
+      FName.assign(name);
+      found(FName);
+      if (stopRequested()) return true;
+    }
+  }
+  return false;
+}
+
+std::size_t TVisitedFolders::THash::operator()(const rtl::TFileId& id) const {
+  return static_cast<std::size_t>(id.Inode ^ (id.Device * 0x9E3779B97F4A7C15ull));
+}
+
+bool TVisitedFolders::Enter(const std::string& folder) {
+  const std::optional<rtl::TFileId> id = rtl::FolderIdOf(folder.empty() ? "." : folder);
+  return id && FEntered.insert(*id).second;
+}
+
+void AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue) {
+  rtl::TFolderNames names;
+  names.Read(folder.empty() ? "." : folder);
+  for (std::size_t i = 0; i < names.Count(); ++i) {
+    const std::string_view name = names.Name(i);
+    // FindFirst without faHidden passes over every name that begins with '.'.
+    if (name[0] == '.' || !names.MayBeFolder(i)) continue;
+    std::string path;
+    path.reserve(folder.size() + name.size() + 1);
+    path.append(folder).append(name).push_back('/');
+    if (visited.Enter(path)) queue.push_back(std::move(path));
+  }
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,1 +1,73 @@
 #pragma once
+
+#include "VantorBuild.h"
+#include "rtl/FileSearch.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+// Finds the entries of a folder whose names end with one of a list of extensions, exactly
+// as listing the folder once per extension with FindFirst(folder + "*" + extension) and every
+// attribute allowed would: extension by extension in the order given, each one's names in
+// the file system's order, a name that ends with two of the extensions once for each.
+// Folders, hidden names, links (dangling ones too), FIFOs and sockets are found when their
+// names match, as FindFirst finds them. The folder is read once, names only, and nothing is
+// looked up per entry; so a name whose entry goes while the folder is handed out is still
+// found, where FindFirst would pass it over.
+//
+// One scanner serves a whole search and keeps its buffers from folder to folder. It is not
+// re-entrant: found must not scan with the same scanner.
+class TFolderScanner {
+public:
+  // Reads folder (a path ending with '/'; "" is the current folder) and calls found(name)
+  // for each match, name without the folder and valid until found returns. After each
+  // match stopRequested() is asked; when it says true the scan ends there and Scan gives
+  // true. A folder that does not exist or cannot be read gives no match and false.
+  // Extensions (".pas") are compared without regard to ASCII case; a '*' or '?' in one is
+  // a mask character, as it is for FindFirst.
+  bool Scan(const std::string& folder, const std::vector<std::string>& extensions,
+            const std::function<bool()>& stopRequested, const std::function<void(const std::string& name)>& found);
+
+private:
+  rtl::TFolderNames FNames;
+  std::string FName;
+  std::string FMask;
+};
+
+// The folders that one search has entered, by device and inode, so that a folder reached
+// again (through a link, a link cycle, a bind mount) is read once: the first path that
+// enters it keeps it.
+//
+// The contract: each folder the search reads is entered once, before it is read, and a
+// folder whose entering gives false is neither read nor descended into. The caller enters
+// the search's root folders itself; AppendSubFolders enters the sub-folders it queues, so
+// that the queue never holds a folder twice. Memory grows by one entry per folder entered.
+class TVisitedFolders {
+public:
+  // True the first time the folder that folder leads to (links followed) is entered, false
+  // after that. False as well for a path that leads to no folder, or to one that cannot be
+  // looked at (gone, or a folder on the way that may not be searched): such a folder gives
+  // no names, and entering it later, once it is there, still works.
+  bool Enter(const std::string& folder);
+  std::size_t Count() const { return FEntered.size(); }
+
+private:
+  struct THash {
+    std::size_t operator()(const rtl::TFileId& id) const;
+  };
+  std::unordered_set<rtl::TFileId, THash> FEntered;
+};
+
+// Appends folder + name + "/" to queue for each sub-folder of folder (a path ending with
+// '/') that visited enters, in the file system's order: the entries FindFirst(folder + "*.*",
+// faDirectory) lists that are folders, so hidden names (".git") are passed over, and a link
+// that leads to a folder counts as one.
+void AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue);
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -188,6 +188,34 @@ TEST(FindFirst, EntriesThatGoWhileTheFolderIsListedArePassedOver) {
   EXPECT_EQ(searchRec.Name, first);
 }
 
+TEST(FolderNames, ReadsTheNamesFindFirstListsInTheSameOrder) {
+  const UnitFolder folder;
+  Names listed;
+  rtl::TSearchRec searchRec;
+  for (int found = rtl::FindFirst(folder.Path("*"), rtl::faAnyFile, searchRec); found == 0;
+       found = rtl::FindNext(searchRec))
+    listed.push_back(searchRec.Name);
+  rtl::TFolderNames names;
+  ASSERT_EQ(names.Read(folder.Path()), 0);
+  Names read;
+  for (std::size_t i = 0; i < names.Count(); ++i) {
+    read.emplace_back(names.Name(i));
+    if (read.back() == "Sub" || read.back() == "sub.pas" || read.back() == "dirlink") {
+      EXPECT_TRUE(names.MayBeFolder(i)) << read.back();
+    }
+  }
+  EXPECT_EQ(read, listed);
+
+  TempFolder small;
+  small.Write("Only.pas", "unit Only;\n");
+  ASSERT_EQ(names.Read(small.Path()), 0);
+  ASSERT_EQ(names.Count(), 1u) << "nothing is left of the folder read before";
+  EXPECT_EQ(names.Name(0), "Only.pas");
+  EXPECT_EQ(names.Read(folder.Path("Missing")), ENOENT);
+  EXPECT_EQ(names.Count(), 0u);
+  EXPECT_EQ(names.Read(folder.Path("Unit1.pas")), ENOTDIR);
+}
+
 // The obvious matcher: characters as the fast one counts them, '*' tried at every length.
 std::vector<std::string> Characters(const std::string& text) {
   std::vector<std::string> result;
