@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     const std::string file = (folder / (std::string(shape.name) + ".pas")).string();
     std::ofstream(file, std::ios::binary) << shape.text;
     for (vantor::TUsesPart part : {vantor::upInterface, vantor::upImplementation}) {
-      host::Ide ide;
+      // The editor's default margin, not the one a user stored, so that runs compare.
+      host::IdeOptions options;
+      options.RightMargin = 80;
+      host::Ide ide(options);
       ide.OpenFile(file);
       host::TextDocument& document = ide.Buffer(file).Document();
       std::vector<double> times;

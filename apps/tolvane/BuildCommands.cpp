@@ -5,7 +5,7 @@ namespace {
 
 tolvane::CommandTable AllCommands() {
   tolvane::CommandTable all;
-  for (tolvane::CommandTable group : {ScannerCommands(), EditCommands(), ConfigCommands(), WindowCommands()})
+  for (tolvane::CommandTable group : {ScannerCommands(), EditCommands(), ConfigCommands(), EnvCommands(), WindowCommands()})
     all.insert(all.end(), group.begin(), group.end());
   return all;
 }

@@ -10,6 +10,7 @@ namespace vantor::inline VANTOR_BUILD_NS {
 tolvane::CommandTable ScannerCommands();
 tolvane::CommandTable EditCommands();
 tolvane::CommandTable ConfigCommands();
+tolvane::CommandTable EnvCommands();
 // Their runs load the window commands' module.
 tolvane::CommandTable WindowCommands();
 

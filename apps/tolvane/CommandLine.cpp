@@ -15,6 +15,17 @@ int Report(const std::string& message) {
   return 1;
 }
 
+std::string WithEscapedLineBreaks(const std::string& value) {
+  std::string line;
+  for (char c : value) {
+    if (c == '\n') line += "\\n";
+    else if (c == '\r') line += "\\r";
+    else if (c == '\\' && value.find_first_of("\r\n") != std::string::npos) line += "\\\\";
+    else line += c;
+  }
+  return line;
+}
+
 std::optional<std::string> ParsedArgs::Value(const std::string& option) const {
   auto it = FOptions.find(option);
   if (it == FOptions.end() || it->second.empty()) return std::nullopt;

@@ -63,6 +63,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
 // command that did its work but reports one.
 int Report(const std::string& message);
 
+// A stored value on its line: a line break that another program stored is shown as \n
+// (a backslash as \\), so that it cannot pass for a line of its own.
+std::string WithEscapedLineBreaks(const std::string& value);
+
 // One command; its help is made from its parts (UsageText).
 struct Command {
   const char* name;

@@ -16,19 +16,7 @@ namespace {
 using tolvane::ParsedArgs;
 using tolvane::Report;
 using tolvane::UsageError;
-
-// A value on its line: a line break stored by another program is shown as \n (a backslash
-// as \\), so that it cannot pass for a line of its own.
-std::string WithEscapedLineBreaks(const std::string& value) {
-  std::string line;
-  for (char c : value) {
-    if (c == '\n') line += "\\n";
-    else if (c == '\r') line += "\\r";
-    else if (c == '\\' && value.find_first_of("\r\n") != std::string::npos) line += "\\\\";
-    else line += c;
-  }
-  return line;
-}
+using tolvane::WithEscapedLineBreaks;
 
 bool IsSizeName(const std::string& name) {
   auto endsWith = [&](const std::string& suffix) {

@@ -304,7 +304,8 @@ tolvane::CommandTable EditCommands() {
          "program or library (also .lpr, .pp), and any .dpr, is a program and\n"
          "has its single clause"},
         {"--cursor", true, "L:C", "the editor's cursor, line and column from 1 (default 1:1)"},
-        {"--margin", true, "N", "the editor's right margin (default 80)"},
+        {"--margin", true, "N", "the editor's right margin (default: the IDE's RightMargin,\n"
+                                 "80 unless 'tolvane env' stored another)"},
         {"--answer", true, "yes|no|cancel",
          "the answer to the next question (any case); the questions left are\n"
          "asked on the terminal, or answered no without one",

@@ -1,5 +1,7 @@
 #include "NameSuggestion.h"
 
+#include "rtl/TextCase.h"
+
 #include <algorithm>
 
 namespace tolvane {
@@ -50,8 +52,9 @@ std::vector<std::string> NearestNames(const std::string& typed, const std::vecto
   return nearest;
 }
 
-std::string DidYouMean(const std::string& typed, const std::vector<std::string>& names) {
-  const std::vector<std::string> nearest = NearestNames(typed, names);
+namespace {
+
+std::string Suggestion(const std::vector<std::string>& nearest) {
   if (nearest.empty()) return "";
   std::string text = "; did you mean ";
   for (std::size_t i = 0; i < nearest.size(); ++i) {
@@ -59,6 +62,21 @@ std::string DidYouMean(const std::string& typed, const std::vector<std::string>&
     text += "'" + nearest[i] + "'";
   }
   return text + "?";
+}
+
+} // namespace
+
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& names) {
+  return Suggestion(NearestNames(typed, names));
+}
+
+std::string DidYouMeanAnyCase(const std::string& typed, const std::vector<std::string>& names) {
+  std::vector<std::string> lowered;
+  for (const std::string& name : names) lowered.push_back(rtl::LowerCase(name));
+  std::vector<std::string> nearest;
+  for (const std::string& match : NearestNames(rtl::LowerCase(typed), lowered))
+    nearest.push_back(names[std::find(lowered.begin(), lowered.end(), match) - lowered.begin()]);
+  return Suggestion(nearest);
 }
 
 } // namespace tolvane

@@ -12,5 +12,8 @@ std::vector<std::string> NearestNames(const std::string& typed, const std::vecto
 
 // "; did you mean 'add-unit'?" for the nearest names, or "" when there are none.
 std::string DidYouMean(const std::string& typed, const std::vector<std::string>& names);
+// The same for names that are one whatever their letters' case (RightMargin, rightmargin):
+// found in small letters, told as spelled.
+std::string DidYouMeanAnyCase(const std::string& typed, const std::vector<std::string>& names);
 
 } // namespace tolvane

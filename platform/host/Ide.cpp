@@ -23,15 +23,22 @@ vcl::TMenuItem* FindItem(vcl::TMenuItem* parent, const std::string& name) {
   return nullptr;
 }
 
+IdeOptions WithStoredMargin(IdeOptions options, const EnvironmentOptions& stored) {
+  if (!options.RightMargin) options.RightMargin = stored.RightMargin();
+  return options;
+}
+
 } // namespace
 
 Ide::Ide(IdeOptions options)
-    : FOptions(std::move(options)), FApplication(std::make_unique<vcl::TApplication>()),
+    : FStoredEnvironment(EnvironmentOptions::Read()),
+      FOptions(WithStoredMargin(std::move(options), FStoredEnvironment)),
+      FApplication(std::make_unique<vcl::TApplication>()),
       FActionList(std::make_unique<vcl::TActionList>(nullptr)), FImageList(std::make_unique<vcl::TImageList>(nullptr)),
       FMainMenu(std::make_unique<vcl::TMainMenu>(nullptr)), FServices(new TIdeServices(this)),
       FToolServices(FOptions.ToolServices ? new TToolServices(this) : nullptr),
       FKeys(FCommands, [this](const std::string& name) { return FindMenuItem(name); }),
-      FModules(this, FOptions.RightMargin),
+      FModules(this, *FOptions.RightMargin),
       FAddins(FServices.Get(), FWizards, FCommands, [this](const AddinLibrary& library) {
         return SweepCodeOf(library, {FWizards, FKeys, *FActionList, *FMainMenu->Items()});
       }) {
@@ -42,6 +49,8 @@ Ide::Ide(IdeOptions options)
   FActionList->SetName("ActionList");
   FImageList->SetName("ImageList");
   FMainMenu->SetName("MainMenu");
+  for (const EnvironmentValue& value : FStoredEnvironment.Values())
+    if (value.Stored && !value.Option->Integer) FEnvironment.SetOptionValue(value.Option->Name, value.Text);
   BuildMainMenu();
   FGlobals.Publish(FServices.Get(), FToolServices.Get(), FApplication.get());
 }

@@ -3,6 +3,7 @@
 #include "host/AddinLoader.h"
 #include "host/CommandRunner.h"
 #include "host/EditPositions.h"
+#include "host/EnvironmentOptions.h"
 #include "host/HostGlobals.h"
 #include "host/KeyMaps.h"
 #include "host/OpenModules.h"
@@ -53,7 +54,8 @@ struct IdeOptions {
       {"FileNewItem", "&New"},           {"FileOpenItem", "&Open..."},   {"FileClosedFilesItem", "&Reopen"},
       {"FileSaveItem", "&Save"},         {"FileSaveAsItem", "Save &As..."}, {"FileCloseItem", "&Close"},
       {"FileExitItem", "E&xit"}};
-  int32_t RightMargin = 80;
+  // The buffers' right margin; without a value, the user's stored RightMargin, else 80.
+  std::optional<int32_t> RightMargin;
 };
 
 struct ToolMessage {
@@ -73,6 +75,10 @@ struct ToolMessage {
 //
 // Commands (actions, menu items, wizards, keys) run through the command runner: what they
 // throw is reported as the IDE reports errors and never leaves the host.
+//
+// The environment options start as the user stored them (EnvironmentOptions); an
+// unreadable store leaves the defaults. SetEnvironmentOption changes them for this IDE
+// only: storing is EnvironmentOptions::Store.
 class Ide {
 public:
   explicit Ide(IdeOptions options = {});
@@ -157,6 +163,7 @@ private:
   void BuildMainMenu();
 
   HostGlobals FGlobals; // first: claims the process's one host before anything is made
+  EnvironmentOptions FStoredEnvironment; // before FOptions, whose margin it may give
   IdeOptions FOptions;
   std::unique_ptr<vcl::TApplication> FApplication; // owns the main form, which owns the actions
   std::unique_ptr<vcl::TActionList> FActionList;

@@ -45,7 +45,7 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
     Words expected;
   };
   const Row rows[] = {
-      {{""}, {"add-unit", "config", "configure", "help", "tokens", "uses"}},
+      {{""}, {"add-unit", "config", "configure", "env", "help", "tokens", "uses"}},
       {{"con"}, {"config", "configure"}},
       {{"-"}, {"--build", "--help", "--version"}},
       {{"--build", ""}, {"60", "90"}},
@@ -59,6 +59,8 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
       {{"uses", "--build=60", "--u"}, {"--unit"}},
       {{"add-unit", "Alpha.pas", "--answer", "c"}, {"cancel"}},
       {{"config", "g"}, {"get"}},
+      {{"env", ""}, {"get", "list", "set"}},
+      {{"env", "set", ""}, {}},
       {{"tokens", "Al"}, {"Alpha.pas", "Alpine.dpr", "Alps"}},
       {{"tokens", "--raw", "My"}, {"My Unit.pas"}},
       {{"add-unit", "Alpha.pas", "Alpi"}, {"Alpine.dpr"}},

@@ -24,7 +24,7 @@ TEST(WindowlessCli, CommandsThatShowNoWindowDoNotLoadTheWindowSystem) {
   const std::string unit = WriteTempFile("Windowless.pas", "unit U;\ninterface\nuses A;\nimplementation\nend.\n");
   const std::vector<std::vector<std::string>> commands = {
       {"tokens", unit}, {"uses", unit}, {"add-unit", unit, "B"}, {"config", "list"}, {"config", "get", "FindExtensions"},
-      {"--help"},
+      {"env", "list"}, {"env", "set", "RightMargin", "100"}, {"--help"},
   };
   for (const auto& command : commands) {
     const std::string loaded = LoadedFiles(command);

@@ -1,5 +1,8 @@
 // The main of test programs that show windows: they run on the offscreen platform, so they
-// need no display, and the application object lives as long as the tests.
+// need no display, and the application object lives as long as the tests. As in
+// TestMain.cpp, the run has a configuration home of its own.
+#include "TempConfigHome.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,5 +11,6 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  const TempConfigHome home;
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 
 #include "MoveCheck.h"
 #include "ScriptedUser.h"
+#include "TempConfigHome.h"
 
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
     std::cout << "skipped: no source tree at " << root << " (Debian's fpc-source package puts one there)\n";
     return 77;
   }
+  // The hosts read a hive of the check's own, not the user's environment options.
+  const TempConfigHome home;
   // Confirms every move and declines the clipboard.
   ScriptedUser user;
   user.OnBox = [](const vcl::TMessageBoxRequest& request) {

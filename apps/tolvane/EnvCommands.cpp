@@ -1,0 +1,121 @@
+#include "BuildCommands.h"
+
+#include "NameSuggestion.h"
+#include "host/EnvironmentOptions.h"
+#include "rtl/Exceptions.h"
+
+#include <iostream>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+using host::EnvironmentOptions;
+using tolvane::ParsedArgs;
+using tolvane::Report;
+using tolvane::UsageError;
+using tolvane::WithEscapedLineBreaks;
+
+// The option the user named, case ignored; a usage error that names the known ones
+// otherwise.
+const host::EnvironmentOptionInfo& NamedOption(const std::string& typed) {
+  if (const host::EnvironmentOptionInfo* option = EnvironmentOptions::Find(typed)) return *option;
+  std::vector<std::string> names;
+  std::string known;
+  for (const host::EnvironmentOptionInfo& option : EnvironmentOptions::Known()) {
+    names.push_back(option.Name);
+    known += (known.empty() ? "" : ", ") + option.Name;
+  }
+  const std::string message = "the IDE has no environment option '" + typed + "' (it has " + known + ")";
+  const std::string suggestion = tolvane::DidYouMeanAnyCase(typed, names);
+  if (suggestion.empty()) throw UsageError(message);
+  throw tolvane::SuggestedFixError(message + suggestion);
+}
+
+// Each option as the IDE takes it, in the host's order; those not stored with their
+// defaults, marked as such. A stored value that is passed over is told.
+int RunEnvList(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() != 1) throw UsageError("'env list' takes no NAME");
+  const EnvironmentOptions options = EnvironmentOptions::Read();
+  if (!options.Unreadable().empty()) return Report(options.Unreadable());
+  bool allTaken = true;
+  for (const host::EnvironmentValue& value : options.Values()) {
+    out << value.Option->Name << '=' << WithEscapedLineBreaks(value.Text) << (value.Stored ? "\n" : " (default)\n");
+    if (!value.Ignored.empty()) {
+      Report(value.Ignored + "; the IDE takes the default");
+      allTaken = false;
+    }
+  }
+  return allTaken ? 0 : 1;
+}
+
+// The value the IDE takes; a default is told as such on standard error, so that standard
+// output holds the value alone.
+int RunEnvGet(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() != 2) throw UsageError("'env get' takes one NAME");
+  const host::EnvironmentOptionInfo& option = NamedOption(args.Operands()[1]);
+  const EnvironmentOptions options = EnvironmentOptions::Read();
+  if (!options.Unreadable().empty()) return Report(options.Unreadable());
+  const host::EnvironmentValue& value = options.Value(option.Name);
+  out << WithEscapedLineBreaks(value.Text) << '\n';
+  if (!value.Ignored.empty()) return Report(value.Ignored + "; the IDE takes the default");
+  if (!value.Stored) std::cerr << "tolvane: " << option.Name << " is not set; this is its default\n";
+  return 0;
+}
+
+int RunEnvSet(const ParsedArgs& args, std::ostream&) {
+  if (args.Operands().size() != 3) throw UsageError("'env set' takes a NAME and a VALUE");
+  const host::EnvironmentOptionInfo& option = NamedOption(args.Operands()[1]);
+  const std::string& value = args.Operands()[2];
+  // A listing shows NAME=VALUE a line each.
+  if (value.find_first_of("\r\n") != std::string::npos) throw UsageError("VALUE must be one line");
+  if (const std::string why = EnvironmentOptions::CheckValue(option, value); !why.empty()) throw UsageError(why);
+  EnvironmentOptions::Store(option.Name, value);
+  return 0;
+}
+
+int RunEnv(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().empty()) throw UsageError("expected list, get NAME or set NAME VALUE");
+  const std::string& action = args.Operands()[0];
+  try {
+    if (action == "list") return RunEnvList(args, out);
+    if (action == "get") return RunEnvGet(args, out);
+    if (action == "set") return RunEnvSet(args, out);
+  } catch (const rtl::ERegistryException& e) {
+    return Report(e.Message());
+  }
+  throw UsageError("unknown action '" + action + "'; expected list, get or set");
+}
+
+} // namespace
+
+tolvane::CommandTable EnvCommands() {
+  return {
+    {"env", "show or change the IDE's environment options",
+     {"list", "get NAME", "set NAME VALUE"},
+     "The environment options of the IDE that runs the commands (and that the add-in reads)\n"
+     "are kept per user as the values of the registry key \\Software\\Tolvane\\IDE\\Environment,\n"
+     "in $XDG_CONFIG_HOME/tolvane/registry.json (see 'tolvane config --help'):\n"
+     "\n"
+     "  LibraryPath    the library path, folders separated by ';' (default empty)\n"
+     "  BrowsingPath   the browsing path, folders separated by ';' (default empty)\n"
+     "  RightMargin    the editor's right margin, a whole number from 1 to 1024 (default\n"
+     "                 80); add-unit's --margin takes its place for one run\n"
+     "\n"
+     "NAME is found without regard to case.\n"
+     "\n"
+     "  list    every option as NAME=VALUE; one that is not stored shows the default the\n"
+     "          IDE takes, marked \" (default)\"\n"
+     "  get     one option's value; for one that is not stored, its default (told on\n"
+     "          standard error)\n"
+     "  set     stores one option, creating the key\n",
+     {},
+     RunEnv,
+     "A stored value the IDE cannot take (a RightMargin of 0, a path stored as a number) is\n"
+     "passed over for the default, and list and get tell so.\n"
+     "\n"
+     "Exit status 1 when the options cannot be read or written or a stored value is passed\n"
+     "over, 2 for a usage error.\n"},
+  };
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,0 +1,13 @@
+// The main of the test programs. The whole run has a configuration home of its own, so
+// that nothing a test makes (an IDE host reads the user's environment options) and no
+// program it starts (they inherit XDG_CONFIG_HOME) reads or writes the user's registry;
+// a test that needs a hive in a known state makes its own TempConfigHome.
+#include "TempConfigHome.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const TempConfigHome home;
+  return RUN_ALL_TESTS();
+}
