@@ -14,7 +14,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -72,12 +73,25 @@ QButtonGroup& RadioSetOf(QWidget& parent) {
 // The list box's view. It tells which changes of the current row and the selection the user
 // made (one call of OnUserChange for each mouse or key action that changed something), and
 // keeps a scroll that was asked for before it was shown until it is.
-class TListBoxView : public QListView {
+//
+// A table of one column without headers or grid: its rows, all of one height, are placed
+// by their count alone, where a list view places each row (a million of them for every
+// change of the rows, before it can scroll to one).
+class TListBoxView : public QTableView {
 public:
   TListBoxView() {
     setModel(new TListBoxModel(this));
-    // Every row as high as one (Qt measures the last), so that no other row is measured.
-    setUniformItemSizes(true);
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    FitRowsToFont();
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setSelectionBehavior(SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerItem);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -104,30 +118,43 @@ public:
   std::function<void()> OnUserChange;
 
 protected:
+  void changeEvent(QEvent* event) override {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitRowsToFont();
+  }
+  // A list's Home and End go to its first and last rows, not to a row's first and last cells.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome && model()->rowCount() > 0) return model()->index(0, 0);
+    if (action == MoveEnd && model()->rowCount() > 0) return model()->index(model()->rowCount() - 1, 0);
+    return QTableView::moveCursor(action, modifiers);
+  }
   void showEvent(QShowEvent* event) override {
-    QListView::showEvent(event);
+    QTableView::showEvent(event);
     if (!FPendingScroll) return;
     doItemsLayout();
     scrollTo(Row(FPendingScroll->row), FPendingScroll->hint);
     FPendingScroll.reset();
   }
   void mousePressEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QListView::mousePressEvent(event); });
+    AsTheUser([&] { QTableView::mousePressEvent(event); });
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QListView::mouseMoveEvent(event); });
+    AsTheUser([&] { QTableView::mouseMoveEvent(event); });
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QListView::mouseReleaseEvent(event); });
+    AsTheUser([&] { QTableView::mouseReleaseEvent(event); });
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QListView::mouseDoubleClickEvent(event); });
+    AsTheUser([&] { QTableView::mouseDoubleClickEvent(event); });
   }
   void keyPressEvent(QKeyEvent* event) override {
-    AsTheUser([&] { QListView::keyPressEvent(event); });
+    AsTheUser([&] { QTableView::keyPressEvent(event); });
   }
 
 private:
+  // A row as high as the font's line, as a list's rows are.
+  void FitRowsToFont() { verticalHeader()->setDefaultSectionSize(fontMetrics().height()); }
+
   template <class F> void AsTheUser(F action) {
     if (FUserActing) {
       action();
