@@ -16,12 +16,17 @@ struct TBuildTraits {
   const char* rootMacro;     // the macro of the IDE's root folder in its search paths
   bool projectSearchDescends; // Find Project descends into sub-directories itself, rather
                               // than offering to add them with a directory
+  const char* libraryKey;     // the IDE's own registry key of library paths, or null
+  bool fullPathInEditBox;     // the search dialogs show the path in a focusable read-only
+                              // box (else a label)
+  bool selectsInnerMatch;     // with no name that begins with the typed text, the search
+                              // dialogs select the first listed name
 };
 
 // The builds there are, each with its traits.
 inline constexpr TBuildTraits kBuilds[] = {
-    {90, true, "Vantor70", false, "$(BDS)", true},
-    {60, false, "Vantor60", true, "$(DELPHI)", false},
+    {90, true, "Vantor70", false, "$(BDS)", true, "\\Software\\Borland\\BDS\\3.0\\Library", true, true},
+    {60, false, "Vantor60", true, "$(DELPHI)", false, nullptr, false, false},
 };
 
 inline constexpr int kBuildCount = static_cast<int>(sizeof kBuilds / sizeof kBuilds[0]);

@@ -10,6 +10,7 @@
 #include "shell/uConfigureCommand.h"
 #include "shell/uMainResources.h"
 #include "shell/uVantorKeyb.h"
+#include "unitsearch/uUnitFinder.h"
 #include "vcl/Actions.h"
 #include "vcl/ActionList.h"
 #include "vcl/Application.h"
@@ -205,7 +206,7 @@ TWizardState TExpert::GetState() { return 0; }
 void TExpert::Execute() {}
 
 // The commands come with their dialogs; until then they do nothing.
-void TExpert::FindUnitExecute(rtl::TObject*) {}
+void TExpert::FindUnitExecute(rtl::TObject*) { ExecuteFindUnit(); }
 void TExpert::AddUnitExecute(rtl::TObject*) {}
 void TExpert::FindProjectExecute(rtl::TObject*) {}
 void TExpert::RenameUnitExecute(rtl::TObject*) {}

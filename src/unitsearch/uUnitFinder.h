@@ -1,1 +1,179 @@
 #pragma once
+
+#include "VantorBuild.h"
+#include "rtl/StringList.h"
+#include "rtl/SyncObjs.h"
+#include "rtl/Thread.h"
+#include "unitsearch/NameStore.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+class TFrmUnitFinder;
+
+// The background search of one dialog: lists the dialog's folders for files of its
+// extensions and adds each to the dialog's store, then refreshes the dialog's list and
+// caption on the dialog's thread. The dialog owns it and frees it in StopSearch.
+class TVantorsThread : public rtl::TThread {
+public:
+  explicit TVantorsThread(TFrmUnitFinder* finder);
+
+protected:
+  void Execute() override;
+
+private:
+  void Search();
+  void RefreshList();
+  void SearchDone();
+
+  TFrmUnitFinder* FFinder;
+};
+
+// What a search reads of the IDE and the settings. The dialog gathers it on its own thread
+// as the search starts, so the search thread never calls into the IDE or the window
+// system, and sees exactly what the dialog's operations gave.
+struct TSearchPlan {
+  std::vector<std::string> Folders;    // each ending with '/'
+  bool SubFolders = false;              // descend, breadth first
+  std::vector<std::string> Extensions; // lower case, sorted
+  std::vector<std::string> ModuleFiles; // the active project's, in its order
+  std::string ProjectFile;              // the active project's file; empty without one
+  bool KeepExtension = true;
+  std::string Failure;                  // why the plan could not be made; the search reports it
+};
+
+// The path under the edit box: a read-only box that can take the focus, or a label.
+using TFullPathControl = std::conditional_t<kBuild.fullPathInEditBox, vcl::TEdit, vcl::TLabel>;
+
+// The Find Unit dialog, and the base of the other search dialogs, which change the search
+// only through the virtual operations. The user types part of a name; the list shows every
+// name found so far that contains it, selects and completes the first that begins with it,
+// and OK gives the full paths of the selected entries in SelectedFiles.
+//
+// Make the dialogs with NewFinder: the search starts once the dialog is whole, so that it
+// runs the operations of the dialog's own class. Deleting a dialog stops its search before
+// any part of it goes.
+class TFrmUnitFinder : public vcl::TForm {
+public:
+  explicit TFrmUnitFinder(vcl::TComponent* owner);
+  ~TFrmUnitFinder() override;
+  void operator delete(TFrmUnitFinder* finder, std::destroying_delete_t);
+
+  // The remembered size, then the search: what the class-library constructor would do last,
+  // done once the most derived class is built.
+  void AfterConstruction();
+  // The search stopped and the size kept, while the whole dialog still exists: the search
+  // may be running the operations of the most derived class, and the size is kept under
+  // its class name. Deleting the dialog calls it.
+  void BeforeDestruction();
+
+  // The operations that steer the search, in this order.
+  virtual std::string GetTitle();
+  virtual void GetExtensions(rtl::TStringList& list);
+  virtual void GetSearchDirs(rtl::TStringList& list);
+  // Consulted only where the build's dialogs descend into sub-folders.
+  virtual bool SearchSubDirs();
+  virtual bool IncludeBrowsingPath();
+  virtual bool AcceptTypedName();
+  virtual bool KeepExtension();
+  virtual void AddProjectFile();
+
+  // The dialog's class name, which keys its remembered size.
+  virtual std::string ClassName() const;
+
+  void StartSearch();
+  void StopSearch();
+  // Called on the search thread; folder ends with '/'.
+  void AddFile(const std::string& fileName, const std::string& folder);
+
+  void ApplyFilter(const std::string& text);
+  void FillList(const std::string& text);
+  void SetEditText(const std::string& text);
+  void ShowFullPath();
+  void UpdateOKButton();
+  void LoadWindowSize();
+  void SaveWindowSize();
+  // The first entry of list equal to name (ASCII case ignored), walking from the start; -1.
+  static int IndexOfName(const std::string& name, const rtl::TStringList& list);
+
+  // The text of a row of lbUnits, and the full path of the file it names.
+  std::string ListedName(int row) const;
+  std::string ListedPath(int row) const;
+  // The root folder of the IDE, as the search expands its macro.
+  const std::string& RootDir() const { return FRootDir; }
+  // What the search has found so far, in the store's order: the number of entries, and each
+  // one's display name and full path.
+  int FoundCount() const;
+  std::string FoundName(int index) const;
+  std::string FoundPath(int index) const;
+  // Whether a search thread exists and has not finished.
+  bool Searching() const;
+
+  void WMSizing(int edge, vcl::TRect& rect) override;
+
+  void edUnitNameChange(rtl::TObject* sender);
+  void edUnitNameKeyDown(rtl::TObject* sender, std::uint16_t& key, vcl::TShiftState shift);
+  void lbUnitsClick(rtl::TObject* sender);
+  void lbUnitsDblClick(rtl::TObject* sender);
+  void btnOKClick(rtl::TObject* sender);
+  void FormResize(rtl::TObject* sender);
+  void lblFullPathEnter(rtl::TObject* sender);
+
+  vcl::TEdit* edUnitName;
+  TFullPathControl* lblFullPath;
+  vcl::TListBox* lbUnits;
+  vcl::TButton* btnOK;
+  vcl::TButton* btnCancel;
+
+  // Filled by OK: the full path of each chosen entry, in list order.
+  rtl::TStringList SelectedFiles;
+
+protected:
+  // The active project's file, its modules' files and "UnitDir", as the search reads them.
+  std::string ActiveProjectFile() const;
+
+  // FNames holds the name of every file found, sorted without regard to case, and the file
+  // it was found as; FPaths[i] is the full path of FNames[i]. FLock guards both.
+  TNameStore FNames;
+  TStorePaths FPaths{FNames};
+  mutable rtl::TCriticalSection FLock;
+  std::string FRootDir;
+  std::unique_ptr<TVantorsThread> FThread;
+  bool FAutoComplete = false;
+
+private:
+  friend class TVantorsThread;
+
+  TSearchPlan MakePlan();
+  void SetFullPath(const std::string& text);
+
+  TSearchPlan FPlan;
+  // The store's entries that lbUnits lists, row by row.
+  std::vector<TNameStore::TEntryId> FListed;
+  // The first row that begins with the text FillList was given; -1 for none.
+  int FFirstPrefixRow = -1;
+  // The size the dialog opened with, which needs no keeping.
+  int FOpenedWidth = 0;
+  int FOpenedHeight = 0;
+};
+
+// A search dialog of class T, whole and searching.
+template <class T, class... Args> std::unique_ptr<T> NewFinder(Args&&... args) {
+  static_assert(std::is_base_of_v<TFrmUnitFinder, T>, "NewFinder makes search dialogs");
+  std::unique_ptr<T> finder(new T(std::forward<Args>(args)...));
+  finder->AfterConstruction();
+  return finder;
+}
+
+// The Find Unit command: the dialog, then each chosen file opened and shown, in order.
+void ExecuteFindUnit();
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,4 +1,6 @@
 // The add-in libraries as the IDE loads them: the real .so of each build in the real host.
+#include "ScriptedUser.h"
+#include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/AddinLibrary.h"
 #include "host/Ide.h"
@@ -10,6 +12,7 @@
 #include "vcl/ImageList.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
+#include "vcl/Forms.h"
 #include "vcl/ShortCut.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +220,7 @@ TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
 }
 
 TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
+  const TempConfigHome home;
   CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
@@ -236,7 +240,15 @@ TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
     EXPECT_NE(ide.FindMenuItem(bindings[i].MenuItemName), nullptr);
   }
   EXPECT_EQ(vcl::ShortCutToText(bindings[1].Keys[0]), "Alt+F11");
+  ScriptedUser user;
+  std::string opened;
+  user.OnForm = [&](vcl::TForm& form) {
+    opened = form.Caption();
+    form.SetModalResult(vcl::mrCancel);
+  };
   EXPECT_TRUE(ide.PressKey(bindings[0].Keys[0]));
+  EXPECT_EQ(user.FormsShown, 1);
+  EXPECT_EQ(opened.substr(0, 9), "Find Unit") << "Ctrl+U opens the Find Unit dialog";
   EXPECT_FALSE(ide.PressKey(vcl::ShortCut(0x52, vcl::ssCtrl))) << "Rename Unit has no key";
   EXPECT_TRUE(ide.Errors().empty());
 }
