@@ -193,4 +193,51 @@ std::string DefaultBuild() {
   return numbers.substr(0, numbers.find(' '));
 }
 
+namespace {
+
+// The length of the UTF-8 character at text[at], or 0 for a byte that begins none.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5                 ? 4
+                                                                           : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+  const auto second = length > 1 ? static_cast<unsigned char>(text[at + 1]) : 0;
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90))
+    return 0;
+  return length;
+}
+
+} // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::size_t length = Utf8Length(text, at);
+    if (length == 0) {
+      json += "\\uFFFD";
+      ++at;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      json += "\\u00";
+      json += kHex[(c >> 4) & 0xF];
+      json += kHex[c & 0xF];
+    } else {
+      json.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return json + '"';
+}
+
 } // namespace tolvane

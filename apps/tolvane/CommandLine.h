@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane {
@@ -66,6 +67,10 @@ int Report(const std::string& message);
 // A stored value on its line: a line break that another program stored is shown as \n
 // (a backslash as \\), so that it cannot pass for a line of its own.
 std::string WithEscapedLineBreaks(const std::string& value);
+
+// text as a JSON string, quotes included. JSON is UTF-8: a byte that is not part of a UTF-8
+// character shows as U+FFFD.
+std::string JsonString(std::string_view text);
 
 // One command; its help is made from its parts (UsageText).
 struct Command {

@@ -10,6 +10,10 @@ int RunConfigure(const tolvane::ParsedArgs& args, std::ostream& out) {
   return tolvane::RunWindowCommand(kVantorBuild, "configure", args, out);
 }
 
+int RunFindUnit(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "find-unit", args, out);
+}
+
 } // namespace
 
 tolvane::CommandTable WindowCommands() {
@@ -24,6 +28,25 @@ tolvane::CommandTable WindowCommands() {
      {{"--extensions", true, "TEXT", "what the user types into the dialog (may be empty)", false, true}},
      RunConfigure,
      "Exit status 1 when the setting cannot be saved.\n"},
+    {"find-unit", "list the units the Find Unit dialog finds, as QUERY is typed into it",
+     {"[QUERY]"},
+     "Runs the Find Unit dialog's search to its end, on an offscreen screen, over the IDE's\n"
+     "configuration: the environment options LibraryPath and BrowsingPath (see tolvane env),\n"
+     "the IDE's own library key in the newer build, the active project opened from --project\n"
+     "(its folder, its UnitDir and its modules) and the setting FindExtensions. Then it types\n"
+     "QUERY into the dialog as a user would and prints what the list shows, one entry a line:\n"
+     "'*' or a blank (the entry the dialog selects), a blank, the name, a tab, the full path.\n"
+     "Without QUERY it prints every file found, in the dialog's order. Relative folders of the\n"
+     "paths are taken from the current folder.\n",
+     {{"--project", true, "FILE", "the active project: a .dpr, .dpk or .bpg file"},
+      {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';')"},
+      {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath"},
+      {"--extensions", true, "LIST", "in place of FindExtensions: a comma list such as .pas,.inc"},
+      {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}; bytes of a name that are not\n"
+                            "UTF-8 show as U+FFFD there"}},
+     RunFindUnit,
+     "Exit status 1 when the search failed (the dialog's error box is told on standard error);\n"
+     "what was found until then is printed. 2 for a project that cannot be read.\n"},
   };
 }
 

@@ -2,9 +2,12 @@
 #include "WindowCommands.h"
 
 #include "VantorBuild.h"
+#include "host/Ide.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
 #include "shell/uConfigureCommand.h"
 #include "shell/uSettings.h"
+#include "unitsearch/uUnitFinder.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
@@ -19,6 +22,13 @@ namespace {
 using tolvane::ParsedArgs;
 using tolvane::Report;
 using tolvane::UsageError;
+
+std::unique_ptr<QCoreApplication> OffscreenApplication() {
+  static int argc = 1;
+  static char name[] = "tolvane";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QApplication>(argc, argv);
+}
 
 // The user at the Configure dialog: types the text into the edit box and presses OK. A
 // message box is passed on to standard error.
@@ -59,12 +69,7 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TConfigureUser user(*text);
-  const tolvane::TCommandSession session(user, nullptr, [] {
-    static int argc = 1;
-    static char name[] = "tolvane";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-  });
+  const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   try {
     ExecuteConfigure();
   } catch (const rtl::ERegistryException& e) {
@@ -75,10 +80,110 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
   return 0;
 }
 
+// Nobody sits at the dialog: a message box is told on standard error, and counts as a
+// problem of the command.
+class TReportingUser : public vcl::TUserResponder {
+public:
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    Reported = true;
+    Report(request.Caption + ": " + request.Text);
+    return vcl::CancellingAnswer(request.Flags);
+  }
+  bool AnswerModalForm(vcl::TForm&) override { return false; }
+
+  bool Reported = false;
+};
+
+// The Find Unit dialog with the extensions of the command line in place of the setting's.
+class TCommandLineFinder : public TFrmUnitFinder {
+public:
+  explicit TCommandLineFinder(std::optional<std::string> extensions)
+      : TFrmUnitFinder(nullptr), FExtensions(std::move(extensions)) {}
+
+  void GetExtensions(rtl::TStringList& list) override {
+    if (FExtensions) list.SetCommaText(*FExtensions);
+    else TFrmUnitFinder::GetExtensions(list);
+  }
+
+private:
+  std::optional<std::string> FExtensions;
+};
+
+void WaitForTheSearch(const TFrmUnitFinder& finder) {
+  while (finder.Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  // The search's last procedures may be queued behind its end.
+  QCoreApplication::processEvents();
+}
+
+// What the user's typing does: each character replaces what the completion selected.
+void TypeInto(TFrmUnitFinder& finder, const std::string& query) {
+  for (std::size_t at = 0; at < query.size();) {
+    std::size_t length = 1;
+    while (at + length < query.size() && (static_cast<unsigned char>(query[at + length]) & 0xC0) == 0x80) ++length;
+    std::uint16_t key = 'A';
+    finder.edUnitNameKeyDown(finder.edUnitName, key, 0);
+    const std::string text = finder.edUnitName->Text();
+    finder.edUnitName->SetText(text.substr(0, static_cast<std::size_t>(finder.edUnitName->SelStart())) +
+                               query.substr(at, length));
+    at += length;
+  }
+}
+
+struct TListedEntry {
+  std::string name;
+  std::string path;
+  bool selected;
+};
+
+void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostream& out) {
+  if (!json) {
+    for (const TListedEntry& entry : entries)
+      out << (entry.selected ? '*' : ' ') << ' ' << entry.name << '\t' << entry.path << '\n';
+    return;
+  }
+  out << '[';
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    out << (i == 0 ? "" : ",") << "\n  {\"name\":" << tolvane::JsonString(entries[i].name)
+        << ",\"path\":" << tolvane::JsonString(entries[i].path)
+        << ",\"selected\":" << (entries[i].selected ? "true" : "false") << '}';
+  out << (entries.empty() ? "]\n" : "\n]\n");
+}
+
+int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
+  const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
+  const auto project = args.Value("--project");
+  if (project && !rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") &&
+      !rtl::HasFileExt(*project, ".bpg"))
+    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TReportingUser user;
+  const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
+  host::Ide ide;
+  if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+  if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+  if (project) ide.OpenFile(*project, false);
+
+  const auto finder = NewFinder<TCommandLineFinder>(args.Value("--extensions"));
+  WaitForTheSearch(*finder);
+  std::vector<TListedEntry> entries;
+  if (query.empty()) {
+    for (int i = 0; i < finder->FoundCount(); ++i) entries.push_back({finder->FoundName(i), finder->FoundPath(i), false});
+  } else {
+    TypeInto(*finder, query);
+    for (int row = 0; row < finder->lbUnits->Count(); ++row)
+      entries.push_back({finder->ListedName(row), finder->ListedPath(row), finder->lbUnits->Selected(row)});
+  }
+  PrintEntries(entries, args.Has("--json"), out);
+  return user.Reported ? 1 : 0;
+}
+
 } // namespace
 } // namespace vantor::inline VANTOR_BUILD_NS
 
 tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUILD)(const std::string& name) {
   if (name == "configure") return vantor::RunConfigure;
+  if (name == "find-unit") return vantor::RunFindUnit;
   return nullptr;
 }
