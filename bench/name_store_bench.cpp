@@ -4,13 +4,21 @@
 // floor), and for each text the first and the best filter. When fzf is installed,
 // `fzf --filter TEXT` runs over the same names (from a file on its standard input) and its
 // time is set beside ours; it reads and matches the whole list each time, as a process
-// must, and its matching is fuzzy where ours is a substring.
+// must, and its matching is fuzzy where ours is a substring. Last, the same names go into a
+// Find Unit dialog's store (offscreen) and a text is typed into its edit box key by key: each
+// keystroke is timed from the key to the list ready to paint (the filter, the list's rows,
+// the selection, the completion and the path shown), and then the paint.
 // Usage: name_store_bench [--repeat N] [NAMES]  (20 filter passes, 1000000 names unless given)
 #include "SourceFiles.h"
 
+#include "TempConfigHome.h"
+#include "host/Ide.h"
 #include "unitsearch/NameStore.h"
+#include "unitsearch/uUnitFinder.h"
 
 #include "rtl/TextCase.h"
+
+#include <QApplication>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -172,5 +180,34 @@ int main(int argc, char** argv) {
   }
   if (!haveFzf) std::printf("fzf not run (not installed, or no list file): its comparison skipped\n");
   if (listFile >= 0) std::filesystem::remove(list);
+
+  const TempConfigHome home;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  host::Ide ide;
+  const auto finder = vantor::NewFinder<vantor::TFrmUnitFinder>(nullptr);
+  while (finder->Searching()) QCoreApplication::processEvents();
+  for (const Input& input : inputs) finder->AddFile(input.fileName, folders[static_cast<std::size_t>(input.folder)]);
+  finder->Show();
+  QCoreApplication::processEvents();
+  for (const char* typed : {"utils", "sys", "e"}) {
+    finder->edUnitName->SetText("");
+    std::printf("typing \"%s\" into the Find Unit dialog over %d names:", typed, finder->FoundCount());
+    for (std::size_t length = 1; typed[length - 1] != '\0'; ++length) {
+      std::uint16_t key = 'A';
+      const auto begin = std::chrono::steady_clock::now();
+      finder->edUnitNameKeyDown(finder->edUnitName, key, 0);
+      const std::string text = finder->edUnitName->Text();
+      finder->edUnitName->SetText(text.substr(0, static_cast<std::size_t>(finder->edUnitName->SelStart())) +
+                                  typed[length - 1]);
+      const auto ready = std::chrono::steady_clock::now();
+      QCoreApplication::processEvents();
+      const auto painted = std::chrono::steady_clock::now();
+      std::printf(" %.2f ms (+%.2f ms paint, %d rows)",
+                  std::chrono::duration<double, std::milli>(ready - begin).count(),
+                  std::chrono::duration<double, std::milli>(painted - ready).count(), finder->lbUnits->Count());
+    }
+    std::printf("\n");
+  }
   return store.Count() == static_cast<int>(count) ? 0 : 1;
 }

@@ -5,10 +5,18 @@
 // /dev/null, and once more on one thread for reference. The folders are found once by a walk
 // that is not timed. After one pass each to warm the caches, the passes run ROUNDS times,
 // the walk and the scanner in turn; the best and the median are printed with the ratios and
-// the number of matches each found, which must agree.
+// the number of matches each found, which must agree. Last comes the whole search as the Find
+// Unit dialog runs it, every folder in its library path: its thread, the store, the refresh
+// and the caption at the end, from the search's start to its end (the dialog is made once,
+// as it opens before its search matters).
 // Usage: unit_search_bench [--rounds N] [ROOT]    (ROOT: /usr/share/fpcsrc, Debian's fpc-source)
 
+#include "TempConfigHome.h"
+#include "host/Ide.h"
 #include "unitsearch/DirectoryScan.h"
+#include "unitsearch/uUnitFinder.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -110,6 +118,21 @@ std::size_t OurScan(vantor::TFolderScanner& scanner, const std::vector<std::stri
   return matches.count;
 }
 
+// The Find Unit dialog with the benchmark's extensions in place of the setting's.
+class TBenchFinder : public vantor::TFrmUnitFinder {
+public:
+  TBenchFinder() : TFrmUnitFinder(nullptr) {}
+  void GetExtensions(rtl::TStringList& list) override { list.SetCommaText(".pas,.pp,.inc"); }
+};
+
+// The dialog's search started again and run to its end; the number of names in its store.
+int DialogSearch(vantor::TFrmUnitFinder& finder) {
+  finder.StartSearch();
+  // Polled rather than waited for, so that the figure is the search's and not a wait's.
+  while (finder.Searching()) QCoreApplication::processEvents();
+  return finder.FoundCount();
+}
+
 // fdfind (or fd, as some systems name it) on PATH, or "".
 std::string FindFd() {
   const char* path = std::getenv("PATH");
@@ -200,6 +223,7 @@ int main(int argc, char** argv) {
   bool agree = bareCount == ourCount;
 
   const std::string fd = FindFd();
+  Figures fdTimes;
   if (fd.empty()) {
     std::printf("fdfind              not found (apt-get install fd-find)\n");
   } else {
@@ -210,7 +234,7 @@ int main(int argc, char** argv) {
     }
     command.insert(command.end(), {"--", ".", root});
     bool ran = true;
-    const Figures fdTimes = Time(rounds, [&] { ran = Run(command) && ran; })[0];
+    fdTimes = Time(rounds, [&] { ran = Run(command) && ran; })[0];
     long fdCount = -1;
     ran = Run(command, &fdCount) && ran;
     std::printf("%-19s best %8.2f ms  median %8.2f ms  matches %ld%s\n", "fdfind (process)", fdTimes.best,
@@ -224,5 +248,24 @@ int main(int argc, char** argv) {
     agree = agree && fdCount == static_cast<long>(ourCount) && ran;
   }
   std::printf(agree ? "the counts agree\n" : "THE COUNTS DIFFER\n");
+
+  // The dialog reads the settings: a home of its own keeps the user's out of the figures.
+  const TempConfigHome home;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  host::Ide ide;
+  std::string libraryPath;
+  for (const std::string& folder : folders) libraryPath += folder + ";";
+  ide.SetEnvironmentOption("LibraryPath", libraryPath);
+  int names = 0;
+  const auto finder = vantor::NewFinder<TBenchFinder>();
+  const Figures dialog = Time(rounds, [&] { names = DialogSearch(*finder); })[0];
+  std::printf("Find Unit's search  best %8.2f ms  median %8.2f ms  names %d (the first file of each name)\n",
+              dialog.best, dialog.median, names);
+  std::printf("search / bare       best %8.2fx    median %8.2fx\n", dialog.best / bare.best,
+              dialog.median / bare.median);
+  if (fdTimes.best > 0)
+    std::printf("search / fdfind     best %8.2fx    median %8.2fx\n", dialog.best / fdTimes.best,
+                dialog.median / fdTimes.median);
   return agree ? 0 : 1;
 }
