@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the optimised build, then the
-# build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build under AddressSanitizer and UndefinedBehaviorSanitizer; last, the tests of threads
+# (label "threads") under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/bootstrap.sh
-for preset in release sanitize; do
+for preset in release sanitize tsan; do
   echo "== $preset"
   bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$(nproc)"
