@@ -10,6 +10,7 @@
 #include "shell/uConfigureCommand.h"
 #include "shell/uMainResources.h"
 #include "shell/uVantorKeyb.h"
+#include "unitsearch/uUnitAdder.h"
 #include "unitsearch/uUnitFinder.h"
 #include "vcl/Actions.h"
 #include "vcl/ActionList.h"
@@ -207,7 +208,7 @@ void TExpert::Execute() {}
 
 // The commands come with their dialogs; until then they do nothing.
 void TExpert::FindUnitExecute(rtl::TObject*) { ExecuteFindUnit(); }
-void TExpert::AddUnitExecute(rtl::TObject*) {}
+void TExpert::AddUnitExecute(rtl::TObject*) { ExecuteAddUnit(); }
 void TExpert::FindProjectExecute(rtl::TObject*) {}
 void TExpert::RenameUnitExecute(rtl::TObject*) {}
 void TExpert::ConfigureExecute(rtl::TObject*) { ExecuteConfigure(); }

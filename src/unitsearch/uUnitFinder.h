@@ -123,7 +123,8 @@ public:
   void edUnitNameKeyDown(rtl::TObject* sender, std::uint16_t& key, vcl::TShiftState shift);
   void lbUnitsClick(rtl::TObject* sender);
   void lbUnitsDblClick(rtl::TObject* sender);
-  void btnOKClick(rtl::TObject* sender);
+  // The Add Unit dialog extends what OK does.
+  virtual void btnOKClick(rtl::TObject* sender);
   void FormResize(rtl::TObject* sender);
   void lblFullPathEnter(rtl::TObject* sender);
 

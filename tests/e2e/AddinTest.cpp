@@ -3,7 +3,10 @@
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/AddinLibrary.h"
+#include "host/EditBuffer.h"
+#include "host/EditView.h"
 #include "host/Ide.h"
+#include "host/TextDocument.h"
 #include "rtl/Exceptions.h"
 #include "rtl/NamedMutex.h"
 #include "vcl/ActionList.h"
@@ -13,7 +16,12 @@
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/ShortCut.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -298,7 +306,9 @@ TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
 // The add-in takes away what it registered: actions, images, menu items, wizard and keys.
 // Its commands have run, so that handlers made on the way would show too.
 TEST_P(Addin, UnloadedItLeavesTheIdeAsItWasBeforeLoading) {
+  const TempConfigHome home;
   TempFolder dir;
+  ScriptedUser user; // cancels the Add Unit dialog that the key opens
   CheckedIde ide;
   ide.OpenFile(dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n"));
   const std::string before = Describe(ide);
@@ -307,6 +317,7 @@ TEST_P(Addin, UnloadedItLeavesTheIdeAsItWasBeforeLoading) {
   ide.BuildKeyMaps();
   ide.UpdateActions();
   EXPECT_TRUE(ide.PressKey(vcl::ShortCut(0x7A, vcl::ssAlt)));
+  EXPECT_EQ(user.FormsShown, 1);
   ide.UnloadAddin(library);
   EXPECT_EQ(Leftovers(ide), std::vector<std::string>{});
   EXPECT_EQ(Describe(ide), before);
@@ -356,6 +367,53 @@ TEST_P(Addin, ALibraryLoadedAlreadyIsRefusedAndTheLoadedOneKeepsWorking) {
   ide.UnloadAddin(library);
   // A second unload of the same library is refused without reading it: it is gone.
   EXPECT_THROW(ide.UnloadAddin(library), rtl::Exception);
+}
+
+// The Add Unit command end to end: Alt+F11 in a unit's editor opens the add-in's dialog with
+// the part the cursor stands in, the user types and presses OK, and each unit is one undo
+// step; Cancel adds nothing.
+TEST_P(Addin, AltF11AddsTheUnitsTypedIntoTheAddUnitDialog) {
+  const TempConfigHome home;
+  const TempFolder folder;
+  const std::string lib = folder.Path() + "/lib";
+  std::filesystem::create_directories(lib);
+  std::ofstream(lib + "/SysUtils.pas") << "unit SysUtils;\n";
+  const std::string file = folder.Path() + "/Main.pas";
+  std::ofstream(file) << "unit Main;\n\ninterface\n\nuses\n  Classes;\n\nimplementation\n\nend.\n";
+  CheckedIde ide;
+  ide.SetEnvironmentOption("LibraryPath", lib);
+  ide.LoadAddin(GetParam().library);
+  ide.BuildKeyMaps();
+  ide.OpenFile(file);
+  ide.Buffer(file).View()->SetCursorPos({1, 9});
+
+  ScriptedUser user;
+  bool implementationPreset = false;
+  const auto addUnits = [&](const std::vector<const char*>& typed, bool ok) {
+    user.OnForm = [&, typed, ok](vcl::TForm& form) {
+      QElapsedTimer waited;
+      waited.start();
+      while (form.Caption() != "Add Unit" && waited.elapsed() < 20000) QCoreApplication::processEvents();
+      auto* radio = dynamic_cast<vcl::TRadioButton*>(form.FindComponent("rbImplementation"));
+      implementationPreset = radio != nullptr && radio->Checked();
+      auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
+      auto* button = dynamic_cast<vcl::TButton*>(form.FindComponent(ok ? "btnOK" : "btnCancel"));
+      ASSERT_TRUE(edit != nullptr && button != nullptr);
+      for (const char* text : typed) QTest::keyClicks(edit->Widget(), text);
+      button->Click();
+    };
+    EXPECT_TRUE(ide.PressKey(vcl::ShortCut(0x7A, vcl::ssAlt)));
+  };
+  addUnits({"sysu"}, false);
+  EXPECT_EQ(ide.Buffer(file).Document().UndoCount(), 0u) << "Cancel adds nothing";
+  addUnits({"sysu"}, true);
+  EXPECT_TRUE(implementationPreset) << "the cursor stands in the implementation part";
+  EXPECT_EQ(ide.Buffer(file).Document().Text(),
+            "unit Main;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes;\r\n\r\nimplementation\r\n\r\nuses\r\n  SysUtils;\r\n\r\n"
+            "end.\r\n");
+  EXPECT_EQ(ide.Buffer(file).Document().UndoCount(), 1u);
+  EXPECT_EQ(user.FormsShown, 2);
+  EXPECT_TRUE(ide.Errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Addin, ::testing::ValuesIn(kBuilds),

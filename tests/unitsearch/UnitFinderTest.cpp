@@ -1,20 +1,17 @@
 #include "unitsearch/uUnitFinder.h"
 
-#include "ScriptedUser.h"
-#include "TempConfigHome.h"
-#include "TempFolder.h"
-#include "host/Ide.h"
+#include "FinderFixture.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
 #include "shell/uSettings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,8 +27,6 @@ namespace {
 using namespace vantor;
 namespace fs = std::filesystem;
 
-using Found = std::vector<std::pair<std::string, std::string>>;
-
 // A dialog of the search's kind whose operations a test chooses: the Add Unit dialog's
 // steering, which differs from Find Unit's in every operation the search consults.
 class TUnitsOnlyFinder : public TFrmUnitFinder {
@@ -45,59 +40,7 @@ public:
   std::string ClassName() const override { return "TUnitsOnlyFinder"; }
 };
 
-class UnitFinderTest : public ::testing::Test {
-protected:
-  // folder/name under the test's root, with its folders; its full name.
-  std::string Touch(const std::string& name, const std::string& text = "unit x;\n") const {
-    const fs::path path = fs::path(root.Path()) / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-    return path.string();
-  }
-  // A folder under the root, as a search folder: with its trailing '/'.
-  std::string Folder(const std::string& name) const {
-    const fs::path path = fs::path(root.Path()) / name;
-    fs::create_directories(path);
-    return path.string() + "/";
-  }
-  void SetLibraryPath(const std::string& path) { ide.SetEnvironmentOption("LibraryPath", path); }
-
-  template <class T = TFrmUnitFinder> std::unique_ptr<T> Searched() {
-    std::unique_ptr<T> finder = NewFinder<T>(nullptr);
-    WaitForSearch(*finder);
-    return finder;
-  }
-
-  static void WaitForSearch(const TFrmUnitFinder& finder) {
-    QElapsedTimer waited;
-    waited.start();
-    while (finder.Searching() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_FALSE(finder.Searching()) << "the search did not end";
-  }
-
-  static Found FoundOf(const TFrmUnitFinder& finder) {
-    Found found;
-    for (int i = 0; i < finder.FoundCount(); ++i) found.emplace_back(finder.FoundName(i), finder.FoundPath(i));
-    return found;
-  }
-
-  static std::vector<std::string> Listed(const TFrmUnitFinder& finder) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < finder.lbUnits->Count(); ++i) rows.push_back(finder.ListedName(i));
-    return rows;
-  }
-
-  static void Type(TFrmUnitFinder& finder, const char* keys) { QTest::keyClicks(finder.edUnitName->Widget(), keys); }
-
-  static std::string TypedPart(const TFrmUnitFinder& finder) {
-    return finder.edUnitName->Text().substr(0, static_cast<std::size_t>(finder.edUnitName->SelStart()));
-  }
-
-  const TempConfigHome home;
-  const TempFolder root;
-  ScriptedUser user;
-  host::Ide ide;
-};
+using UnitFinderTest = FinderFixture;
 
 TEST_F(UnitFinderTest, TheFirstFileOfANameWinsInSearchOrderAndCaseVariantsAreOne) {
   const std::string first = Folder("first"), second = Folder("second");

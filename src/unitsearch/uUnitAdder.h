@@ -1,0 +1,47 @@
+#pragma once
+
+#include "VantorBuild.h"
+#include "unitsearch/uUnitFinder.h"
+#include "usesedit/uAddUnitHelper.h"
+
+#include <string>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+// The Find Unit dialog turned to unit names: it searches the library path and the project
+// for .pas and .dcu files, lists unit names, takes a name that was not found as typed, and
+// asks which uses clause the units go to.
+class TFrmUnitAdder : public TFrmUnitFinder {
+public:
+  explicit TFrmUnitAdder(vcl::TComponent* owner);
+
+  std::string GetTitle() override;
+  void GetExtensions(rtl::TStringList& list) override;
+  bool IncludeBrowsingPath() override;
+  bool AcceptTypedName() override;
+  bool KeepExtension() override;
+  void AddProjectFile() override;
+  std::string ClassName() const override;
+
+  // The base OK, then the typed text when no entry is selected.
+  void btnOKClick(rtl::TObject* sender) override;
+
+  // A program's single clause leaves no choice: Implementation is disabled.
+  void SetUsesTarget(TUsesPart part);
+  TUsesPart GetUsesTarget() const;
+
+  vcl::TLabel* lblAddTo;
+  vcl::TRadioButton* rbInterface;
+  vcl::TRadioButton* rbImplementation;
+};
+
+// The unit name that an entry of the dialog's SelectedFiles stands for: its file name
+// without the folder, and without its extension when that is .pas or .dcu (letter case
+// ignored), so that a typed System.SysUtils stays System.SysUtils.
+std::string UnitNameOfEntry(const std::string& entry);
+
+// The Add Unit command: the dialog preset from the cursor's part of the active source
+// file, then every chosen unit added to the part the dialog gives back.
+void ExecuteAddUnit();
+
+} // namespace vantor::inline VANTOR_BUILD_NS
