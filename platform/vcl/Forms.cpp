@@ -3,6 +3,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/QtStrings.h"
 #include "vcl/Dialogs.h"
+#include "vcl/EventLoop.h"
 #include "vcl/NewWidget.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ void CollectTabStops(const TWinControl* parent, std::vector<TControl*>& stops) {
 } // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, NewWidget<TFormWindow>(), false) {
+  ServeSynchronizedProcedures();
   static_cast<TFormWindow*>(Window())->Form = this;
   SetFont(FFont);
   ApplyBorder();

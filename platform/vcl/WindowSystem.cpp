@@ -8,14 +8,20 @@
 #include "rtl/Thread.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
+#include "vcl/EventLoop.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cstdint>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vcl {
 namespace {
@@ -70,15 +76,47 @@ bool SetClipboardText(const std::string& text) {
 }
 
 // A thread that synchronizes a procedure wakes the event loop, which runs it on its next turn:
-// a modal dialog keeps serving its search while the user looks at it.
+// a modal dialog keeps serving its search while the user looks at it. The thread only writes
+// to an event counter of the kernel's; nothing of Qt's crosses between the threads, so the
+// hand-over is the one of rtl's own lock, which every checker of threads can follow.
+int WakeCounter() {
+  static const int counter = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return counter;
+}
+
 void WakeTheEventLoop() {
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] {
+  const std::uint64_t one = 1;
+  if (WakeCounter() >= 0) (void)!::write(WakeCounter(), &one, sizeof one);
+}
+
+// Watches the counter from the application's thread, for as long as the application lives.
+class TSynchronizeServer : public QObject {
+public:
+  explicit TSynchronizeServer(QCoreApplication* app) : QObject(app), FNotifier(WakeCounter(), QSocketNotifier::Read, this) {
+    connect(&FNotifier, &QSocketNotifier::activated, this, [] {
+      std::uint64_t count = 0;
+      (void)!::read(WakeCounter(), &count, sizeof count);
       // The application's thread is the main thread wherever the widgets are used; should a
       // program have made another its main thread, it serves its procedures itself.
       if (std::this_thread::get_id() == rtl::MainThreadID()) rtl::CheckSynchronize();
-    }, Qt::QueuedConnection);
+    });
+  }
+
+private:
+  QSocketNotifier FNotifier;
+};
+
+} // namespace
+
+void ServeSynchronizedProcedures() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || WakeCounter() < 0 || QThread::currentThread() != app->thread()) return;
+  // The server goes with its application; a program that makes another gets another.
+  static QPointer<TSynchronizeServer> server;
+  if (server == nullptr || server->parent() != app) server = new TSynchronizeServer(app);
 }
+
+namespace {
 
 const bool gInstalled = [] {
   SetSystemMessageBox(&AskTheUser);
