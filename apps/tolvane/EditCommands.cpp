@@ -1,6 +1,8 @@
+#include "AddUnits.h"
 #include "BuildCommands.h"
 #include "CommandSession.h"
 #include "UnifiedDiff.h"
+#include "WindowCommands.h"
 
 #include "host/EditBuffer.h"
 #include "host/EditView.h"
@@ -206,7 +208,9 @@ void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
                "of the conditional compilation without it, or with a broken list; nothing changed\n";
 }
 
-int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
+} // namespace
+
+int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* finding) {
   if (args.Operands().size() < 2) throw UsageError("expected FILE and at least one UNIT");
   const auto margin = args.Integer("--margin", 1, std::numeric_limits<std::int32_t>::max());
   std::deque<int> answers;
@@ -216,12 +220,19 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   }
   const std::optional<TUsesPart> partOption = PartOption(args);
   std::vector<std::string> units;
-  for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back(UnitOfOperand(args.Operands()[i]));
+  if (finding == nullptr)
+    for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back(UnitOfOperand(args.Operands()[i]));
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
   host::Ide ide(options);
   const std::string& fileName = args.Operands()[0];
+  if (finding != nullptr) {
+    // The dialog's search reads the IDE's configuration, the active project among it.
+    if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+    if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+    if (const auto project = args.Value("--project")) ide.OpenFile(*project, false);
+  }
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
   // A file that cannot be read (missing, a device, a folder) says so before anything else is
   // tried with it.
@@ -241,7 +252,8 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
 
   CommandLineUser user(std::move(answers));
-  tolvane::TCommandSession session(user, &out);
+  tolvane::TCommandSession session(user, &out, finding != nullptr ? finding->makeApplication
+                                                                   : tolvane::TCommandSession::ApplicationFactory());
   TAddUnitHelper helper;
   TUsesPart part = helper.GetCursorPart();
   if (HasProgramHeading(document.Text())) part = upProgram;
@@ -249,6 +261,22 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   if (partOption && (part != upProgram || *partOption == upProgram)) part = *partOption;
 
   bool allAdded = true;
+  if (finding != nullptr)
+    for (std::size_t i = 1; i < args.Operands().size(); ++i) {
+      const std::vector<std::string> entries = finding->find(args.Operands()[i], part);
+      if (entries.empty()) allAdded = false;
+      for (const std::string& entry : entries) {
+        // What the dialog gives back is a unit name as any other: one the uses lists cannot
+        // keep is refused, and the others are added.
+        try {
+          units.push_back(UnitOfOperand(entry));
+        } catch (const UsageError& e) {
+          std::cerr << "tolvane: " << e.what() << '\n';
+          allAdded = false;
+        }
+      }
+    }
+
   for (const std::string& unit : units) {
     const std::size_t steps = document.UndoCount();
     const std::string textBefore = document.Text();
@@ -278,6 +306,15 @@ int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   if (!args.Has("--dry-run")) document.Save();
   if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);
   return allAdded ? 0 : 1;
+}
+
+namespace {
+
+int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
+  if (args.Has("--find")) return tolvane::RunWindowCommand(kVantorBuild, "add-unit", args, out);
+  for (const char* option : {"--project", "--library-path", "--browsing-path"})
+    if (args.Has(option)) throw UsageError(std::string(option) + " goes with --find");
+  return AddUnits(args, out, nullptr);
 }
 
 } // namespace
@@ -311,7 +348,13 @@ tolvane::CommandTable EditCommands() {
          "asked on the terminal, or answered no without one",
          true},
         {"--dry-run", false, "", "do not write FILE"},
-        {"--diff", false, "", "print a unified diff of the change"}},
+        {"--diff", false, "", "print a unified diff of the change"},
+        {"--find", false, "", "type each UNIT into the Add Unit dialog (offscreen) and add what\n"
+                              "its OK gives back: the unit it completes or selects, else UNIT\n"
+                              "as typed (see find-unit for the search)"},
+        {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
+        {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
+        {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},
        RunAddUnit,
        "A unit name offered for the clipboard is printed on standard output.\n"
        "\n"

@@ -1,3 +1,4 @@
+#include "AddUnits.h"
 #include "CommandSession.h"
 #include "WindowCommands.h"
 
@@ -7,6 +8,7 @@
 #include "rtl/Paths.h"
 #include "shell/uConfigureCommand.h"
 #include "shell/uSettings.h"
+#include "unitsearch/uUnitAdder.h"
 #include "unitsearch/uUnitFinder.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -179,11 +181,35 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   return user.Reported ? 1 : 0;
 }
 
+// add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK
+// then gives back.
+std::vector<std::string> FindUnitsAsTyped(const std::string& typed, TUsesPart part) {
+  const auto dialog = NewFinder<TFrmUnitAdder>(nullptr);
+  dialog->SetUsesTarget(part);
+  WaitForTheSearch(*dialog);
+  TypeInto(*dialog, typed);
+  if (!dialog->btnOK->Enabled()) {
+    Report("nothing to add for '" + typed + "': the Add Unit dialog's OK stays disabled");
+    return {};
+  }
+  dialog->btnOK->Click();
+  std::vector<std::string> entries;
+  for (int i = 0; i < dialog->SelectedFiles.Count(); ++i) entries.push_back(dialog->SelectedFiles[i]);
+  return entries;
+}
+
+int RunAddUnitFind(const ParsedArgs& args, std::ostream& out) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const TUnitFinding finding{OffscreenApplication, FindUnitsAsTyped};
+  return AddUnits(args, out, &finding);
+}
+
 } // namespace
 } // namespace vantor::inline VANTOR_BUILD_NS
 
 tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUILD)(const std::string& name) {
   if (name == "configure") return vantor::RunConfigure;
   if (name == "find-unit") return vantor::RunFindUnit;
+  if (name == "add-unit") return vantor::RunAddUnitFind;
   return nullptr;
 }

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +100,50 @@ TEST_F(FindUnitCli, ProblemsAreToldWithTheirStatus) {
   const ToolResult r = RunTool({"find-unit", "a"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Find Unit Thread: "), std::string::npos) << r.err;
+}
+
+constexpr const char* kUnit1 = "unit Unit1;\n\ninterface\n\nuses\n  Classes;\n\nimplementation\n\nend.\n";
+
+std::string InterfaceUses(const std::string& list) {
+  return "unit Unit1;\n\ninterface\n\nuses\n  " + list + ";\n\nimplementation\n\nend.\n";
+}
+
+std::string Read(const std::string& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FindUnitCli, AddUnitFindAddsWhatTheAddUnitDialogGivesBack) {
+  Touch("lib/SysUtils.pas");
+  Touch("lib/StrUtils.dcu");
+  const std::string lib = root.Path() + "/lib";
+  struct Row {
+    const char* name;
+    std::vector<std::string> typed;
+    int build;
+    int status;
+    std::string list;
+  };
+  const Row rows[] = {
+      {"completed to a unit found", {"sysu"}, 90, 0, "Classes, SysUtils"},
+      {"found nowhere: as typed", {"Contnrs"}, 90, 0, "Classes, Contnrs"},
+      {"a dotted name keeps its last part", {"System.Contnrs"}, 90, 0, "Classes, System.Contnrs"},
+      {"inside names only, newer build: the first listed", {"utils"}, 90, 0, "Classes, StrUtils"},
+      {"inside names only, older build: as typed", {"utils"}, 60, 0, "Classes, utils"},
+      {"blanks: OK stays disabled, the others are added", {"  ", "sysu"}, 90, 1, "Classes, SysUtils"},
+  };
+  for (const Row& row : rows) {
+    const std::string file = Touch("Unit1.pas", kUnit1);
+    std::vector<std::string> args = {"--build", std::to_string(row.build), "add-unit", "--find", file};
+    args.insert(args.end(), row.typed.begin(), row.typed.end());
+    args.insert(args.end(), {"--library-path", lib});
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, row.status) << row.name << ": " << r.err;
+    EXPECT_EQ(Read(file), InterfaceUses(row.list)) << row.name;
+  }
+  const ToolResult r = RunTool({"add-unit", Touch("Unit1.pas", kUnit1), "SysUtils", "--library-path", lib});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--library-path goes with --find"), std::string::npos) << r.err;
 }
 
 } // namespace
