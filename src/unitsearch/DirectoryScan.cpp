@@ -11,6 +11,9 @@
 // attribute allowed FindFirst passes over nothing that exists, so the names alone decide.
 // The names are copied once into the scanner's buffer; each extension is then one pass over
 // them in memory, which keeps the order and the stop points of a listing per extension.
+// Between matches the stop is also asked every kNamesBetweenStops names looked at: a pass
+// that matches nothing may be long (many extensions over a large folder, or a mask such as
+// "*aaaa...b" that tries each position of each name), and a stop must not wait for it.
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -25,6 +28,11 @@ bool IsPlainSuffix(std::string_view extension) {
   });
 }
 
+// Small enough that the slowest mask over the longest names (255 bytes) passes this many
+// in a few milliseconds; large enough that a folder of a few dozen names is asked only
+// after its matches.
+constexpr std::size_t kNamesBetweenStops = 64;
+
 bool EndsWith(std::string_view name, std::string_view extension) {
   return name.size() >= extension.size() && rtl::SameText(name.substr(name.size() - extension.size()), extension);
 }
@@ -38,6 +46,7 @@ bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::stri
   // FindFirst listing would have given them before the same error.
   FNames.Read(folder.empty() ? "." : folder);
   const std::size_t count = FNames.Count();
+  std::size_t sinceAsked = 0;
   for (const std::string& extension : extensions) {
     const bool plain = IsPlainSuffix(extension);
     if (!plain) {
@@ -48,9 +57,13 @@ bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::stri
     }
     for (std::size_t i = 0; i < count; ++i) {
       const std::string_view name = FNames.Name(i);
-      if (plain ? !EndsWith(name, extension) : !rtl::MatchesMask(name, FMask)) continue;
-      FName.assign(name);
-      found(FName);
+      if (plain ? !EndsWith(name, extension) : !rtl::MatchesMask(name, FMask)) {
+        if (++sinceAsked < kNamesBetweenStops) continue;
+      } else {
+        FName.assign(name);
+        found(FName);
+      }
+      sinceAsked = 0;
       if (stopRequested()) return true;
     }
   }

@@ -27,8 +27,9 @@ class TFolderScanner {
 public:
   // Reads folder (a path ending with '/'; "" is the current folder) and calls found(name)
   // for each match, name without the folder and valid until found returns. After each
-  // match stopRequested() is asked; when it says true the scan ends there and Scan gives
-  // true. A folder that does not exist or cannot be read gives no match and false.
+  // match, and after every 64 names looked at without one, stopRequested() is asked; when it
+  // says true the scan ends there and Scan gives true. A folder that does not exist or
+  // cannot be read gives no match and false.
   // Extensions (".pas") are compared without regard to ASCII case; a '*' or '?' in one is
   // a mask character, as it is for FindFirst.
   bool Scan(const std::string& folder, const std::vector<std::string>& extensions,

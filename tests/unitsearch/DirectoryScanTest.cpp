@@ -241,6 +241,44 @@ TEST(FolderScan, StopsRightAfterTheMatchAtWhichTheStopIsAsked) {
   }
 }
 
+// A pass that matches nothing can take long (a mask that tries every position of each long
+// name, or many extensions), and a stop asked for meanwhile must not wait for its end: the
+// stop is asked between the names as well, and ends the scan there.
+TEST(FolderScan, AStopIsAskedWithinPassesThatMatchNothing) {
+  TempFolder temp;
+  const Entries entries(temp.Path() + "/");
+  for (int i = 0; i < 300; ++i) entries.File(std::string(200, 'a') + std::to_string(i) + ".txt");
+  Names many;
+  for (int i = 0; i < 1000; ++i) many.push_back(".e" + std::to_string(i));
+  const struct {
+    const char* name;
+    Names extensions;
+  } cases[] = {
+      {"a plain extension", {".pas"}},
+      {"a mask that matches late or never", {"*" + std::string(100, 'a') + "b"}},
+      {"many extensions", many},
+  };
+  TFolderScanner scanner;
+  for (const auto& c : cases) {
+    int asked = 0;
+    Names found;
+    const bool stopped = scanner.Scan(
+        entries.Root(), c.extensions,
+        [&] {
+          ++asked;
+          return true;
+        },
+        [&](const std::string& name) { found.push_back(name); });
+    EXPECT_TRUE(stopped) << c.name;
+    EXPECT_EQ(asked, 1) << c.name;
+    EXPECT_TRUE(found.empty()) << c.name;
+    asked = 0;
+    EXPECT_FALSE(scanner.Scan(entries.Root(), c.extensions, [&] { return ++asked, false; }, [](const std::string&) {}))
+        << c.name;
+    EXPECT_GT(asked, 1) << c.name << ": asked along the way, and the scan went on";
+  }
+}
+
 TEST(FolderScan, EntriesThatGoDuringTheScanCostNothingThatStays) {
   TempFolder temp;
   const Entries entries(temp.Path() + "/");
