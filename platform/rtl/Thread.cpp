@@ -149,6 +149,11 @@ public:
     }
   }
 
+  bool ProcedureRunning(const TThread& thread) {
+    const std::lock_guard lock(FMutex);
+    return thread.FProceduresRunning > 0;
+  }
+
   std::string FatalException(const TThread& thread) {
     const std::lock_guard lock(FMutex);
     return thread.FFatalException;
@@ -232,6 +237,8 @@ void TThread::Join() {
 }
 
 std::string TThread::FatalException() const { return TSynchronizer::Instance().FatalException(*this); }
+
+bool TThread::ProcedureRunning() const { return TSynchronizer::Instance().ProcedureRunning(*this); }
 
 void TThread::Synchronize(const std::function<void()>& method) {
   if (IsMainThread()) {

@@ -59,6 +59,10 @@ public:
 
   // The message of the exception that ended Execute; empty when none did.
   std::string FatalException() const;
+  // The main thread is running a procedure that this thread synchronized now, so WaitFor
+  // cannot be called there: an owner that goes inside such a procedure terminates the thread
+  // and frees it once it has finished.
+  bool ProcedureRunning() const;
 
 protected:
   virtual void Execute() = 0;

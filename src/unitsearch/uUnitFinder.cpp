@@ -71,6 +71,19 @@ IntfPtr<ota::IOTAProject> ActiveProject() {
 [[maybe_unused]] void ShowText(vcl::TEdit* box, const std::string& text) { box->SetText(text); }
 [[maybe_unused]] void ShowText(vcl::TLabel* label, const std::string& text) { label->SetCaption(text); }
 
+// Searches whose dialog went while the dialog's thread was running one of their procedures
+// (the error box, say), where they cannot be waited for. Each is terminated and touches
+// nothing of its dialog once that procedure returns, and is freed here once it has ended.
+// Only the dialogs' thread touches the list.
+std::vector<std::unique_ptr<TVantorsThread>>& LeftSearches() {
+  static std::vector<std::unique_ptr<TVantorsThread>> searches;
+  return searches;
+}
+
+void FreeEndedSearches() {
+  std::erase_if(LeftSearches(), [](const std::unique_ptr<TVantorsThread>& search) { return search->Finished(); });
+}
+
 } // namespace
 
 TVantorsThread::TVantorsThread(TFrmUnitFinder* finder) : rtl::TThread(false), FFinder(finder) {}
@@ -284,8 +297,13 @@ void TFrmUnitFinder::StartSearch() {
 }
 
 void TFrmUnitFinder::StopSearch() {
+  FreeEndedSearches();
   if (!FThread) return;
   FThread->Terminate();
+  if (FThread->ProcedureRunning()) {
+    LeftSearches().push_back(std::move(FThread));
+    return;
+  }
   FThread->WaitFor();
   FThread.reset();
 }

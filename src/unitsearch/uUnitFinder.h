@@ -21,7 +21,9 @@ class TFrmUnitFinder;
 
 // The background search of one dialog: lists the dialog's folders for files of its
 // extensions and adds each to the dialog's store, then refreshes the dialog's list and
-// caption on the dialog's thread. The dialog owns it and frees it in StopSearch.
+// caption on the dialog's thread. The dialog owns it and frees it in StopSearch; a dialog
+// that goes while its thread runs one of the search's procedures (the error box) leaves the
+// stopped search to end on its own, as it cannot wait for it there.
 class TVantorsThread : public rtl::TThread {
 public:
   explicit TVantorsThread(TFrmUnitFinder* finder);

@@ -225,6 +225,7 @@ TEST(TThread, TerminateWithdrawsAProcedureThatWaitsForTheMainThread) {
 
 TEST(TThread, WaitsThatCouldNeverEndAreRefused) {
   std::string selfWait, checkOffTheMainThread, waitInsideOwnProcedure;
+  bool procedureRunning = false;
   TBodyThread* current = nullptr;
   const ThreadPtr thread = Running([&](TBodyThread& self) {
     try {
@@ -238,6 +239,7 @@ TEST(TThread, WaitsThatCouldNeverEndAreRefused) {
       checkOffTheMainThread = e.Message();
     }
     self.Synchronize([&] {
+      procedureRunning = current->ProcedureRunning();
       try {
         current->WaitFor();
       } catch (const rtl::Exception& e) {
@@ -247,9 +249,11 @@ TEST(TThread, WaitsThatCouldNeverEndAreRefused) {
   });
   current = thread.get();
   thread->WaitFor();
+  EXPECT_FALSE(thread->ProcedureRunning());
   EXPECT_EQ(selfWait, "A thread cannot wait for itself");
   EXPECT_EQ(checkOffTheMainThread, "CheckSynchronize called from a thread that is not the main thread");
   EXPECT_EQ(waitInsideOwnProcedure, "A thread cannot be waited for inside a procedure it synchronized");
+  EXPECT_TRUE(procedureRunning) << "which the thread tells beforehand";
   EXPECT_EQ(thread->FatalException(), "");
 }
 

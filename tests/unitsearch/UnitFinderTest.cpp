@@ -193,6 +193,44 @@ TEST_F(UnitFinderTest, AFailedSearchTellsTheUserOnTheDialogsThreadAndKeepsWhatIt
   EXPECT_EQ(finder->Caption(), "Find Unit  (Running..)");
 }
 
+// The error box waits on the dialog's thread, inside the search's procedure; a dialog deleted
+// there (its owner going while the box is up) cannot wait for its search, and goes whole
+// without it: no error leaves the deletion, and its window goes with it.
+TEST_F(UnitFinderTest, ADialogDeletedWhileItsErrorBoxIsUpGoesWithoutWaitingForItsSearch) {
+  {
+    rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+    ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+    registry.WriteInteger(kFindExtensionsValue, 7);
+  }
+  const auto windows = [] { return QApplication::topLevelWidgets().size(); };
+  const auto before = windows();
+  std::unique_ptr<TFrmUnitFinder> finder;
+  std::string deleting = "not deleted";
+  user.OnBox = [&](const vcl::TMessageBoxRequest&) {
+    try {
+      finder.reset();
+      deleting = "";
+    } catch (const std::exception& e) {
+      deleting = e.what();
+    }
+    return vcl::IDOK;
+  };
+  finder = NewFinder<TFrmUnitFinder>(nullptr);
+  QElapsedTimer waited;
+  waited.start();
+  while (user.Asked.empty() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_EQ(user.Asked.size(), 1u);
+  EXPECT_EQ(deleting, "");
+  EXPECT_EQ(windows(), before) << "the dialog's window is gone";
+
+  // The next dialog searches as ever, and frees the search left behind once it has ended.
+  user.OnBox = nullptr;
+  ASSERT_TRUE(WriteFindExtensions(".pas", deleting)) << deleting;
+  Touch("lib/Alpha.pas");
+  SetLibraryPath(Folder("lib"));
+  EXPECT_EQ(FoundOf(*Searched()).size(), 1u);
+}
+
 TEST_F(UnitFinderTest, AStopBeforeTheScanChangesNeitherListNorCaption) {
   SetLibraryPath(Folder("lib"));
   Touch("lib/Alpha.pas");
