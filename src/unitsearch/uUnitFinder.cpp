@@ -463,9 +463,14 @@ void TFrmUnitFinder::LoadWindowSize() {
   FOpenedHeight = Height();
   rtl::TRegistry registry(rtl::KEY_READ);
   if (!registry.OpenKey(kSettingsKey, false)) return;
-  // A value of another type is as good as none: the dialog opens at its designed size.
+  // A value of another type is as good as none: the dialog opens at its designed size. So is
+  // one that another program changes between its type and its value.
   const auto stored = [&](const std::string& name, int fallback) {
-    return registry.GetDataType(name) == rtl::TRegDataType::rdInteger ? registry.ReadInteger(name) : fallback;
+    try {
+      return registry.GetDataType(name) == rtl::TRegDataType::rdInteger ? registry.ReadInteger(name) : fallback;
+    } catch (const rtl::ERegistryException&) {
+      return fallback;
+    }
   };
   SetBounds(Left(), Top(), stored(ClassName() + "-Width", Width()), stored(ClassName() + "-Height", Height()));
   FOpenedWidth = Width();

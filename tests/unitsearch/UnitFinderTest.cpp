@@ -1,5 +1,6 @@
 #include "unitsearch/uUnitFinder.h"
 
+#include "ChildProcess.h"
 #include "FinderFixture.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -450,6 +453,44 @@ TEST_F(UnitFinderTest, EachDialogClassRemembersItsOwnSize) {
   ASSERT_TRUE(writer.OpenKey(kSettingsKey, true));
   writer.WriteString("TFrmUnitFinder-Width", "wide");
   EXPECT_EQ(Searched()->Width(), 302) << "a value of another type is as good as none";
+}
+
+// Another program changes the remembered width between its type and its value now and
+// then: the dialog opens at its designed width then, as for a value of another type.
+TEST_F(UnitFinderTest, ASizeThatAnotherProgramRetypesMeanwhileIsAsGoodAsNone) {
+  {
+    rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+    ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+    registry.WriteInteger("TFrmUnitFinder-Width", 400);
+  }
+  const pid_t writer = StartChild([] {
+    rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+    for (int i = 0;; ++i) {
+      if (!registry.OpenKey(kSettingsKey, true)) return 1;
+      if (i % 2 == 0) registry.WriteString("TFrmUnitFinder-Width", "wide");
+      else registry.WriteInteger("TFrmUnitFinder-Width", 400);
+    }
+  });
+  const auto finder = NewFinder<TFrmUnitFinder>(nullptr);
+  finder->StopSearch();
+  std::string failure;
+  std::set<int> widths;
+  QElapsedTimer spent;
+  spent.start();
+  while (failure.empty() && spent.elapsed() < 1000) {
+    try {
+      finder->SetBounds(finder->Left(), finder->Top(), 302, 334);
+      finder->LoadWindowSize();
+      widths.insert(finder->Width());
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  ::kill(writer, SIGKILL);
+  WaitForChild(writer);
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(widths.count(400) == 1 || widths.count(302) == 1);
+  EXPECT_TRUE(std::all_of(widths.begin(), widths.end(), [](int w) { return w == 302 || w == 400; }));
 }
 
 struct SizingCase {
