@@ -35,9 +35,10 @@ tolvane::CommandTable WindowCommands() {
      "the IDE's own library key in the newer build, the active project opened from --project\n"
      "(its folder, its UnitDir and its modules) and the setting FindExtensions. Then it types\n"
      "QUERY into the dialog as a user would and prints what the list shows, one entry a line:\n"
-     "'*' or a blank (the entry the dialog selects), a blank, the name, a tab, the full path.\n"
-     "Without QUERY it prints every file found, in the dialog's order. Relative folders of the\n"
-     "paths are taken from the current folder.\n",
+     "'*' or a blank (the entry the dialog selects), a blank, the name, a tab, the full path;\n"
+     "a line break or tab in a name or path is written as \\n, \\r or \\t, and a backslash\n"
+     "in it then as \\\\. Without QUERY it prints every file found, in the dialog's order.\n"
+     "Relative folders of the paths are taken from the current folder.\n",
      {{"--project", true, "FILE", "the active project: a .dpr, .dpk or .bpg file"},
       {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';')"},
       {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath"},

@@ -137,10 +137,28 @@ struct TListedEntry {
   bool selected;
 };
 
+// A name or path as a field of an entry's line. A file name may hold any byte but '/' and
+// NUL: a line break or tab in it is written as \n, \r or \t, and a backslash then as \\,
+// so that each entry stays one line of its fields.
+std::string LineField(const std::string& text) {
+  if (text.find_first_of("\r\n\t") == std::string::npos) return text;
+  std::string field;
+  for (const char c : text) {
+    switch (c) {
+    case '\n': field += "\\n"; break;
+    case '\r': field += "\\r"; break;
+    case '\t': field += "\\t"; break;
+    case '\\': field += "\\\\"; break;
+    default: field += c;
+    }
+  }
+  return field;
+}
+
 void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostream& out) {
   if (!json) {
     for (const TListedEntry& entry : entries)
-      out << (entry.selected ? '*' : ' ') << ' ' << entry.name << '\t' << entry.path << '\n';
+      out << (entry.selected ? '*' : ' ') << ' ' << LineField(entry.name) << '\t' << LineField(entry.path) << '\n';
     return;
   }
   out << '[';

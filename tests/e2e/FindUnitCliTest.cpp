@@ -67,6 +67,24 @@ TEST_F(FindUnitCli, TheProjectTheExtensionsAndJson) {
   EXPECT_EQ(r.out, "[]\n");
 }
 
+// A file name may hold any byte but '/' and NUL; each entry stays one line of its fields.
+TEST_F(FindUnitCli, ALineBreakOrTabInANameKeepsTheEntryOnOneLine) {
+  const std::string lib = root.Path() + "/lib/";
+  Touch("lib/new\nline.pas");
+  Touch("lib/tab\tbed.pas");
+  Touch("lib/back\\slash.pas");
+  ToolResult r = RunTool({"find-unit", "--library-path", lib});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "  back\\slash.pas\t" + lib + "back\\slash.pas\n"
+                   "  new\\nline.pas\t" + lib + "new\\nline.pas\n"
+                   "  tab\\tbed.pas\t" + lib + "tab\\tbed.pas\n")
+      << "a backslash stays as it is where nothing else is escaped";
+  fs::create_directories(root.Path() + "/odd\\\nlib");
+  Touch("odd\\\nlib/A.pas");
+  r = RunTool({"find-unit", "--library-path", root.Path() + "/odd\\\nlib/"});
+  EXPECT_EQ(r.out, "  A.pas\t" + root.Path() + "/odd\\\\\\nlib/A.pas\n");
+}
+
 TEST_F(FindUnitCli, TheStoredEnvironmentAndRelativeFoldersFromTheCurrentOne) {
   Touch("lib/Alpha.pas");
   ASSERT_EQ(RunTool({"env", "set", "LibraryPath", root.Path() + "/lib"}).status, 0);
