@@ -46,8 +46,9 @@ tolvane::CommandTable WindowCommands() {
       {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}; bytes of a name that are not\n"
                             "UTF-8 show as U+FFFD there"}},
      RunFindUnit,
-     "Exit status 1 when the search failed (the dialog's error box is told on standard error);\n"
-     "what was found until then is printed. 2 for a project that cannot be read.\n"},
+     "Exit status 1 when the search failed (the dialog's error box is told on standard error),\n"
+     "or when the stored options cannot be read (the search then runs without them); what was\n"
+     "found is printed. 2 for a project that cannot be read.\n"},
   };
 }
 

@@ -3,6 +3,7 @@
 #include "WindowCommands.h"
 
 #include "VantorBuild.h"
+#include "host/EnvironmentOptions.h"
 #include "host/Ide.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
@@ -181,6 +182,16 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   host::Ide ide;
+  // The IDE runs without the options it cannot read; the command's output would then be
+  // taken for what the stored options give.
+  bool unreadable = false;
+  {
+    const host::EnvironmentOptions stored = host::EnvironmentOptions::Read();
+    if (!stored.Unreadable().empty()) {
+      Report(stored.Unreadable() + "; the search runs without it");
+      unreadable = true;
+    }
+  }
   if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
   if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
   if (project) ide.OpenFile(*project, false);
@@ -196,7 +207,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
       entries.push_back({finder->ListedName(row), finder->ListedPath(row), finder->lbUnits->Selected(row)});
   }
   PrintEntries(entries, args.Has("--json"), out);
-  return user.Reported ? 1 : 0;
+  return user.Reported || unreadable ? 1 : 0;
 }
 
 // add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK

@@ -85,6 +85,17 @@ TEST_F(FindUnitCli, ALineBreakOrTabInANameKeepsTheEntryOnOneLine) {
   EXPECT_EQ(r.out, "  A.pas\t" + root.Path() + "/odd\\\\\\nlib/A.pas\n");
 }
 
+// The IDE runs without options it cannot read; what the search found is printed, and the
+// command says that it was not the search of the stored options.
+TEST_F(FindUnitCli, AHiveThatCannotBeReadIsToldAndFails) {
+  Touch("lib/Alpha.pas");
+  home.WriteHive(R"({"Software":{"Tolvane":{"IDE":{"Environment":{"LibraryPath":")" + root.Path() + "/lib\"");
+  const ToolResult r = RunTool({"find-unit", "--library-path", root.Path() + "/lib"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("registry.json"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "  Alpha.pas\t" + root.Path() + "/lib/Alpha.pas\n");
+}
+
 TEST_F(FindUnitCli, TheStoredEnvironmentAndRelativeFoldersFromTheCurrentOne) {
   Touch("lib/Alpha.pas");
   ASSERT_EQ(RunTool({"env", "set", "LibraryPath", root.Path() + "/lib"}).status, 0);
