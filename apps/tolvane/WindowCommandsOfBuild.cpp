@@ -15,6 +15,7 @@
 #include "vcl/Forms.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <iostream>
 #include <memory>
@@ -113,7 +114,12 @@ private:
 };
 
 void WaitForTheSearch(const TFrmUnitFinder& finder) {
-  while (finder.Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  // The loop sleeps until an event: the search wakes it for each procedure it synchronizes,
+  // and the timer to look whether it has ended (processEvents with a time limit never
+  // sleeps, so the wait took a processor of its own).
+  QTimer look;
+  look.start(10);
+  while (finder.Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   // The search's last procedures may be queued behind its end.
   QCoreApplication::processEvents();
 }

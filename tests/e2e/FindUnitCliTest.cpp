@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -94,6 +96,26 @@ TEST_F(FindUnitCli, AHiveThatCannotBeReadIsToldAndFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("registry.json"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "  Alpha.pas\t" + root.Path() + "/lib/Alpha.pas\n");
+}
+
+// The command waits for its search asleep: over a search that keeps one processor busy, the
+// program as a whole uses about one.
+TEST_F(FindUnitCli, TheWaitForTheSearchSleeps) {
+  const std::string lib = root.Path() + "/lib/";
+  for (int i = 0; i < 3000; ++i) Touch("lib/" + std::string(200, 'a') + std::to_string(i) + ".pas", "");
+  // A mask that tries every position of each name: a long search that finds nothing.
+  const std::string mask = "*" + std::string(100, 'a') + "b";
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  const auto started = std::chrono::steady_clock::now();
+  const ToolResult r = RunTool({"find-unit", "--library-path", lib, "--extensions", mask});
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+  EXPECT_GT(wall, 0.2) << "the search is long enough to tell";
+  EXPECT_LT(cpu, 1.5 * wall) << "processor time " << cpu << " s over " << wall << " s";
 }
 
 TEST_F(FindUnitCli, TheStoredEnvironmentAndRelativeFoldersFromTheCurrentOne) {
