@@ -127,6 +127,17 @@ void WaitForTheSearch(const TFrmUnitFinder& finder) {
 // What the user's typing does: each character replaces what the completion selected.
 void TypeInto(TFrmUnitFinder& finder, const std::string& query) {
   for (std::size_t at = 0; at < query.size();) {
+    // No name contains a text that holds one no name contains, and with nothing listed
+    // nothing is completed: the rest is typed at once, as its keys one by one would leave
+    // it. A long query costs one change, not one each key (20,000 keys took 24 s).
+    if (at > 0 && finder.lbUnits->Count() == 0) {
+      std::uint16_t key = 'A';
+      finder.edUnitNameKeyDown(finder.edUnitName, key, 0);
+      const std::string text = finder.edUnitName->Text();
+      finder.edUnitName->SetText(text.substr(0, static_cast<std::size_t>(finder.edUnitName->SelStart())) +
+                                 query.substr(at));
+      return;
+    }
     std::size_t length = 1;
     while (at + length < query.size() && (static_cast<unsigned char>(query[at + length]) & 0xC0) == 0x80) ++length;
     std::uint16_t key = 'A';

@@ -98,6 +98,32 @@ TEST_F(FindUnitCli, AHiveThatCannotBeReadIsToldAndFails) {
   EXPECT_EQ(r.out, "  Alpha.pas\t" + root.Path() + "/lib/Alpha.pas\n");
 }
 
+// Once nothing is listed, no further key can list or complete anything: a long QUERY is
+// typed in the time of a short one.
+TEST_F(FindUnitCli, ALongQueryThatSoonMatchesNothingIsPrompt) {
+  const std::string lib = root.Path() + "/lib/";
+  Touch("lib/SysUtils.pas");
+  Touch("lib/System.pas");
+  struct Row {
+    std::string query;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"sysx", ""},
+      {"sys" + std::string(20000, 'x'), ""},
+      {"systemx.pas", ""},
+      {"syst", "* System.pas\t" + lib + "System.pas\n"},
+  };
+  for (const Row& row : rows) {
+    const auto started = std::chrono::steady_clock::now();
+    const ToolResult r = RunTool({"find-unit", row.query, "--library-path", lib});
+    const auto spent = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, row.out) << row.query.substr(0, 20);
+    EXPECT_LT(spent, std::chrono::seconds(5)) << row.query.size() << " keys";
+  }
+}
+
 // The command waits for its search asleep: over a search that keeps one processor busy, the
 // program as a whole uses about one.
 TEST_F(FindUnitCli, TheWaitForTheSearchSleeps) {
