@@ -79,10 +79,12 @@ bool TVisitedFolders::Enter(const std::string& folder) {
   return id && FEntered.insert(*id).second;
 }
 
-void AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue) {
+bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
+                      const std::function<bool()>& stopRequested) {
   rtl::TFolderNames names;
   names.Read(folder.empty() ? "." : folder);
   for (std::size_t i = 0; i < names.Count(); ++i) {
+    if (stopRequested && i > 0 && i % kNamesBetweenStops == 0 && stopRequested()) return true;
     const std::string_view name = names.Name(i);
     // FindFirst without faHidden passes over every name that begins with '.'.
     if (name[0] == '.' || !names.MayBeFolder(i)) continue;
@@ -91,6 +93,7 @@ void AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::
     path.append(folder).append(name).push_back('/');
     if (visited.Enter(path)) queue.push_back(std::move(path));
   }
+  return false;
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -68,7 +68,10 @@ private:
 // Appends folder + name + "/" to queue for each sub-folder of folder (a path ending with
 // '/') that visited enters, in the file system's order: the entries FindFirst(folder + "*.*",
 // faDirectory) lists that are folders, so hidden names (".git") are passed over, and a link
-// that leads to a folder counts as one.
-void AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue);
+// that leads to a folder counts as one. Each may be looked up, so after every 64 entries
+// stopRequested() is asked, when given; when it says true the appending ends there, with
+// the sub-folders queued until then, and the call gives true.
+bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
+                      const std::function<bool()>& stopRequested = nullptr);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

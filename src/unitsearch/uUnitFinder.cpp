@@ -126,7 +126,7 @@ void TVantorsThread::Search() {
     scanner.Scan(folder, plan.Extensions, stopRequested,
                  [&](const std::string& name) { FFinder->AddFile(name, folder); });
     if (Terminated()) return;
-    if (plan.SubFolders) AppendSubFolders(folder, visited, folders);
+    if (plan.SubFolders && AppendSubFolders(folder, visited, folders, stopRequested)) return;
   }
 
   FFinder->AddProjectFile();

@@ -431,6 +431,30 @@ Names Descend(const Names& roots) {
   return order;
 }
 
+// A folder of many sub-folders looks each up; a stop asked for meanwhile ends the appending
+// part way, with what was queued until then.
+TEST(FolderDescent, AStopIsAskedAmongManySubFolders) {
+  TempFolder temp;
+  const Entries entries(temp.Path() + "/");
+  for (int i = 0; i < 300; ++i) entries.Folder("sub" + std::to_string(i));
+  {
+    TVisitedFolders visited;
+    std::deque<std::string> queue;
+    int asked = 0;
+    EXPECT_TRUE(AppendSubFolders(entries.Root(), visited, queue, [&] { return ++asked, true; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(queue.empty());
+    EXPECT_LT(queue.size(), 300u);
+    EXPECT_EQ(visited.Count(), queue.size());
+  }
+  TVisitedFolders visited;
+  std::deque<std::string> queue;
+  int asked = 0;
+  EXPECT_FALSE(AppendSubFolders(entries.Root(), visited, queue, [&] { return ++asked, false; }));
+  EXPECT_GT(asked, 1);
+  EXPECT_EQ(queue.size(), 300u);
+}
+
 // The obvious descent: FindFirst for the folders, their real paths for having been there.
 Names SlowDescend(const Names& roots) {
   std::vector<std::string> seen;
