@@ -55,12 +55,14 @@ ota::IntfPtr<ota::IOTAModule> TIdeServices::GetModule(int32_t index) { return Th
 
 ota::IntfPtr<ota::IOTAEditBuffer> TIdeServices::GetTopBuffer() { return TheIde().TopBuffer(); }
 
-// The IDE tells the user itself when a file cannot be opened; the caller learns only that.
+// The IDE tells the user itself when a file cannot be opened, as it reports errors; the
+// caller learns only that.
 bool TIdeServices::OpenFile(const std::string& fileName) {
   Ide& ide = TheIde();
   try {
     return static_cast<bool>(ide.OpenFile(fileName));
-  } catch (const rtl::Exception&) {
+  } catch (const rtl::Exception& e) {
+    ide.Commands().ReportError(e.Message());
     return false;
   }
 }

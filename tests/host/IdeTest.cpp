@@ -120,6 +120,8 @@ TEST(Ide, AUnitWithAFormFileHasItAsASecondEditorThatIsNoSourceEditor) {
   EXPECT_EQ(Query<ota::IOTAEditorServices>(ota::BorlandIDEServices, 60)->GetTopBuffer()->GetFileName(), unit);
   auto actions = Query<ota::IOTAActionServices>(ota::BorlandIDEServices, 90);
   EXPECT_FALSE(actions->OpenFile(folder.Path() + "/Missing.pas"));
+  ASSERT_EQ(ide.Errors().size(), 1u) << "the IDE tells why, as it reports errors";
+  EXPECT_NE(ide.Errors()[0].find("Missing.pas"), std::string::npos) << ide.Errors()[0];
 }
 
 TEST(Ide, ACurrentModuleWithoutTopBufferAndASetCurrentFileName) {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -428,6 +429,29 @@ TEST_F(UnitFinderTest, TheCommandOpensTheChosenFilesInOrderAndShowsAnOpenOne) {
   EXPECT_EQ(ide.ModuleCount(), 3) << "Two was open already";
   EXPECT_EQ(ide.CurrentModule()->GetFileName(), two) << "One, then Two, each shown";
   EXPECT_TRUE(ide.FindModule(one));
+}
+
+// The search lists whatever has a name of its extensions, a FIFO or a folder too; choosing
+// one that cannot be opened is told, and the other chosen files open.
+TEST_F(UnitFinderTest, AChosenFileThatCannotBeOpenedIsToldAndTheOthersOpen) {
+  const std::string lib = Folder("lib");
+  ASSERT_EQ(::mkfifo((lib + "AFifo.pas").c_str(), 0644), 0);
+  Folder("lib/BFolder.pas");
+  const std::string unit = Touch("lib/CUnit.pas", "unit CUnit;\ninterface\nimplementation\nend.\n");
+  SetLibraryPath(lib);
+  user.OnForm = [&](vcl::TForm& form) {
+    auto& finder = dynamic_cast<TFrmUnitFinder&>(form);
+    WaitForSearch(finder);
+    Type(finder, ".pas");
+    finder.lbUnits->SelectAll();
+    finder.btnOK->Click();
+  };
+  ExecuteFindUnit();
+  EXPECT_EQ(ide.ModuleCount(), 1);
+  EXPECT_TRUE(ide.FindModule(unit));
+  ASSERT_EQ(ide.Errors().size(), 2u);
+  EXPECT_NE(ide.Errors()[0].find("AFifo.pas"), std::string::npos) << ide.Errors()[0];
+  EXPECT_NE(ide.Errors()[1].find("BFolder.pas"), std::string::npos) << ide.Errors()[1];
 }
 
 TEST_F(UnitFinderTest, EachDialogClassRemembersItsOwnSize) {
