@@ -231,7 +231,12 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
     // The dialog's search reads the IDE's configuration, the active project among it.
     if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
     if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
-    if (const auto project = args.Value("--project")) ide.OpenFile(*project, false);
+    if (const auto project = args.Value("--project")) {
+      // As for find-unit: a unit given here would be read as a project and its list searched.
+      if (!rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") && !rtl::HasFileExt(*project, ".bpg"))
+        throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+      ide.OpenFile(*project, false);
+    }
   }
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
   // A file that cannot be read (missing, a device, a folder) says so before anything else is

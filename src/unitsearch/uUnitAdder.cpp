@@ -2,6 +2,8 @@
 
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
+#include "scanner/PascalNames.h"
+#include "vcl/Dialogs.h"
 #include "vcl/FormDesign.h"
 
 #include <memory>
@@ -66,6 +68,23 @@ std::string UnitNameOfEntry(const std::string& entry) {
   return rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu") ? rtl::ChangeFileExt(name, "") : name;
 }
 
+std::string WhyNotAUnitName(const std::string& name) {
+  if (name.empty()) return "it is empty";
+  if (IsReservedWord(name)) return "'" + name + "' is a reserved word";
+  if (!IsUnitName(name))
+    return kBuild.dottedUnitNames ? "a unit name is an identifier, or identifiers joined by dots"
+                                  : "a unit name is an identifier";
+  // The scanner reads words such as index or name as keywords of their own: a uses list
+  // that held one could not be read again, and the next addition would repeat it.
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = name.find('.', start);
+    const std::string part = name.substr(start, dot - start);
+    if (!ScansAsIdentifier(part)) return "'" + part + "' is read as a keyword of its own in a uses list";
+    if (dot == std::string::npos) return {};
+    start = dot + 1;
+  }
+}
+
 void ExecuteAddUnit() {
   const std::unique_ptr<TFrmUnitAdder> dialog = NewFinder<TFrmUnitAdder>(nullptr);
   // Made after the dialog and freed before it.
@@ -73,7 +92,16 @@ void ExecuteAddUnit() {
   dialog->SetUsesTarget(helper.GetCursorPart());
   if (dialog->ShowModal() != vcl::mrOk) return;
   const int count = dialog->SelectedFiles.Count();
-  for (int i = 0; i < count; ++i) helper.AddUnit(UnitNameOfEntry(dialog->SelectedFiles[i]), dialog->GetUsesTarget());
+  for (int i = 0; i < count; ++i) {
+    // A text typed or a file found may be no unit name at all ("my unit", "a'b"); in the
+    // uses list it would leave the file not compiling.
+    const std::string unit = UnitNameOfEntry(dialog->SelectedFiles[i]);
+    if (const std::string why = WhyNotAUnitName(unit); !why.empty()) {
+      vcl::MessageBox("'" + unit + "' is not a unit name: " + why + ".", "Add Unit", vcl::MB_OK | vcl::MB_ICONERROR);
+      continue;
+    }
+    helper.AddUnit(unit, dialog->GetUsesTarget());
+  }
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -416,6 +416,36 @@ TEST_P(Addin, AltF11AddsTheUnitsTypedIntoTheAddUnitDialog) {
   EXPECT_TRUE(ide.Errors().empty());
 }
 
+// Cancel on the question whether to move a unit out of the implementation part ends the
+// command quietly and leaves the buffer as it was.
+TEST_P(Addin, CancelOnTheMoveQuestionOfAddUnitChangesNothing) {
+  const TempConfigHome home;
+  const TempFolder folder;
+  const std::string file = folder.Path() + "/Main.pas";
+  const std::string text = "unit Main;\n\ninterface\n\nuses\n  Classes;\n\nimplementation\n\nuses\n  StrUtils;\n\nend.\n";
+  std::ofstream(file) << text;
+  CheckedIde ide;
+  ide.LoadAddin(GetParam().library);
+  ide.BuildKeyMaps();
+  ide.OpenFile(file);
+  ScriptedUser user;
+  user.Answer = vcl::IDCANCEL;
+  user.OnForm = [&](vcl::TForm& form) {
+    auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
+    auto* ok = dynamic_cast<vcl::TButton*>(form.FindComponent("btnOK"));
+    ASSERT_TRUE(edit != nullptr && ok != nullptr);
+    QTest::keyClicks(edit->Widget(), "StrUtils");
+    ok->Click();
+  };
+  EXPECT_TRUE(ide.PressKey(vcl::ShortCut(0x7A, vcl::ssAlt)));
+  ASSERT_EQ(user.Asked.size(), 1u) << "the move question";
+  EXPECT_EQ(ide.Buffer(file).Document().UndoCount(), 0u);
+  EXPECT_TRUE(ide.Errors().empty()) << "Cancel is no error";
+  ide.Buffer(file).Document().Save();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Addin, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return "Vantor" + std::to_string(info.param.number); });
 

@@ -221,6 +221,12 @@ TEST_F(FindUnitCli, AddUnitFindAddsWhatTheAddUnitDialogGivesBack) {
   const ToolResult r = RunTool({"add-unit", Touch("Unit1.pas", kUnit1), "SysUtils", "--library-path", lib});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--library-path goes with --find"), std::string::npos) << r.err;
+
+  const std::string file = Touch("Unit1.pas", kUnit1);
+  const ToolResult notAProject = RunTool({"add-unit", "--find", file, "SysUtils", "--project", file});
+  EXPECT_EQ(notAProject.status, 2) << notAProject.err;
+  EXPECT_NE(notAProject.err.find("--project takes a .dpr, .dpk or .bpg file"), std::string::npos) << notAProject.err;
+  EXPECT_EQ(Read(file), kUnit1);
 }
 
 } // namespace

@@ -152,7 +152,42 @@ TEST_F(UnitAdderTest, CancelAddsNothingAndANameTypedIsAddedAsTyped) {
             }),
             kBuild.dottedUnitNames
                 ? "unit Main;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, System.Contnrs;\r\n\r\nimplementation\r\n\r\nend.\r\n"
-                : "unit Main;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, System.Contnrs;\r\n\r\nimplementation\r\n\r\nend.\r\n");
+                : kUnitText)
+      << "the older IDE's units have no dots in their names";
+}
+
+TEST_F(UnitAdderTest, ATypedTextThatIsNoUnitNameIsRefusedAndTheFileKeptAsItWas) {
+  SetLibraryPath(Folder("lib"));
+  const std::string file = Touch("app/Main.pas", kUnitText);
+  const char* const typed[] = {"foo bar", "a'b", "begin", ".pas", "1st", "x;y", "{x}", "index",
+                               kBuild.dottedUnitNames ? "System..SysUtils" : "System.SysUtils"};
+  for (const char* text : typed) {
+    user.Asked.clear();
+    EXPECT_EQ(RunCommand(file, 1, 1, [&](TFrmUnitAdder& dialog) {
+                Type(dialog, text);
+                dialog.btnOK->Click();
+              }),
+              kUnitText)
+        << text;
+    ASSERT_EQ(user.Asked.size(), 1u) << text << ": the user is told why";
+    EXPECT_NE(user.Asked[0].Text.find("not a unit name"), std::string::npos) << user.Asked[0].Text;
+  }
+}
+
+TEST_F(UnitAdderTest, AFileFoundWhoseNameIsNoUnitNameIsRefusedAndTheOthersAdded) {
+  const std::string lib = Folder("lib");
+  Touch("lib/My Utils.pas");
+  Touch("lib/StrUtils.pas");
+  SetLibraryPath(lib);
+  const std::string file = Touch("app/Main.pas", kUnitText);
+  EXPECT_EQ(RunCommand(file, 1, 1, [&](TFrmUnitAdder& dialog) {
+              Type(dialog, "utils");
+              dialog.lbUnits->SelectAll();
+              dialog.btnOK->Click();
+            }),
+            "unit Main;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, StrUtils;\r\n\r\nimplementation\r\n\r\nend.\r\n");
+  ASSERT_EQ(user.Asked.size(), 1u);
+  EXPECT_NE(user.Asked[0].Text.find("'My Utils' is not a unit name"), std::string::npos) << user.Asked[0].Text;
 }
 
 TEST_F(UnitAdderTest, WithoutASourceEditorTheCommandFailsBeforeTheDialogIsShown) {
