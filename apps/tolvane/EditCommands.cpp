@@ -106,26 +106,13 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
 // The unit an operand names: a file name loses its folder and a .pas or .dcu extension,
 // and what is left must be a unit name. Anything else is refused before FILE is touched.
 std::string UnitOfOperand(const std::string& operand) {
-  std::string name = rtl::ExtractFileName(operand);
-  const std::string extension = rtl::ExtractFileExt(name);
-  if (rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu")) name = rtl::ChangeFileExt(name, "");
-  if (IsUnitName(name)) {
-    // Words the scanner reads as keywords of their own can be added, but never found in a
-    // uses list again: the next addition would put them there a second time.
-    for (std::size_t start = 0;;) {
-      const std::size_t dot = name.find('.', start);
-      const std::string part = name.substr(start, dot - start);
-      if (!ScansAsIdentifier(part))
-        throw UsageError("'" + operand + "' is not a unit name Tolvane can keep track of: '" + part +
-                         "' is read as a keyword of its own in a uses list (like index, name, read or Int64)");
-      if (dot == std::string::npos) return name;
-      start = dot + 1;
-    }
-  }
-  std::string why = "a unit name is an identifier";
-  if (kBuild.dottedUnitNames) why += ", or identifiers joined by dots";
-  if (name.empty()) why = "it is empty";
-  else if (IsReservedWord(name)) why = "'" + name + "' is a reserved word";
+  const std::string name = UnitNameOfFile(operand);
+  const std::string why = WhyNotAUnitName(name);
+  if (why.empty()) return name;
+  // A name the scanner reads as a keyword can be added, but never found in a uses list again.
+  if (IsUnitName(name))
+    throw UsageError("'" + operand + "' is not a unit name Tolvane can keep track of: " + why +
+                     " (like index, name, read or Int64)");
   throw UsageError("'" + operand + "' is not a unit name: " + why);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string>
 #include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -127,6 +128,23 @@ bool ScansAsIdentifier(std::string_view word) {
   parser.SetText(text);
   parser.ScanAt(0);
   return parser.Token().Kind() == tkIdentifier && parser.Token().Length() == static_cast<std::int32_t>(text.size());
+}
+
+std::string WhyNotAUnitName(const std::string& name) {
+  if (name.empty()) return "it is empty";
+  if (IsReservedWord(name)) return "'" + name + "' is a reserved word";
+  if (!IsUnitName(name))
+    return kBuild.dottedUnitNames ? "a unit name is an identifier, or identifiers joined by dots"
+                                  : "a unit name is an identifier";
+  // The scanner reads words such as index or name as keywords of their own: a uses list
+  // that held one could not be read again, and the next addition would repeat it.
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = name.find('.', start);
+    const std::string part = name.substr(start, dot - start);
+    if (!ScansAsIdentifier(part)) return "'" + part + "' is read as a keyword of its own in a uses list";
+    if (dot == std::string::npos) return {};
+    start = dot + 1;
+  }
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -36,4 +36,9 @@ std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position)
 // Int64 it reads as keywords of their own, which a uses list cannot hold.
 bool ScansAsIdentifier(std::string_view word);
 
+// Why name cannot go into a uses list, empty when it can: it is no identifier (for the newer
+// IDE, no identifiers joined by dots), a reserved word, or a word the scanner reads as a
+// keyword of its own (index, name, read).
+std::string WhyNotAUnitName(const std::string& name);
+
 } // namespace vantor::inline VANTOR_BUILD_NS

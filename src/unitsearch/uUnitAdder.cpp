@@ -1,7 +1,5 @@
 #include "unitsearch/uUnitAdder.h"
 
-#include "rtl/Paths.h"
-#include "rtl/TextCase.h"
 #include "scanner/PascalNames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormDesign.h"
@@ -62,29 +60,6 @@ TUsesPart TFrmUnitAdder::GetUsesTarget() const {
   return rbInterface->Checked() ? upInterface : upImplementation;
 }
 
-std::string UnitNameOfEntry(const std::string& entry) {
-  const std::string name = rtl::ExtractFileName(entry);
-  const std::string extension = rtl::ExtractFileExt(name);
-  return rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu") ? rtl::ChangeFileExt(name, "") : name;
-}
-
-std::string WhyNotAUnitName(const std::string& name) {
-  if (name.empty()) return "it is empty";
-  if (IsReservedWord(name)) return "'" + name + "' is a reserved word";
-  if (!IsUnitName(name))
-    return kBuild.dottedUnitNames ? "a unit name is an identifier, or identifiers joined by dots"
-                                  : "a unit name is an identifier";
-  // The scanner reads words such as index or name as keywords of their own: a uses list
-  // that held one could not be read again, and the next addition would repeat it.
-  for (std::size_t start = 0;;) {
-    const std::size_t dot = name.find('.', start);
-    const std::string part = name.substr(start, dot - start);
-    if (!ScansAsIdentifier(part)) return "'" + part + "' is read as a keyword of its own in a uses list";
-    if (dot == std::string::npos) return {};
-    start = dot + 1;
-  }
-}
-
 void ExecuteAddUnit() {
   const std::unique_ptr<TFrmUnitAdder> dialog = NewFinder<TFrmUnitAdder>(nullptr);
   // Made after the dialog and freed before it.
@@ -95,7 +70,7 @@ void ExecuteAddUnit() {
   for (int i = 0; i < count; ++i) {
     // A text typed or a file found may be no unit name at all ("my unit", "a'b"); in the
     // uses list it would leave the file not compiling.
-    const std::string unit = UnitNameOfEntry(dialog->SelectedFiles[i]);
+    const std::string unit = UnitNameOfFile(dialog->SelectedFiles[i]);
     if (const std::string why = WhyNotAUnitName(unit); !why.empty()) {
       vcl::MessageBox("'" + unit + "' is not a unit name: " + why + ".", "Add Unit", vcl::MB_OK | vcl::MB_ICONERROR);
       continue;

@@ -35,15 +35,6 @@ public:
   vcl::TRadioButton* rbImplementation;
 };
 
-// The unit name that an entry of the dialog's SelectedFiles stands for: its file name
-// without the folder, and without its extension when that is .pas or .dcu (letter case
-// ignored), so that a typed System.SysUtils stays System.SysUtils.
-std::string UnitNameOfEntry(const std::string& entry);
-
-// Why name cannot go into a uses list (empty when it can): not an identifier (for the newer
-// IDE identifiers joined by dots), a reserved word, or a word the scanner reads as a
-// keyword of its own (index, name, read).
-std::string WhyNotAUnitName(const std::string& name);
 
 // The Add Unit command: the dialog preset from the cursor's part of the active source
 // file, then every chosen unit added to the part the dialog gives back.

@@ -285,4 +285,10 @@ void TAddUnitHelper::OfferClipboard(const std::string& unitName) {
     vcl::Clipboard().SetAsText(unitName);
 }
 
+std::string UnitNameOfFile(const std::string& fileName) {
+  const std::string name = rtl::ExtractFileName(fileName);
+  const std::string extension = rtl::ExtractFileExt(name);
+  return rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu") ? rtl::ChangeFileExt(name, "") : name;
+}
+
 } // namespace vantor::inline VANTOR_BUILD_NS

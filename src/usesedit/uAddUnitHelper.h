@@ -25,6 +25,11 @@ public:
   ~EUsesClauseErrors() override;
 };
 
+// The unit name that a file name, or a name as the user typed it, stands for: without the
+// folder, and without the last extension when that is .pas or .dcu (letter case ignored),
+// so that System.SysUtils stays System.SysUtils.
+std::string UnitNameOfFile(const std::string& fileName);
+
 // The source lines that the editor's consistency checks name in their failures.
 inline constexpr int kNoEditBufferCheckLine = 50;
 inline constexpr int kUnknownPartCheckLine = 102;

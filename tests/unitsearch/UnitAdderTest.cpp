@@ -117,7 +117,7 @@ TEST_F(UnitAdderTest, AnEntryStandsForTheUnitOfItsFileName) {
       {"/lib/Foo.Bar.pas", "Foo.Bar"}, {"/lib/Classes.DCU", "Classes"}, {"System.SysUtils", "System.SysUtils"},
       {" Typed ", " Typed "},          {"Unit1.inc", "Unit1.inc"},      {"Plain", "Plain"},
   };
-  for (const auto& [entry, unit] : rows) EXPECT_EQ(UnitNameOfEntry(entry), unit) << entry;
+  for (const auto& [entry, unit] : rows) EXPECT_EQ(UnitNameOfFile(entry), unit) << entry;
 }
 
 TEST_F(UnitAdderTest, TheCommandAddsEachChosenUnitToTheChosenPartOneUndoStepEach) {
