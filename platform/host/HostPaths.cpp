@@ -1,5 +1,7 @@
 #include "host/HostPaths.h"
 
+#include "rtl/TextCase.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -16,6 +18,15 @@ std::string ResolveFileName(const std::string& folder, const std::string& name) 
 std::string FolderOfFile(const std::string& fileName) {
   const std::filesystem::path path = std::filesystem::absolute(fileName).lexically_normal();
   return path.parent_path().string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+    const bool same = std::filesystem::equivalent(a, b, error);
+    if (!error) return same;
+  }
+  return rtl::SameText(a, b);
 }
 
 } // namespace host

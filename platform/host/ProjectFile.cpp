@@ -9,6 +9,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace host {
 namespace {
 
@@ -53,7 +56,7 @@ std::int32_t LocateContainsClause(const std::string& text) {
 // Walks the clause entry by entry up to its semicolon; an entry is a name (dotted or not),
 // then optionally `in` and a string. Conditional directives are comments to the scanner,
 // so entries in every branch count.
-std::vector<std::string> ModuleEntriesOfProjectSource(const std::string& text, bool isPackage) {
+std::vector<ProjectModuleEntry> LocateModuleEntriesOfProjectSource(const std::string& text, bool isPackage) {
   std::int32_t clause = -1;
   if (isPackage) {
     clause = LocateContainsClause(text);
@@ -61,27 +64,53 @@ std::vector<std::string> ModuleEntriesOfProjectSource(const std::string& text, b
     std::int32_t headingEnd = -1;
     vantor::LocateProjectUsesClause(text, headingEnd, clause);
   }
-  std::vector<std::string> entries;
+  std::vector<ProjectModuleEntry> entries;
   if (clause < 0) return entries;
   TPasParser parser;
   parser.SetText(text);
   parser.ScanAt(clause);
   parser.ScanNextSignificant();
   bool afterIn = false;
-  std::int32_t literalEnd = -1; // where the entry's file name literal ended so far
   for (; parser.Token().Kind() != vantor::tkEndOfText; parser.ScanNextSignificant()) {
     const auto& token = parser.Token();
     if (token.Kind() == vantor::tkSemicolon) break;
-    if (token.Kind() == vantor::tkStringLiteral && (afterIn || token.Position() == literalEnd)) {
+    const bool continues = !entries.empty() && token.Position() == entries.back().Literal.End();
+    if (token.Kind() == vantor::tkStringLiteral && (afterIn || continues)) {
       // The scanner ends a literal at a doubled quote; the part after it continues the name.
-      if (afterIn) entries.emplace_back();
-      else entries.back() += '\'';
-      entries.back() += StringValue(token.TokenText());
-      literalEnd = token.End();
+      if (afterIn) entries.push_back({{}, {token.Position(), 0}});
+      else entries.back().FileName += '\'';
+      entries.back().FileName += StringValue(token.TokenText());
+      entries.back().Literal.Length = token.End() - entries.back().Literal.Offset;
     }
     afterIn = token.Kind() == vantor::tkIn;
   }
   return entries;
+}
+
+std::vector<std::string> ModuleEntriesOfProjectSource(const std::string& text, bool isPackage) {
+  std::vector<std::string> names;
+  for (ProjectModuleEntry& entry : LocateModuleEntriesOfProjectSource(text, isPackage))
+    names.push_back(std::move(entry.FileName));
+  return names;
+}
+
+std::string RenamedModuleEntryLiteral(const std::string& written, const std::string& oldFileName,
+                                      const std::string& newFileName, const std::string& projectFolder) {
+  const char separator = written.find('\\') != std::string::npos ? '\\' : '/';
+  std::string name;
+  if (FolderOfFile(oldFileName) == FolderOfFile(newFileName)) {
+    const std::size_t folderEnd = written.find_last_of("/\\");
+    name = (folderEnd == std::string::npos ? std::string() : written.substr(0, folderEnd + 1)) +
+           rtl::ExtractFileName(newFileName);
+  } else {
+    const std::filesystem::path target(newFileName);
+    const bool absolute = !written.empty() && (written[0] == '/' || written[0] == '\\');
+    name = absolute ? target.string() : target.lexically_relative(projectFolder).string();
+    std::replace(name.begin(), name.end(), '/', separator);
+  }
+  std::string literal = "'";
+  for (const char c : name) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return literal + "'";
 }
 
 ProjectFile ProjectFile::Read(const std::string& fileName) {

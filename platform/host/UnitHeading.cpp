@@ -1,0 +1,53 @@
+#include "host/UnitHeading.h"
+
+#include "rtl/Paths.h"
+#include "scanner/PascalNames.h"
+#include "scanner/uPasParser.h"
+
+namespace host {
+namespace {
+
+using vantor::TPasParser;
+
+// A token spelled as a word: an identifier, or a keyword of the scanner's own such as
+// `name` or `index`, which may still be the part of a unit name.
+bool IsWordToken(const vantor::TPasToken& token) {
+  if (token.Length() == 0) return false;
+  for (const char c : token.TokenText()) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(c >= '0' && c <= '9')) return false;
+  }
+  const char first = token.TokenText()[0];
+  return !(first >= '0' && first <= '9');
+}
+
+} // namespace
+
+std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
+  TPasParser parser;
+  parser.SetText(text);
+  parser.AdvanceTo(vantor::tkUnit);
+  if (parser.Token().Kind() != vantor::tkUnit) return std::nullopt;
+  parser.ScanNextSignificant();
+  if (!IsWordToken(parser.Token())) return std::nullopt;
+  const std::int32_t start = parser.Token().Position();
+  std::int32_t end = parser.Token().End();
+  // Alpha.Beta.Gamma: each dot must be followed by a further part, else the name ends.
+  for (;;) {
+    parser.ScanNextSignificant();
+    if (parser.Token().Kind() != vantor::tkDot) break;
+    parser.ScanNextSignificant();
+    if (!IsWordToken(parser.Token())) break;
+    end = parser.Token().End();
+  }
+  return TextSpan{start, end - start};
+}
+
+std::string UnitNameOfFile(const std::string& fileName) {
+  std::string name = rtl::ExtractFileName(fileName);
+  if (const std::string extension = rtl::ExtractFileExt(name); !extension.empty())
+    name.resize(name.size() - extension.size());
+  return vantor::IsUnitName(name) ? name : std::string();
+}
+
+} // namespace host
