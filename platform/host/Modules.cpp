@@ -2,11 +2,16 @@
 
 #include "host/HostPaths.h"
 #include "host/Ide.h"
+#include "host/ProjectFile.h"
+#include "host/UndoableWriter.h"
+#include "host/UnitHeading.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
+
+#include <utility>
 
 namespace host {
 namespace {
@@ -35,6 +40,39 @@ private:
   std::string FFileName;
 };
 
+struct Replacement {
+  TextSpan Span;
+  std::string Text;
+};
+
+// Makes the replacements (in text order, none overlapping) with one writer, so that they
+// are one undo step; replacements that change nothing are left out. False when none is left.
+bool ReplaceInDocument(TextDocument& document, std::vector<Replacement> replacements) {
+  const std::string& text = document.Text();
+  std::erase_if(replacements, [&](const Replacement& r) {
+    return text.compare(static_cast<std::size_t>(r.Span.Offset), static_cast<std::size_t>(r.Span.Length), r.Text) == 0;
+  });
+  if (replacements.empty()) return false;
+  const std::unique_ptr<UndoableWriter> writer = document.CreateUndoableWriter();
+  for (const Replacement& r : replacements) {
+    writer->CopyTo(r.Span.Offset);
+    writer->DeleteTo(r.Span.End());
+    writer->Insert(r.Text);
+  }
+  return true;
+}
+
+// The unit's heading made to name the unit of newFileName; false when there is nothing to
+// change: no heading, the same name already, or a file name that is no unit name, where a
+// heading made from it would not compile.
+bool RenameUnitHeading(TextDocument& document, const std::string& newFileName) {
+  const std::string unitName = UnitNameOfFile(newFileName);
+  if (unitName.empty()) return false;
+  const std::optional<TextSpan> heading = LocateUnitHeadingName(document.Text());
+  if (!heading) return false;
+  return ReplaceInDocument(document, {{*heading, unitName}});
+}
+
 } // namespace
 
 ModuleFiles::ModuleFiles(Ide* ide, std::string fileName, ota::IntfPtr<TEditBuffer> source,
@@ -49,8 +87,10 @@ ota::IntfPtr<ota::IOTAEditor> ModuleFiles::Editor(int32_t index) const {
   return FForm;
 }
 
-// Save As writes the source under the new name and copies the form file beside it; the old
-// files stay on disk, as the IDE leaves them.
+// Save As names the new unit in the source's heading (an edit of the buffer, so that it is
+// saved with it), writes the source under the new name and copies the form file beside it;
+// the old files stay on disk, as the IDE leaves them. The open projects that hold the old
+// file then name the new one.
 bool ModuleFiles::Save(bool changeName, bool forceSave) {
   if (!FSource) return false;
   TextDocument& document = FSource->Document();
@@ -72,12 +112,20 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
     newFormName = rtl::ChangeFileExt(newName, rtl::ExtractFileExt(FForm->GetFileName()));
     formBytes = rtl::ReadFileBytes(FForm->GetFileName());
   }
-  document.SaveAs(newName);
-  FFileName = newName;
+  const bool renamedHeading = RenameUnitHeading(document, newName);
+  try {
+    document.SaveAs(newName);
+  } catch (...) {
+    // Nothing was saved: the buffer goes back to the text it had.
+    if (renamedHeading) document.Undo();
+    throw;
+  }
+  const std::string oldName = std::exchange(FFileName, newName);
   if (FForm) {
     rtl::WriteFileAtomically(newFormName, formBytes);
     FForm->SetFileName(newFormName);
   }
+  FIde->Modules().RenameModuleFile(oldName, newName);
   return true;
 }
 
@@ -100,6 +148,27 @@ ota::IntfPtr<ota::IOTAModuleInfo> TProjectModule::GetModule(int32_t index) {
 ota::IntfPtr<ota::IOTAOptions> TProjectModule::GetProjectOptions() {
   return ota::IntfPtr<ota::IOTAOptions>(new TOptionsObject(
       [self = ota::IntfPtr<TProjectModule>(this)](const std::string& name) { return self->FOptions.GetOptionValue(name); }));
+}
+
+bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std::string& newFileName) {
+  bool holds = false;
+  for (std::string& module : FModuleFileNames)
+    if (SameFile(module, oldFileName)) {
+      module = newFileName;
+      holds = true;
+    }
+  if (!holds) return false;
+  if (TEditBuffer* source = SourceBuffer()) {
+    TextDocument& document = source->Document();
+    const std::string folder = FolderOfFile(FileName());
+    std::vector<Replacement> replacements;
+    for (const ProjectModuleEntry& entry :
+         LocateModuleEntriesOfProjectSource(document.Text(), rtl::HasFileExt(FileName(), ".dpk")))
+      if (SameFile(ResolveFileName(folder, entry.FileName), oldFileName))
+        replacements.push_back({entry.Literal, RenamedModuleEntryLiteral(entry.FileName, oldFileName, newFileName, folder)});
+    ReplaceInDocument(document, std::move(replacements));
+  }
+  return true;
 }
 
 void TProjectModule::DetachFromIde() {

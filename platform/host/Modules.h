@@ -87,6 +87,12 @@ public:
   ota::IntfPtr<ota::IOTAModuleInfo> GetModule(int32_t index) override;
   ota::IntfPtr<ota::IOTAOptions> GetProjectOptions() override;
 
+  // After a module's file was saved under a new name: the module list names the new file,
+  // and so does each `in 'file'` of the project's source that named the old one, edited in
+  // the source buffer as one undo step (the unit's identifier before `in` stays). False
+  // when the project does not hold the file.
+  bool RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
+
   void DetachFromIde() override;
 
 private:

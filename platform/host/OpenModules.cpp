@@ -192,6 +192,11 @@ TEditBuffer& OpenModules::Buffer(const std::string& fileName) const {
   return *module->SourceBuffer();
 }
 
+void OpenModules::RenameModuleFile(const std::string& oldFileName, const std::string& newFileName) {
+  for (const OpenModule& module : FModules)
+    if (auto* project = dynamic_cast<TProjectModule*>(module.Host)) project->RenameModuleFile(oldFileName, newFileName);
+}
+
 std::vector<std::string> OpenModules::SaveAll() {
   std::vector<std::string> written;
   for (const OpenModule& module : FModules)

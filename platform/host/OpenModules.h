@@ -43,6 +43,8 @@ public:
 
   // The source buffer of an open module, by file name; rtl::Exception when none is open.
   TEditBuffer& Buffer(const std::string& fileName) const;
+  // Tells every open project that a module's file was saved under a new name.
+  void RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
   // Saves every modified buffer whose text differs from its file; the names written.
   std::vector<std::string> SaveAll();
   // Closes every module; what add-ins still hold of them stays usable without the IDE.

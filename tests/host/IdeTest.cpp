@@ -238,7 +238,7 @@ TEST(Ide, SaveWithANewNameAsksAndMovesTheModuleWithItsForm) {
   EXPECT_EQ(module->GetFileName(), renamed);
   EXPECT_EQ(module->GetModuleFileEditor(0)->GetFileName(), renamed);
   EXPECT_EQ(module->GetModuleFileEditor(1)->GetFileName(), folder.Path() + "/New.dfm");
-  EXPECT_EQ(rtl::ReadFileBytes(renamed), "unit Old;\nend.\n");
+  EXPECT_EQ(rtl::ReadFileBytes(renamed), "unit New;\nend.\n");
   EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/New.dfm"), "object F: TF\nend\n");
   EXPECT_EQ(ide.FindModule(renamed), module);
   EXPECT_FALSE(ide.FindModule(unit));
