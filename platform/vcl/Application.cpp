@@ -1,5 +1,8 @@
 #include "vcl/Application.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <climits>
 #include <unistd.h>
 
@@ -11,6 +14,12 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
+}
+
+void TApplication::ProcessMessages() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) return;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 std::string TApplication::ExeName() const {

@@ -14,6 +14,10 @@ public:
   TApplication();
   ~TApplication() override;
 
+  // Handles the window system's pending events but the user's input: windows repaint, and
+  // no command or edit can start. Does nothing without an application object of Qt's.
+  void ProcessMessages();
+
   // The full path of the program's executable file; empty when the system does not tell.
   std::string ExeName() const;
 

@@ -1,41 +1,24 @@
 #include "vcl/Screen.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QThread>
-
 namespace vcl {
 namespace {
 
-bool HasWindowSystem() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return qobject_cast<const QGuiApplication*>(app) != nullptr && QThread::currentThread() == app->thread();
+TSystemScreen& SystemScreen() {
+  static TSystemScreen screen;
+  return screen;
 }
 
 } // namespace
 
+void SetSystemScreen(TSystemScreen screen) { SystemScreen() = screen; }
+
 void TScreen::SetCursor(TCursor cursor) {
   FCursor = cursor;
-  if (!HasWindowSystem()) return;
-  if (cursor == crDefault) {
-    if (FOverridden) QGuiApplication::restoreOverrideCursor();
-    FOverridden = false;
-  } else if (!FOverridden) {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    FOverridden = true;
-  }
+  if (SystemScreen().ShowCursor != nullptr) SystemScreen().ShowCursor(cursor);
 }
 
-int TScreen::Width() const {
-  const QScreen* screen = HasWindowSystem() ? QGuiApplication::primaryScreen() : nullptr;
-  return screen != nullptr ? screen->geometry().width() : 0;
-}
-
-int TScreen::Height() const {
-  const QScreen* screen = HasWindowSystem() ? QGuiApplication::primaryScreen() : nullptr;
-  return screen != nullptr ? screen->geometry().height() : 0;
-}
+int TScreen::Width() const { return SystemScreen().Width != nullptr ? SystemScreen().Width() : 0; }
+int TScreen::Height() const { return SystemScreen().Height != nullptr ? SystemScreen().Height() : 0; }
 
 TScreen& Screen() {
   static TScreen screen;

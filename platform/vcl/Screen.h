@@ -20,10 +20,18 @@ public:
 
 private:
   TCursor FCursor = crDefault;
-  bool FOverridden = false;
 };
 
 // The one screen of the process.
 TScreen& Screen();
+
+// What the window system does for the screen, put in place by the window system's library
+// as it loads; without it the screen has no size and its cursor is only remembered.
+struct TSystemScreen {
+  void (*ShowCursor)(TCursor cursor) = nullptr;
+  int (*Width)() = nullptr;
+  int (*Height)() = nullptr;
+};
+void SetSystemScreen(TSystemScreen screen);
 
 } // namespace vcl

@@ -1,4 +1,4 @@
-// The window system's own message box and clipboard, and its event loop's turn for the
+// The window system's own message box, clipboard and screen, and its event loop's turn for the
 // procedures that threads synchronize, put in place of the core's answers as soon as this
 // library is loaded: a program or add-in that links the widgets gets real
 // dialogs wherever a QApplication runs, and one that does not link them never loads Qt's
@@ -9,12 +9,15 @@
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 #include "vcl/EventLoop.h"
+#include "vcl/Screen.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -118,10 +121,34 @@ void ServeSynchronizedProcedures() {
 
 namespace {
 
+// One busy cursor over every window, or none.
+void ShowCursor(TCursor cursor) {
+  static bool overridden = false;
+  if (!OnGuiThread()) return;
+  if (cursor == crDefault) {
+    if (overridden) QGuiApplication::restoreOverrideCursor();
+    overridden = false;
+  } else if (!overridden) {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    overridden = true;
+  }
+}
+
+int ScreenWidth() {
+  const QScreen* screen = OnGuiThread() ? QGuiApplication::primaryScreen() : nullptr;
+  return screen != nullptr ? screen->geometry().width() : 0;
+}
+
+int ScreenHeight() {
+  const QScreen* screen = OnGuiThread() ? QGuiApplication::primaryScreen() : nullptr;
+  return screen != nullptr ? screen->geometry().height() : 0;
+}
+
 const bool gInstalled = [] {
   SetSystemMessageBox(&AskTheUser);
   rtl::SetWakeMainThread(&WakeTheEventLoop);
   SetSystemClipboard({&GetClipboardText, &SetClipboardText});
+  SetSystemScreen({&ShowCursor, &ScreenWidth, &ScreenHeight});
   return true;
 }();
 
