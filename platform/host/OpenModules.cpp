@@ -10,20 +10,69 @@
 #include "rtl/TextCase.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <vector>
 
 namespace host {
 namespace {
 
 using ota::IntfPtr;
 
+// The names in a folder, read again only when the folder changed: a project opens its units
+// one after another from a few folders, and reading a folder of 2,000 units for each was
+// most of the time it took.
+class TFolderListings {
+public:
+  const std::vector<std::string>& NamesIn(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+      FListings.erase(folder);
+      return FNone;
+    }
+    TListing& listing = FListings[folder];
+    if (listing.Read && listing.Changed.tv_sec == info.st_mtim.tv_sec && listing.Changed.tv_nsec == info.st_mtim.tv_nsec &&
+        !ChangedJustNow(info.st_mtim))
+      return listing.Names;
+    listing = {true, info.st_mtim, {}};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+      listing.Names.push_back(entry.path().filename().string());
+    return listing.Names;
+  }
+
+private:
+  struct TListing {
+    bool Read = false;
+    timespec Changed{};
+    std::vector<std::string> Names;
+  };
+  // A folder changed a moment ago may change again within the clock's same tick, unseen.
+  static bool ChangedJustNow(const timespec& changed) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double age = static_cast<double>(now.tv_sec - changed.tv_sec) + (now.tv_nsec - changed.tv_nsec) / 1e9;
+    return age < 0.05;
+  }
+  std::map<std::string, TListing> FListings;
+  const std::vector<std::string> FNone;
+};
+
 // The form file of a unit: beside it, the same name with the extension .dfm in any case.
 std::string FormFileOf(const std::string& unitFileName) {
   const std::string wanted = rtl::ChangeFileExt(rtl::ExtractFileName(unitFileName), ".dfm");
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(FolderOfFile(unitFileName), error)) {
-    const std::string name = entry.path().filename().string();
-    if (rtl::SameText(name, wanted) && entry.is_regular_file(error)) return entry.path().string();
+  const std::string folder = FolderOfFile(unitFileName);
+  // The usual spelling is found without reading the folder.
+  const std::string usual = rtl::IncludeTrailingPathDelimiter(folder) + wanted;
+  struct stat info {};
+  if (::stat(usual.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return usual;
+  static TFolderListings listings;
+  for (const std::string& name : listings.NamesIn(folder)) {
+    if (!rtl::SameText(name, wanted)) continue;
+    const std::string path = rtl::IncludeTrailingPathDelimiter(folder) + name;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
   }
   return {};
 }
