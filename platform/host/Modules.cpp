@@ -24,15 +24,12 @@ class TModuleInfo : public ota::TInterfacedObject<ota::IOTAModuleInfo> {
 public:
   TModuleInfo(Ide* ide, std::string fileName) : FIde(ide), FFileName(std::move(fileName)) {}
   std::string GetFileName() override { return FFileName; }
-  // A module whose file cannot be read gives none, as the IDE opens nothing then.
+  // A module whose file cannot be read raises why, as the IDE tells why it opens nothing:
+  // a caller that goes through a project's modules can say which one it could not reach.
   ota::IntfPtr<ota::IOTAModule> OpenModule() override {
     if (FIde == nullptr) throw rtl::Exception("The IDE has shut down");
     if (FFileName.empty()) return {};
-    try {
-      return FIde->OpenFile(FFileName, false);
-    } catch (const rtl::Exception&) {
-      return {};
-    }
+    return FIde->OpenFile(FFileName, false);
   }
 
 private:

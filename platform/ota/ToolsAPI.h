@@ -333,7 +333,8 @@ public:
 
   // Empty for an entry without a file.
   virtual std::string GetFileName() = 0;
-  // Opens the module in the IDE unless it is open already; empty when it cannot be.
+  // Opens the module in the IDE unless it is open already; empty for an entry without a
+  // file, rtl::Exception naming the file when it cannot be opened.
   virtual IntfPtr<IOTAModule> OpenModule() = 0;
 
 protected:
