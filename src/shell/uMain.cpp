@@ -7,6 +7,7 @@
 #include "rtl/NamedMutex.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
+#include "rename/uRenameUnitHelper.h"
 #include "shell/uConfigureCommand.h"
 #include "shell/uMainResources.h"
 #include "shell/uVantorKeyb.h"
@@ -210,7 +211,7 @@ void TExpert::Execute() {}
 void TExpert::FindUnitExecute(rtl::TObject*) { ExecuteFindUnit(); }
 void TExpert::AddUnitExecute(rtl::TObject*) { ExecuteAddUnit(); }
 void TExpert::FindProjectExecute(rtl::TObject*) {}
-void TExpert::RenameUnitExecute(rtl::TObject*) {}
+void TExpert::RenameUnitExecute(rtl::TObject*) { ExecuteRenameUnit(); }
 void TExpert::ConfigureExecute(rtl::TObject*) { ExecuteConfigure(); }
 
 void TExpert::AddUnitUpdate(rtl::TObject*) {

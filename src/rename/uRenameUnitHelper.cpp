@@ -1,0 +1,178 @@
+#include "rename/uRenameUnitHelper.h"
+
+#include "ide/OTAQuery.h"
+#include "ide/uIDEHelpers.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileAttributes.h"
+#include "rtl/Paths.h"
+#include "rtl/StringList.h"
+#include "scanner/uUsesParser.h"
+#include "vcl/Application.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Screen.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+using ota::IntfPtr;
+
+constexpr const char* kCaption = "Rename Unit";
+// The line of the check in the command, as the IDE's assertion failures name it.
+constexpr int kNoCurrentModuleCheckLine = 250;
+
+std::vector<std::string> ModuleFileNames(ota::IOTAModule* module) {
+  rtl::TStringList names;
+  GetModuleFileNames(module, names);
+  std::vector<std::string> list;
+  for (int i = 0; i < names.Count(); ++i) list.push_back(names[i]);
+  return list;
+}
+
+// The two names lead to the same file on disk, or are spelled alike.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const auto idA = rtl::FileIdOf(a), idB = rtl::FileIdOf(b);
+  return idA && idB && *idA == *idB;
+}
+
+// The default cursor comes back however the rename ends.
+class THourGlass {
+public:
+  THourGlass() { vcl::Screen().SetCursor(vcl::crHourGlass); }
+  ~THourGlass() { vcl::Screen().SetCursor(vcl::crDefault); }
+  THourGlass(const THourGlass&) = delete;
+  THourGlass& operator=(const THourGlass&) = delete;
+};
+
+} // namespace
+
+TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module) : FModule(std::move(module)) {}
+
+TRenameUnitHelper::~TRenameUnitHelper() = default;
+
+std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
+  return rtl::ChangeFileExt(rtl::ExtractFileName(fileName), "");
+}
+
+void TRenameUnitHelper::RenameUnit() {
+  const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
+  const std::string oldFile = FModule->GetFileName();
+  if (!FModule->Save(true, true)) return;
+  const std::string newFile = FModule->GetFileName();
+  // Compared as files: on a file system that tells case apart, Unit1.pas saved as
+  // UNIT1.pas is a new file, and the old one goes as any old file does.
+  if (SameFile(newFile, oldFile)) return;
+
+  FNewFiles = ModuleFileNames(FModule.Get());
+  FNewFiles.push_back(newFile);
+  FNewFileIds.clear();
+  for (const std::string& name : FNewFiles)
+    if (const auto id = rtl::FileIdOf(name)) FNewFileIds.push_back(*id);
+
+  const THourGlass hourGlass;
+  DeleteOldFiles(oldNames);
+  DeleteOldCompiledUnit(oldFile);
+  CorrectReferences(oldFile, FModule->GetFileName());
+}
+
+void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames) {
+  for (const std::string& name : oldNames) DeleteFileAsk(name);
+}
+
+void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string& oldFile) {
+  DeleteFileAsk(rtl::ChangeFileExt(oldFile, ".dcu"));
+}
+
+void TRenameUnitHelper::DeleteFileAsk(const std::string& fileName) {
+  // A file just saved is never an old file, whatever path leads to it.
+  if (std::find(FNewFiles.begin(), FNewFiles.end(), fileName) != FNewFiles.end()) return;
+  if (const auto id = rtl::FileIdOf(fileName);
+      id && std::find(FNewFileIds.begin(), FNewFileIds.end(), *id) != FNewFileIds.end())
+    return;
+  // Here the folder decides whether a file can be deleted, not the file: the question comes
+  // before the deletion, for a file its owner keeps from being written.
+  if (!IsFileReadOnly(fileName)) {
+    rtl::DeleteFile(fileName);
+    return;
+  }
+  const int answer = vcl::MessageBox("File " + fileName + " is read only. Delete anyway?", kCaption,
+                                     vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+  if (answer == vcl::IDCANCEL) throw rtl::EAbort();
+  if (answer != vcl::IDYES) return;
+  const int attributes = rtl::FileGetAttr(fileName);
+  ClearReadOnly(fileName);
+  if (!rtl::DeleteFile(fileName) && attributes >= 0) rtl::FileSetAttr(fileName, attributes);
+}
+
+bool TRenameUnitHelper::IsFileReadOnly(const std::string& fileName) {
+  const int attributes = rtl::FileGetAttr(fileName);
+  return attributes >= 0 && (attributes & rtl::faReadOnly) != 0;
+}
+
+void TRenameUnitHelper::ClearReadOnly(const std::string& fileName) {
+  const int attributes = rtl::FileGetAttr(fileName);
+  if (attributes >= 0) rtl::FileSetAttr(fileName, attributes & ~rtl::faReadOnly);
+}
+
+void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std::string& newFile) {
+  const std::string oldName = UnitNameOf(oldFile);
+  const std::string newName = UnitNameOf(newFile);
+  IntfPtr<ota::IOTAProject> project;
+  if (!FindActiveProject(project)) return;
+  const std::string question = "Unit " + oldName + " was successfully renamed to " + newName + ".\r" +
+                               "Would you like to scan " + UnitNameOf(project->GetFileName()) +
+                               " files and correct all " + oldName + " references to " + newName + "?";
+  if (vcl::MessageBox(question, kCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES) return;
+
+  IntfPtr<ota::IOTASourceEditor> editor;
+  if (GetModuleSourceEditor(project.Get(), editor)) ReplaceReference(editor.Get(), oldName, newName);
+
+  for (int32_t i = 0; i < project->GetModuleCount(); ++i) {
+    const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i);
+    const std::string fileName = info ? info->GetFileName() : std::string();
+    if (fileName.empty()) continue;
+    try {
+      const IntfPtr<ota::IOTAModule> module = info->OpenModule();
+      IntfPtr<ota::IOTASourceEditor> source;
+      if (module && GetModuleSourceEditor(module.Get(), source)) ReplaceReference(source.Get(), oldName, newName);
+    } catch (const std::exception& e) {
+      AddMessageToView(fileName, e.what(), kCaption, 0, 0);
+    }
+  }
+}
+
+void TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName,
+                                         const std::string& newName) {
+  std::string text;
+  {
+    const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
+    ReadEditorText(reader.Get(), text);
+  }
+  std::int32_t clauseIndex = -1;
+  const std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
+  if (position < 0) return;
+  std::int32_t line = 0, column = 0;
+  {
+    const IntfPtr<ota::IOTAEditWriter> writer = editor->CreateUndoableWriter();
+    writer->CopyTo(position);
+    const ota::TOTACharPos at = writer->GetCurrentPos();
+    line = at.Line;
+    column = at.CharIndex + 1;
+    writer->DeleteTo(position + static_cast<std::int32_t>(oldName.size()));
+    writer->Insert(newName.c_str());
+  }
+  AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, line, column);
+  if (vcl::Application != nullptr) vcl::Application->ProcessMessages();
+}
+
+void ExecuteRenameUnit() {
+  const IntfPtr<ota::IOTAModule> module = IDEService<ota::IOTAModuleServices>()->CurrentModule();
+  if (!module) throw rtl::EAssertionFailed("uMain", kNoCurrentModuleCheckLine);
+  TRenameUnitHelper helper(module);
+  helper.RenameUnit();
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "VantorBuild.h"
+#include "ota/ToolsAPI.h"
+#include "rtl/FileSearch.h"
+#include "rtl/Object.h"
+
+#include <string>
+#include <vector>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+// Renames the unit of a module: the IDE saves it under the name the user gives, the files
+// under the old name and the old compiled unit go, and the old name is corrected in the uses
+// clauses of the active project's files, each correction one undo step and one line in the
+// message view.
+class TRenameUnitHelper : public rtl::TObject {
+public:
+  explicit TRenameUnitHelper(ota::IntfPtr<ota::IOTAModule> module);
+  ~TRenameUnitHelper() override;
+
+  // Raises rtl::EAbort when the user cancels the read-only question, and what the IDE raises
+  // while it saves or while the project source is corrected.
+  void RenameUnit();
+
+  // The unit a file name stands for: without folder and extension.
+  static std::string UnitNameOf(const std::string& fileName);
+
+private:
+  void DeleteOldFiles(const std::vector<std::string>& oldNames);
+  void DeleteOldCompiledUnit(const std::string& oldFile);
+  void DeleteFileAsk(const std::string& fileName);
+  void CorrectReferences(const std::string& oldFile, const std::string& newFile);
+  void ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName);
+  static bool IsFileReadOnly(const std::string& fileName);
+  static void ClearReadOnly(const std::string& fileName);
+
+  ota::IntfPtr<ota::IOTAModule> FModule;
+  // The files the module was just saved as: an old name that reaches one of them (through
+  // another spelling of the path, a link, or a file system that ignores case) is kept.
+  std::vector<std::string> FNewFiles;
+  std::vector<rtl::TFileId> FNewFileIds;
+};
+
+// The Rename Unit command: the current module renamed. Raises the assertion failure of uMain
+// when there is none.
+void ExecuteRenameUnit();
+
+} // namespace vantor::inline VANTOR_BUILD_NS

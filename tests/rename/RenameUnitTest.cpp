@@ -1,0 +1,198 @@
+#include "rename/uRenameUnitHelper.h"
+
+#include "ScriptedUser.h"
+#include "TempConfigHome.h"
+#include "TempFolder.h"
+#include "host/EditBuffer.h"
+#include "host/Ide.h"
+#include "host/TextDocument.h"
+#include "rtl/Exceptions.h"
+#include "vcl/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using namespace vantor;
+namespace fs = std::filesystem;
+
+constexpr const char* kUnit1 = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
+
+class RenameUnitTest : public ::testing::Test {
+protected:
+  std::string Write(const std::string& name, const std::string& text) const {
+    const fs::path path = fs::path(root.Path()) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  std::string Path(const std::string& name) const { return root.Path() + "/" + name; }
+  bool Exists(const std::string& name) const { return fs::exists(Path(name)); }
+
+  // A project App.dpr of Unit1 and the units given, opened, with Unit1 current.
+  void OpenProject(const std::vector<std::pair<std::string, std::string>>& units) {
+    std::string uses = "  Unit1 in 'Unit1.pas'";
+    Write("Unit1.pas", kUnit1);
+    for (const auto& [name, text] : units) {
+      Write(name + ".pas", text);
+      uses += ",\n  " + name + " in '" + name + ".pas'";
+    }
+    ide.OpenProject(Write("App.dpr", "program App;\n\nuses\n" + uses + ";\n\nbegin\nend.\n"), true);
+    ide.OpenFile(Path("Unit1.pas"));
+  }
+
+  // Renames the current module, the save-as question answered with newName.
+  void Rename(const std::string& newName) {
+    ide.SetSaveAsPrompt([newName](const std::string&) { return std::optional<std::string>(newName); });
+    ExecuteRenameUnit();
+  }
+
+  std::string BufferText(const std::string& name) { return ide.Buffer(Path(name)).Document().Text(); }
+
+  const TempConfigHome home;
+  const TempFolder root;
+  ScriptedUser user;
+  host::Ide ide;
+};
+
+TEST_F(RenameUnitTest, SavesUnderTheNewNameDeletesTheOldFilesAndCorrectsTheReferences) {
+  OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses\n  Classes, UNIT1;\n\nimplementation\n\nuses Unit1;\n\nend.\n"},
+               {"Unit4", "unit Unit4;\n\ninterface\n\nimplementation\n\nend.\n"}});
+  Write("Unit1.dcu", "compiled");
+  user.Answers = {vcl::IDYES};
+  Rename("Unit2.pas");
+
+  EXPECT_FALSE(Exists("Unit1.pas"));
+  EXPECT_FALSE(Exists("Unit1.dcu"));
+  EXPECT_TRUE(Exists("Unit2.pas"));
+  ASSERT_EQ(user.Asked.size(), 1u);
+  EXPECT_EQ(user.Asked[0].Caption, "Rename Unit");
+  EXPECT_EQ(user.Asked[0].Text, "Unit Unit1 was successfully renamed to Unit2.\r"
+                                "Would you like to scan App files and correct all Unit1 references to Unit2?");
+  EXPECT_EQ(user.Asked[0].Flags, vcl::MB_YESNO | vcl::MB_ICONQUESTION);
+
+  EXPECT_EQ(BufferText("Unit3.pas"), "unit Unit3;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\n"
+                                     "implementation\r\n\r\nuses Unit1;\r\n\r\nend.\r\n")
+      << "the first reference only, in the new name's case";
+  EXPECT_NE(BufferText("App.dpr").find("Unit2 in '"), std::string::npos) << BufferText("App.dpr");
+  EXPECT_EQ(ide.Buffer(Path("Unit3.pas")).Document().UndoCount(), 1u);
+
+  std::vector<std::string> lines;
+  for (const host::ToolMessage& m : ide.Messages())
+    lines.push_back(fs::path(m.FileName).filename().string() + ":" + std::to_string(m.Line) + ":" +
+                    std::to_string(m.Column) + ": " + m.Prefix + ": " + m.Text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"App.dpr:4:3: Rename Unit: Replaced Unit1 with Unit2",
+                                             "Unit3.pas:6:12: Rename Unit: Replaced Unit1 with Unit2"}));
+  EXPECT_TRUE(ide.Errors().empty());
+}
+
+TEST_F(RenameUnitTest, AFormUnitLosesBothOldFilesInTheModulesOrder) {
+  Write("Unit1.dfm", "object Form1: TForm1\nend\n");
+  OpenProject({});
+  user.Answer = vcl::IDNO;
+  Rename("Main.pas");
+  EXPECT_FALSE(Exists("Unit1.pas"));
+  EXPECT_FALSE(Exists("Unit1.dfm"));
+  EXPECT_TRUE(Exists("Main.pas"));
+  EXPECT_TRUE(Exists("Main.dfm"));
+  EXPECT_TRUE(ide.Messages().empty()) << "No to the scan changes nothing";
+}
+
+TEST_F(RenameUnitTest, AFileJustSavedIsNeverDeletedWhateverPathLeadsToIt) {
+  struct Case {
+    const char* name;
+    std::string newName;
+    std::vector<const char*> kept;
+  };
+  const Case cases[] = {
+      {"the same name again", "Unit1.pas", {"Unit1.pas"}},
+      {"the same name through another spelling", "sub/../Unit1.pas", {"Unit1.pas"}},
+      {"only the extension changes: the form file is the new one's too", "Unit1.pp", {"Unit1.pp", "Unit1.dfm"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root.Path());
+    fs::create_directories(Path("sub"));
+    Write("Unit1.dfm", "object Form1: TForm1\nend\n");
+    host::Ide::SaveAsPrompt none;
+    ide.Modules().CloseAll();
+    OpenProject({});
+    user.Answer = vcl::IDNO;
+    Rename(c.newName);
+    for (const char* name : c.kept) EXPECT_TRUE(Exists(name)) << c.name << ": " << name;
+  }
+}
+
+TEST_F(RenameUnitTest, AReadOnlyOldFileIsAskedForAndCancelStopsTheRename) {
+  OpenProject({});
+  const std::string dcu = Write("Unit1.dcu", "compiled");
+  ::chmod(dcu.c_str(), 0444);
+  user.Answers = {vcl::IDCANCEL};
+  EXPECT_THROW(Rename("Unit2.pas"), rtl::EAbort);
+  ASSERT_EQ(user.Asked.size(), 1u);
+  EXPECT_EQ(user.Asked[0].Text, "File " + dcu + " is read only. Delete anyway?");
+  EXPECT_EQ(user.Asked[0].Flags, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+  EXPECT_TRUE(Exists("Unit1.dcu"));
+  EXPECT_TRUE(Exists("Unit2.pas")) << "the new file stays saved";
+
+  struct stat info {};
+  ASSERT_EQ(::stat(dcu.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u) << "a file that was not deleted keeps its mode";
+}
+
+TEST_F(RenameUnitTest, YesDeletesAReadOnlyFile) {
+  OpenProject({});
+  const std::string dcu = Write("Unit1.dcu", "compiled");
+  ::chmod(dcu.c_str(), 0444);
+  user.Answers = {vcl::IDYES, vcl::IDNO};
+  Rename("Unit2.pas");
+  EXPECT_FALSE(Exists("Unit1.dcu"));
+}
+
+TEST_F(RenameUnitTest, WithoutAProjectTheFilesGoAndNothingIsAsked) {
+  Write("Unit1.pas", kUnit1);
+  ide.OpenFile(Path("Unit1.pas"));
+  Rename("Unit2.pas");
+  EXPECT_FALSE(Exists("Unit1.pas"));
+  EXPECT_TRUE(user.Asked.empty());
+}
+
+TEST_F(RenameUnitTest, CancelledSaveAsChangesNothing) {
+  OpenProject({});
+  ide.SetSaveAsPrompt([](const std::string&) { return std::optional<std::string>(); });
+  ExecuteRenameUnit();
+  EXPECT_TRUE(Exists("Unit1.pas"));
+  EXPECT_TRUE(user.Asked.empty());
+}
+
+TEST_F(RenameUnitTest, AModuleThatCannotBeOpenedIsReportedAndPassedOver) {
+  OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Unit1;\n\nimplementation\n\nend.\n"}});
+  // The project names a module whose file is gone.
+  const std::string dpr = Path("App.dpr");
+  fs::remove(Path("Unit3.pas"));
+  user.Answers = {vcl::IDYES};
+  Rename("Unit2.pas");
+  bool reported = false;
+  for (const host::ToolMessage& m : ide.Messages())
+    if (m.FileName == Path("Unit3.pas") && m.Line == 0 && m.Column == 0 && m.Prefix == "Rename Unit") reported = true;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
+  OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Alpha.Unit1, Unit1;\n\nimplementation\n\nend.\n"}});
+  user.Answers = {vcl::IDYES};
+  Rename("Unit2.pas");
+  if (kBuild.dottedUnitNames)
+    EXPECT_NE(BufferText("Unit3.pas").find("uses Alpha.Unit1, Unit2;"), std::string::npos) << BufferText("Unit3.pas");
+}
+
+TEST_F(RenameUnitTest, TheCommandNeedsACurrentModule) {
+  EXPECT_THROW(ExecuteRenameUnit(), rtl::EAssertionFailed);
+}
+
+} // namespace
