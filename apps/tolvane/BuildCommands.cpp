@@ -5,7 +5,8 @@ namespace {
 
 tolvane::CommandTable AllCommands() {
   tolvane::CommandTable all;
-  for (tolvane::CommandTable group : {ScannerCommands(), EditCommands(), ConfigCommands(), EnvCommands(), WindowCommands()})
+  for (tolvane::CommandTable group : {ScannerCommands(), EditCommands(), ConfigCommands(), EnvCommands(), RenameCommands(),
+                                      WindowCommands()})
     all.insert(all.end(), group.begin(), group.end());
   return all;
 }

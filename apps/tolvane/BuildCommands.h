@@ -11,6 +11,7 @@ tolvane::CommandTable ScannerCommands();
 tolvane::CommandTable EditCommands();
 tolvane::CommandTable ConfigCommands();
 tolvane::CommandTable EnvCommands();
+tolvane::CommandTable RenameCommands();
 // Their runs load the window commands' module.
 tolvane::CommandTable WindowCommands();
 

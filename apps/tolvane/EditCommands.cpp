@@ -1,5 +1,6 @@
 #include "AddUnits.h"
 #include "BuildCommands.h"
+#include "CommandLineUser.h"
 #include "CommandSession.h"
 #include "UnifiedDiff.h"
 #include "WindowCommands.h"
@@ -31,61 +32,6 @@ namespace {
 
 using tolvane::ParsedArgs;
 using tolvane::UsageError;
-
-// The question on one line: each line break (CR LF, CR or LF) becomes a blank.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    line += c == '\r' || c == '\n' ? ' ' : c;
-  }
-  return line;
-}
-
-int AnswerOf(const std::string& typed) {
-  const std::string word = rtl::LowerCase(rtl::Trim(typed));
-  if (word == "yes" || word == "y") return vcl::IDYES;
-  if (word == "no" || word == "n") return vcl::IDNO;
-  if (word == "cancel" || word == "c") return vcl::IDCANCEL;
-  return 0;
-}
-
-const char* WordOf(int answer) { return answer == vcl::IDYES ? "yes" : answer == vcl::IDNO ? "no" : "cancel"; }
-
-// The add-in's questions, answered from --answer in order, then on the terminal, else No.
-// Every question and its answer is told on standard error.
-class CommandLineUser : public vcl::TUserResponder {
-public:
-  explicit CommandLineUser(std::deque<int> answers) : FAnswers(std::move(answers)) {}
-
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    int answer = vcl::IDNO;
-    if (!FAnswers.empty()) {
-      answer = FAnswers.front();
-      FAnswers.pop_front();
-    } else if (isatty(STDIN_FILENO)) {
-      answer = AskTerminal(request);
-    }
-    std::cerr << "tolvane: " << request.Caption << ": " << OneLine(request.Text) << " " << WordOf(answer) << '\n';
-    return answer;
-  }
-
-
-private:
-  static int AskTerminal(const vcl::TMessageBoxRequest& request) {
-    const bool cancel = (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL;
-    for (;;) {
-      std::cerr << request.Caption << ": " << OneLine(request.Text) << (cancel ? " [y/n/c] " : " [y/n] ") << std::flush;
-      std::string line;
-      if (!std::getline(std::cin, line)) return cancel ? vcl::IDCANCEL : vcl::IDNO;
-      const int answer = AnswerOf(line);
-      if (answer != 0 && (cancel || answer != vcl::IDCANCEL)) return answer;
-    }
-  }
-
-  std::deque<int> FAnswers;
-};
 
 void PlaceCursor(host::EditView& view, const std::string& text) {
   const std::size_t colon = text.find(':');
@@ -202,8 +148,8 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   const auto margin = args.Integer("--margin", 1, std::numeric_limits<std::int32_t>::max());
   std::deque<int> answers;
   for (const std::string& word : args.Values("--answer")) {
-    if (AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
-    answers.push_back(AnswerOf(word));
+    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
+    answers.push_back(tolvane::AnswerOf(word));
   }
   const std::optional<TUsesPart> partOption = PartOption(args);
   std::vector<std::string> units;
@@ -243,7 +189,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   const std::string before = document.FileBytes();
   PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
 
-  CommandLineUser user(std::move(answers));
+  tolvane::CommandLineUser user(std::move(answers));
   tolvane::TCommandSession session(user, &out, finding != nullptr ? finding->makeApplication
                                                                    : tolvane::TCommandSession::ApplicationFactory());
   TAddUnitHelper helper;

@@ -45,7 +45,7 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
     Words expected;
   };
   const Row rows[] = {
-      {{""}, {"add-unit", "config", "configure", "env", "find-unit", "help", "tokens", "uses"}},
+      {{""}, {"add-unit", "config", "configure", "env", "find-unit", "help", "rename-unit", "tokens", "uses"}},
       {{"con"}, {"config", "configure"}},
       {{"-"}, {"--build", "--help", "--version"}},
       {{"--build", ""}, {"60", "90"}},

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "vcl/Dialogs.h"
+
+#include <deque>
+#include <string>
+
+namespace tolvane {
+
+// yes, no or cancel (any case, or their first letters) as the answer they stand for; 0 for
+// anything else.
+int AnswerOf(const std::string& typed);
+
+// The add-in's questions, answered from --answer in order, then Yes to all when told so,
+// then on the terminal, else No. Every question and its answer is told on standard error.
+class CommandLineUser : public vcl::TUserResponder {
+public:
+  explicit CommandLineUser(std::deque<int> answers, bool yesToAll = false);
+
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override;
+
+private:
+  static int AskTerminal(const vcl::TMessageBoxRequest& request);
+
+  std::deque<int> FAnswers;
+  bool FYesToAll;
+};
+
+} // namespace tolvane

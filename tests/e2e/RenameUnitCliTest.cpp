@@ -1,0 +1,95 @@
+#include "TempConfigHome.h"
+#include "TempFolder.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenameUnitCli : public ::testing::Test {
+protected:
+  std::string Write(const std::string& name, const std::string& text) const {
+    const fs::path path = fs::path(root.Path()) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(fs::path(root.Path()) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A program of three units: Unit1, used by Strings1 (in other letter case, with CR LF
+  // breaks) and by the program itself.
+  void WriteProject() const {
+    Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nfunction Answer: Integer;\n\nimplementation\n\n"
+                       "function Answer: Integer;\nbegin\n  Result := 42;\nend;\n\nend.\n");
+    Write("Strings1.pas", "unit Strings1;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils, UNIT1;\r\n\r\n"
+                          "function Text: string;\r\n\r\nimplementation\r\n\r\nfunction Text: string;\r\nbegin\r\n"
+                          "  Result := IntToStr(Answer);\r\nend;\r\n\r\nend.\r\n");
+    Write("App.dpr", "program App;\n\n{$APPTYPE CONSOLE}\n\nuses\n  Unit1 in 'Unit1.pas',\n"
+                     "  Strings1 in 'Strings1.pas';\n\nbegin\n  WriteLn(Text);\nend.\n");
+  }
+
+  const TempConfigHome home;
+  const TempFolder root;
+};
+
+TEST_F(RenameUnitCli, RenamesCorrectsAndPrintsEachCorrectionAsALink) {
+  WriteProject();
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Answers.pas", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, root.Path() + "/App.dpr:6:3: Rename Unit: Replaced Unit1 with Answers\n" + root.Path() +
+                       "/Strings1.pas:6:13: Rename Unit: Replaced Unit1 with Answers\n");
+  EXPECT_FALSE(fs::exists(root.Path() + "/Unit1.pas"));
+  EXPECT_NE(Read("Answers.pas").find("unit Answers;"), std::string::npos) << Read("Answers.pas");
+  EXPECT_NE(Read("App.dpr").find("  Answers in 'Answers.pas',\n"), std::string::npos) << Read("App.dpr");
+  EXPECT_NE(Read("Strings1.pas").find("uses\r\n  SysUtils, Answers;\r\n"), std::string::npos)
+      << "its own line breaks: " << Read("Strings1.pas");
+
+  if (RunProgram({"sh", "-c", "command -v fpc"}).status != 0) GTEST_SKIP() << "fpc is not installed";
+  fs::create_directories(root.Path() + "/out");
+  const ToolResult built =
+      RunProgram({"fpc", "-Mdelphi", "-FE" + root.Path() + "/out", "-FU" + root.Path() + "/out", root.Path() + "/App.dpr"});
+  EXPECT_EQ(built.status, 0) << built.out << built.err;
+}
+
+TEST_F(RenameUnitCli, NoToTheScanAndCancelOnAReadOnlyFile) {
+  WriteProject();
+  ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Unit2.pas", "--answer", "no"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(Read("Strings1.pas").find("UNIT1;"), std::string::npos) << "no correction after No";
+
+  Write("Unit2.dcu", "compiled");
+  fs::permissions(root.Path() + "/Unit2.dcu", fs::perms::owner_read | fs::perms::group_read);
+  r = RunTool({"rename-unit", root.Path() + "/Unit2.pas", root.Path() + "/Unit3.pas", "--answer", "cancel"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is read only. Delete anyway? cancel"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(root.Path() + "/Unit2.dcu"));
+  EXPECT_TRUE(fs::exists(root.Path() + "/Unit3.pas")) << "the new file stays saved";
+}
+
+TEST_F(RenameUnitCli, UsageErrors) {
+  WriteProject();
+  const std::pair<std::vector<std::string>, const char*> rows[] = {
+      {{"rename-unit", "Unit1.pas"}, "expected FILE and NEWFILE"},
+      {{"rename-unit", root.Path() + "/App.dpr", "X.dpr"}, "FILE must be a unit"},
+      {{"rename-unit", root.Path() + "/Unit1.pas", "U2.pas", "--project", "x.pas"}, "--project takes"},
+      {{"rename-unit", root.Path() + "/Unit1.pas", "U2.pas", "--answer", "maybe"}, "--answer takes"},
+  };
+  for (const auto& [args, says] : rows) {
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 2) << says;
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::exists(root.Path() + "/Unit1.pas"));
+}
+
+} // namespace
