@@ -92,4 +92,17 @@ TEST_F(RenameUnitCli, UsageErrors) {
   EXPECT_TRUE(fs::exists(root.Path() + "/Unit1.pas"));
 }
 
+TEST_F(RenameUnitCli, ANewFileThatIsThereAlreadyIsNotReplaced) {
+  WriteProject();
+  const std::string other = Write("Other.pas", "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
+  const std::string unit = Read("Unit1.pas"), project = Read("App.dpr");
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", other, "--yes"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("exists already and is not replaced"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Read("Other.pas"), "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
+  EXPECT_EQ(Read("Unit1.pas"), unit);
+  EXPECT_EQ(Read("App.dpr"), project);
+}
+
 } // namespace
