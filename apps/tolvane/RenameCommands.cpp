@@ -44,6 +44,11 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const std::string fileName = rtl::ExpandFileName(args.Operands()[0]);
   const std::string newFileName = rtl::ExpandFileName(args.Operands()[1]);
   if (!rtl::HasFileExt(fileName, ".pas")) throw UsageError("FILE must be a unit (.pas), not '" + args.Operands()[0] + "'");
+  // A compiler finds a unit by its name: a unit in a file that no unit can be named after
+  // compiles in no project, and nothing is saved under such a name.
+  if (!TRenameUnitHelper::CanNameUnit(TRenameUnitHelper::UnitNameOf(newFileName)))
+    throw UsageError("NEWFILE must be named after a unit (an identifier, or identifiers joined by dots), not '" +
+                     args.Operands()[1] + "'");
   std::deque<int> answers;
   for (const std::string& word : args.Values("--answer")) {
     if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");

@@ -6,6 +6,7 @@
 #include "host/UndoableWriter.h"
 #include "host/UnitHeading.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileAttributes.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
@@ -70,6 +71,23 @@ bool RenameUnitHeading(TextDocument& document, const std::string& newFileName) {
   return ReplaceInDocument(document, {{*heading, unitName}});
 }
 
+// Save As never replaces a file that is there already: a unit of the same project saved over
+// is lost, and the project then lists one unit twice. The one file it may name is the
+// module's own one, spelled otherwise (through `..` or in another letter case on a file
+// system that ignores case), as long as the unit's name stays: a link to the file under
+// another unit's name would give the one file a heading that fits only one of its names.
+void CheckSaveAsTarget(const std::string& newName, const std::string& currentName) {
+  const std::optional<rtl::TFileId> target = rtl::FileIdOf(newName);
+  if (!target) return;
+  const std::optional<rtl::TFileId> current = rtl::FileIdOf(currentName);
+  if (!current || *current != *target)
+    throw rtl::Exception("Cannot save as \"" + newName + "\": that file exists already and is not replaced");
+  if (!rtl::SameText(rtl::ChangeFileExt(rtl::ExtractFileName(newName), ""),
+                     rtl::ChangeFileExt(rtl::ExtractFileName(currentName), "")))
+    throw rtl::Exception("Cannot save as \"" + newName + "\": it is \"" + currentName +
+                         "\" under another name, and one file cannot hold two units");
+}
+
 } // namespace
 
 ModuleFiles::ModuleFiles(Ide* ide, std::string fileName, ota::IntfPtr<TEditBuffer> source,
@@ -103,10 +121,12 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
   const ota::IntfPtr<ota::IOTAModule> other = FIde->FindModule(newName);
   if (other && !rtl::SameText(newName, FFileName))
     throw rtl::Exception("Cannot save as \"" + newName + "\": that file is open in another module");
+  CheckSaveAsTarget(newName, FFileName);
   std::string newFormName;
   std::string formBytes;
   if (FForm) {
     newFormName = rtl::ChangeFileExt(newName, rtl::ExtractFileExt(FForm->GetFileName()));
+    CheckSaveAsTarget(newFormName, FForm->GetFileName());
     formBytes = rtl::ReadFileBytes(FForm->GetFileName());
   }
   const bool renamedHeading = RenameUnitHeading(document, newName);

@@ -6,6 +6,7 @@
 #include "rtl/FileAttributes.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
+#include "scanner/PascalNames.h"
 #include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
@@ -52,6 +53,17 @@ public:
 TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module) : FModule(std::move(module)) {}
 
 TRenameUnitHelper::~TRenameUnitHelper() = default;
+
+// The IDE names the unit in its heading after a file name that is an identifier, or
+// identifiers joined by dots, in either build; any other file name leaves the heading.
+bool TRenameUnitHelper::CanNameUnit(const std::string& name) {
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = name.find('.', start);
+    if (!IsUnitName(std::string_view(name).substr(start, dot - start))) return false;
+    if (dot == std::string::npos) return true;
+    start = dot + 1;
+  }
+}
 
 std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
   return rtl::ChangeFileExt(rtl::ExtractFileName(fileName), "");
@@ -122,6 +134,13 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
   const std::string newName = UnitNameOf(newFile);
   IntfPtr<ota::IOTAProject> project;
   if (!FindActiveProject(project)) return;
+  // A file name that is no unit name (my-unit.pas, Begin.pas) keeps the unit's heading; put
+  // into the uses clauses it would stop every unit that uses it from compiling.
+  if (!CanNameUnit(newName)) {
+    AddMessageToView(project->GetFileName(),
+                     "References to " + oldName + " not corrected: " + newName + " is no unit name", kCaption, 0, 0);
+    return;
+  }
   const std::string question = "Unit " + oldName + " was successfully renamed to " + newName + ".\r" +
                                "Would you like to scan " + UnitNameOf(project->GetFileName()) +
                                " files and correct all " + oldName + " references to " + newName + "?";

@@ -83,6 +83,8 @@ TEST_F(RenameUnitCli, UsageErrors) {
       {{"rename-unit", root.Path() + "/App.dpr", "X.dpr"}, "FILE must be a unit"},
       {{"rename-unit", root.Path() + "/Unit1.pas", "U2.pas", "--project", "x.pas"}, "--project takes"},
       {{"rename-unit", root.Path() + "/Unit1.pas", "U2.pas", "--answer", "maybe"}, "--answer takes"},
+      {{"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/my-unit.pas"}, "NEWFILE must be named after a unit"},
+      {{"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Begin.pas"}, "NEWFILE must be named after a unit"},
   };
   for (const auto& [args, says] : rows) {
     const ToolResult r = RunTool(args);
@@ -90,6 +92,20 @@ TEST_F(RenameUnitCli, UsageErrors) {
     EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
   }
   EXPECT_TRUE(fs::exists(root.Path() + "/Unit1.pas"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/my-unit.pas"));
+}
+
+TEST_F(RenameUnitCli, ANewFileThatIsThereAlreadyIsNotReplaced) {
+  WriteProject();
+  const std::string other = Write("Other.pas", "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
+  const std::string unit = Read("Unit1.pas"), project = Read("App.dpr");
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", other, "--yes"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("exists already and is not replaced"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Read("Other.pas"), "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
+  EXPECT_EQ(Read("Unit1.pas"), unit);
+  EXPECT_EQ(Read("App.dpr"), project);
 }
 
 } // namespace

@@ -199,6 +199,10 @@ TEST(RenameSave, ACancelledOrRefusedOrFailedSaveChangesNothing) {
       {"empty answer", std::string(), false},
       {"the file of another open module", std::string("Open.pas"), true},
       {"a folder that does not exist", std::string("Missing/Unit2.pas"), true},
+      {"another unit of the project, not open", std::string("Other.pas"), true},
+      {"a free name whose form file is there already", std::string("Taken.pas"), true},
+      {"a link to the unit's own file under another name", std::string("Link.pas"), true},
+      {"a hard link to the unit's own file", std::string("Hard.pas"), true},
   };
   const std::string unitText = "unit Unit1;\ninterface\nimplementation\nend.\n";
   const std::string projectText = "program App;\nuses Unit1 in 'Unit1.pas';\nbegin\nend.\n";
@@ -208,6 +212,11 @@ TEST(RenameSave, ACancelledOrRefusedOrFailedSaveChangesNothing) {
     const std::string projectFile = folder.Write("App.dpr", projectText);
     const std::string unit = folder.Write("Unit1.pas", unitText);
     const std::string open = folder.Write("Open.pas", "unit Open;\nend.\n");
+    const std::string other = folder.Write("Other.pas", "unit Other;\nend.\n");
+    folder.Write("Unit1.dfm", "object Form1: TForm1\nend\n");
+    const std::string taken = folder.Write("Taken.dfm", "object Taken: TTaken\nend\n");
+    std::filesystem::create_symlink("Unit1.pas", folder.Path() + "/Link.pas");
+    std::filesystem::create_hard_link(unit, folder.Path() + "/Hard.pas");
     Ide ide;
     const IntfPtr<ota::IOTAProject> project = ide.OpenProject(projectFile, true);
     ide.OpenFile(open);
@@ -224,7 +233,13 @@ TEST(RenameSave, ACancelledOrRefusedOrFailedSaveChangesNothing) {
     EXPECT_EQ(ModuleFileNames(project), std::vector<std::string>{unit});
     EXPECT_FALSE(ide.Buffer(projectFile).Document().Modified());
     EXPECT_EQ(rtl::ReadFileBytes(open), "unit Open;\nend.\n");
+    EXPECT_EQ(rtl::ReadFileBytes(other), "unit Other;\nend.\n");
+    EXPECT_EQ(rtl::ReadFileBytes(unit), unitText);
+    EXPECT_EQ(rtl::ReadFileBytes(taken), "object Taken: TTaken\nend\n");
+    EXPECT_EQ(module->GetModuleFileEditor(1)->GetFileName(), folder.Path() + "/Unit1.dfm");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/Unit2.pas"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/Taken.pas"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/Link.dfm"));
     EXPECT_TRUE(ide.SaveAll().empty());
   }
 }

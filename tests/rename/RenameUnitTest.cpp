@@ -191,6 +191,30 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
     EXPECT_NE(BufferText("Unit3.pas").find("uses Alpha.Unit1, Unit2;"), std::string::npos) << BufferText("Unit3.pas");
 }
 
+// A file name the heading cannot take leaves the heading, and so the uses clauses: no unit
+// that uses it is made to name what is no unit, and the message view says why nothing was
+// corrected.
+TEST_F(RenameUnitTest, ANewFileNameThatIsNoUnitNameCorrectsNoReference) {
+  for (const char* newName : {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas"}) {
+    SCOPED_TRACE(newName);
+    fs::remove_all(root.Path());
+    ide.Modules().CloseAll();
+    user.Asked.clear();
+    const std::size_t before = ide.Messages().size();
+    OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Unit1;\n\nimplementation\n\nend.\n"}});
+    user.Answer = vcl::IDYES;
+    Rename(newName);
+    EXPECT_TRUE(Exists(newName));
+    EXPECT_TRUE(user.Asked.empty()) << "no scan is offered";
+    EXPECT_TRUE(ide.Modules().FindModule(Path("Unit3.pas")).Get() == nullptr) << "Unit3 is not even opened";
+    EXPECT_NE(BufferText("App.dpr").find("  Unit1 in '"), std::string::npos) << BufferText("App.dpr");
+    ASSERT_EQ(ide.Messages().size(), before + 1);
+    EXPECT_EQ(ide.Messages().back().FileName, Path("App.dpr"));
+    EXPECT_EQ(ide.Messages().back().Line, 0);
+    EXPECT_NE(ide.Messages().back().Text.find("is no unit name"), std::string::npos) << ide.Messages().back().Text;
+  }
+}
+
 TEST_F(RenameUnitTest, TheCommandNeedsACurrentModule) {
   EXPECT_THROW(ExecuteRenameUnit(), rtl::EAssertionFailed);
 }
