@@ -38,7 +38,7 @@
 // passed over whole: places where the text's first and last bytes both stand, 16 at a time
 // (64 where no match is near), and only they compared whole; the text holds no NUL, so no
 // match spans two names, and after a match the search goes on at the next name. Where the
-// sets would save little (a sample of every 16th chunk tells), they are not read at all, as
+// sets would save little (a sample of the chunks tells), they are not read at all, as
 // they would cost their own reading: such a text, two common letters say, is filtered by the
 // pass over all the bytes alone.
 //
@@ -77,10 +77,11 @@ constexpr std::size_t kNameBlockSize = 64 * 1024;
 constexpr std::size_t kMaxNameBytes = std::size_t{1} << 30;
 // A chunk whose candidates are at least one in kDenseShare of its names is passed over
 // whole: a candidate looked at alone costs some six names passed over. 3 and 10 measured
-// slower for texts of two letters. Filter samples every kSampleEvery-th chunk to choose
-// whether to read the sets at all, a bucket's set counted as kSetCost names.
+// slower for texts of two letters. Filter samples some kSampledChunks chunks, spread over the
+// store, to choose whether to read the sets at all, a bucket's set counted as kSetCost
+// names: enough names to tell their share of candidates, and a few microseconds to read.
 constexpr std::size_t kDenseShare = 6;
-constexpr std::size_t kSampleEvery = 16;
+constexpr std::size_t kSampledChunks = 64;
 constexpr std::size_t kSetCost = 8;
 // Filter's distances ahead, in chunks (see the design note); longer ones measured slower.
 constexpr std::ptrdiff_t kSetsAhead = 3, kIdsAhead = 2, kNamesAhead = 1;
@@ -586,7 +587,7 @@ int TNameStore::Filter(std::string_view text, std::vector<TEntryId>& matches) co
   bool allWhole = false;
   if (!setDecides) {
     std::size_t whole = 0, sets = 0;
-    for (std::size_t c = 0; c < chunks; c += kSampleEvery) {
+    for (std::size_t c = 0; c < chunks; c += std::max<std::size_t>(1, chunks / kSampledChunks)) {
       const TChunk& chunk = chunkAt(c);
       whole += chunk.Count;
       sets += std::min(chunk.Count, candidatesOf(chunk).Count() * kDenseShare) + kSetCost * bucketCount;
