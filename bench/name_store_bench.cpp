@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
               static_cast<double>(joined.size()) / 1e6, floor * 1e3);
 
   std::vector<TNameStore::TEntryId> matches;
-  for (const char* text : {"e", "ut", "utils", "sys", "qqxzq"}) {
+  // A letter; two letters common apart and together, rare together, rare apart; longer texts.
+  for (const char* text : {"e", "ut", "ea", "db", "zq", "utils", "sys", "qqxzq"}) {
     double first = -1;
     int firstPrefix = -1;
     const double best = bench::BestSeconds(repeat, [&] {

@@ -21,15 +21,39 @@
 // where those bytes tie. An Add costs two binary searches and moves at most one chunk's
 // bytes; a full chunk splits in two before it takes the name.
 //
-// Filter passes once over each chunk's folded bytes, in chunk order. Candidates are the
-// places where the text's first and last bytes both stand, 16 places at a time (64 where no
-// match is near), and only they are compared whole; the text holds no NUL, so no match spans
-// two names, and after a match the search goes on at the next name. Its cost is the folded
-// bytes plus the matches. A million unit names fold to some 16 MB, more than the caches
-// hold, so the pass runs at about the speed memory delivers; each chunk is a short stream
-// that the hardware would start fetching only after its first misses, so the next chunk is
-// asked for while one is searched. The caller's result vector is the scratch memory that
-// calls reuse. (Reading 64-byte windows and taking names without a branch measured slower.)
+// Each chunk also holds, for each character bucket (kBuckets: a letter without case, a digit,
+// '_', '.', and one for every other byte), the set of its slots whose names hold a byte of
+// that bucket, one bit a slot: a name can hold the text only if it is in the sets of all the
+// text's buckets. For a text of one letter, digit, '_' or '.' that set is the answer, and
+// Filter reads one or two cache lines of a chunk's sets and the ids it takes, not its names.
+// The sets are kept a bucket at a time rather than as a 64-bit mask a name, so that a filter
+// reads 32 bytes of a chunk per bucket of the text, not 8 bytes a name (masks measured
+// slower for one letter, and any other text would read all 8 MB of them). An Add shifts
+// each set's bits above the slot; for a million names the sets take some 6.5 MB, and
+// filling takes a fifth longer.
+//
+// For other texts the sets give the candidates, and a chunk with few is searched a candidate
+// at a time: the name's 32 places at once, two 16-byte blocks without a branch, reading on
+// into the next names. A chunk where candidates are many (a sixth of its names or more) is
+// passed over whole: places where the text's first and last bytes both stand, 16 at a time
+// (64 where no match is near), and only they compared whole; the text holds no NUL, so no
+// match spans two names, and after a match the search goes on at the next name. Where the
+// sets would save little (a sample of the chunks tells), they are not read at all, as
+// they would cost their own reading: such a text, two common letters say, is filtered by the
+// pass over all the bytes alone.
+//
+// A million unit names fold to some 16 MB, more than the caches hold, so a filter runs at the
+// speed at which memory delivers what it reads, and how much it reads decides its time: the
+// pass over all the bytes reads them all, a candidate read alone costs a few lines of its
+// own (its id, its start, its bytes), which is why the many go by the pass. Each chunk is a
+// few short streams that the hardware would start fetching only after their first misses,
+// so the lines Filter will read are asked for ahead: the text's sets three chunks ahead, the
+// candidates' ids and starts two ahead, their bytes (or the whole chunk's) one ahead. Where
+// the names that begin with the text stand is found by the name search, not by the filter.
+// The caller's result vector is the scratch memory that calls reuse. (Reading 64-byte
+// windows and taking names without a branch measured slower, as did counting the NULs
+// before a match in place of the binary search for its name, and reading all chunks' sets
+// in a pass of their own before the names.)
 //
 // What chunks move must not be what the dialog paints: the names as given, the file names
 // and the folders sit apart, by id. Names and file names are copied into fixed-size blocks
@@ -38,7 +62,7 @@
 // folder is held once, entries giving its index.
 //
 // Chunk size: an insert moves half a chunk on average, and the filter pays for each chunk
-// it starts. 256 entries of unit-like names make a chunk of some 4 KB. Measured with a
+// it starts. 256 entries of unit-like names make a chunk of some 4 KB of names. Measured with a
 // million names (bench/name_store_bench): 128 entries made a filter up to 1.4 times as
 // slow; 512 and 1024 made filling 1.4 and 1.8 times as slow for a filter at most a tenth
 // faster. kMaxChunkBytes keeps a chunk of unusually long names as cheap to move.
@@ -51,6 +75,16 @@ constexpr std::size_t kMaxChunkBytes = 16 * 1024;
 constexpr std::size_t kNameBlockSize = 64 * 1024;
 // Keeps every chunk's byte offsets within 32 bits.
 constexpr std::size_t kMaxNameBytes = std::size_t{1} << 30;
+// A chunk whose candidates are at least one in kDenseShare of its names is passed over
+// whole: a candidate looked at alone costs some six names passed over. 3 and 10 measured
+// slower for texts of two letters. Filter samples some kSampledChunks chunks, spread over the
+// store, to choose whether to read the sets at all, a bucket's set counted as kSetCost
+// names: enough names to tell their share of candidates, and a few microseconds to read.
+constexpr std::size_t kDenseShare = 6;
+constexpr std::size_t kSampledChunks = 64;
+constexpr std::size_t kSetCost = 8;
+// Filter's distances ahead, in chunks (see the design note); longer ones measured slower.
+constexpr std::ptrdiff_t kSetsAhead = 3, kIdsAhead = 2, kNamesAhead = 1;
 
 void FoldInto(std::string& folded, std::string_view text) {
   folded.resize(text.size());
@@ -71,6 +105,103 @@ std::uint64_t KeyOf(std::string_view folded) {
   for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u);
   return key;
 }
+
+// The build targets processors without a population count instruction, where the builtin
+// is a library call.
+constexpr unsigned BitCount(std::uint64_t bits) {
+  bits -= bits >> 1 & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((bits * 0x0101010101010101u) >> 56);
+}
+static_assert(BitCount(0) == 0 && BitCount(~std::uint64_t{0}) == 64 && BitCount(0x8000000000000101u) == 3);
+
+// The bucket of each byte: the 26 letters without case, the 10 digits, '_' and '.' have
+// one each; every other byte, NUL too, shares kSharedBucket.
+constexpr std::size_t kSharedBucket = 38;
+constexpr std::size_t kBucketCount = kSharedBucket + 1;
+constexpr std::array<std::uint8_t, 256> kBuckets = [] {
+  std::array<std::uint8_t, 256> buckets{};
+  for (int c = 0; c < 256; ++c) {
+    int bucket = kSharedBucket;
+    if (c >= 'a' && c <= 'z') bucket = c - 'a';
+    else if (c >= 'A' && c <= 'Z') bucket = c - 'A';
+    else if (c >= '0' && c <= '9') bucket = 26 + (c - '0');
+    else if (c == '_') bucket = 36;
+    else if (c == '.') bucket = 37;
+    buckets[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(bucket);
+  }
+  return buckets;
+}();
+static_assert(kBuckets['a'] == 0 && kBuckets['Z'] == 25 && kBuckets['9'] == 35 && kBuckets['.'] == 37 &&
+              kBuckets['-'] == kSharedBucket && kBuckets[0] == kSharedBucket && kBuckets[0xC1] == kSharedBucket);
+
+// The buckets of the text's bytes, a bit each.
+std::uint64_t BucketsOf(std::string_view text) {
+  std::uint64_t buckets = 0;
+  for (const char c : text) buckets |= std::uint64_t{1} << kBuckets[static_cast<unsigned char>(c)];
+  return buckets;
+}
+
+// A set of a chunk's slots, a bit each. Slots at or after the chunk's count are never in it.
+struct alignas(32) TSlotSet {
+  static constexpr std::size_t kWords = kMaxChunkEntries / 64;
+  std::array<std::uint64_t, kWords> Words{};
+
+  // Puts in a slot with the bit given, moving the slots from there on up by one.
+  void Insert(std::size_t slot, bool bit) {
+    const std::size_t word = slot / 64, offset = slot % 64;
+    for (std::size_t w = kWords - 1; w > word; --w) Words[w] = Words[w] << 1 | Words[w - 1] >> 63;
+    const std::uint64_t below = (std::uint64_t{1} << offset) - 1;
+    Words[word] = (Words[word] & below) | (Words[word] & ~below) << 1 | std::uint64_t{bit} << offset;
+  }
+  // The slots before slot.
+  TSlotSet Below(std::size_t slot) const {
+    TSlotSet kept;
+    for (std::size_t w = 0; w < kWords; ++w) {
+      const std::size_t first = w * 64;
+      if (slot >= first + 64) kept.Words[w] = Words[w];
+      else if (slot > first) kept.Words[w] = Words[w] & ((std::uint64_t{1} << (slot - first)) - 1);
+    }
+    return kept;
+  }
+  // The slots from slot on.
+  TSlotSet NotBelow(std::size_t slot) const {
+    TSlotSet kept = Below(slot);
+    for (std::size_t w = 0; w < kWords; ++w) kept.Words[w] = Words[w] & ~kept.Words[w];
+    return kept;
+  }
+  // The slots from slot on, moved down by slot: the set of a split chunk's upper half.
+  TSlotSet MovedDown(std::size_t slot) const {
+    TSlotSet moved;
+    const std::size_t word = slot / 64, offset = slot % 64;
+    for (std::size_t w = 0; w + word < kWords; ++w) {
+      moved.Words[w] = Words[w + word] >> offset;
+      if (offset != 0 && w + word + 1 < kWords) moved.Words[w] |= Words[w + word + 1] << (64 - offset);
+    }
+    return moved;
+  }
+  void IntersectWith(const TSlotSet& other) {
+    for (std::size_t w = 0; w < kWords; ++w) Words[w] &= other.Words[w];
+  }
+  std::size_t Count() const {
+    std::size_t count = 0;
+    for (const std::uint64_t word : Words) count += BitCount(word);
+    return count;
+  }
+  template <class Visit> void ForEach(Visit visit) const {
+    for (std::size_t w = 0; w < kWords; ++w)
+      for (std::uint64_t word = Words[w]; word != 0; word &= word - 1)
+        visit(w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
+  }
+  // Asks for the cache lines of a slot-indexed array of 4-byte values, aligned to a line,
+  // that hold the set's slots.
+  void PrefetchLines(const std::uint32_t* values) const {
+    for (std::size_t w = 0; w < kWords; ++w)
+      for (std::size_t line = 0; line < 4; ++line)
+        if ((Words[w] >> (16 * line) & 0xFFFF) != 0) __builtin_prefetch(values + w * 64 + line * 16);
+  }
+};
 
 void Prefetch(const void* bytes, std::size_t size) {
   const char* p = static_cast<const char*>(bytes);
@@ -118,6 +249,22 @@ public:
     return npos;
   }
 
+  // Whether the text stands in bytes[from, end), one name. Bytes up to limit may be read,
+  // so that a name of up to 32 places is looked at in two blocks without a branch.
+  bool In(const char* bytes, std::size_t from, std::size_t end, std::size_t limit) const {
+    const std::size_t m = FSize;
+    if (end < from + m) return false;
+#if defined(__SSE2__)
+    const std::size_t places = end - from - m + 1;
+    if (places <= 32 && from + m + 31 <= limit) {
+      std::uint32_t mask = Mask(Candidates(bytes, from)) | Mask(Candidates(bytes, from + 16)) << 16;
+      mask &= static_cast<std::uint32_t>((std::uint64_t{1} << places) - 1);
+      return m <= 2 ? mask != 0 : Confirmed(bytes, from, mask) != npos;
+    }
+#endif
+    return Find(bytes, from, end) != npos;
+  }
+
   static constexpr std::size_t npos = std::string_view::npos;
 
 private:
@@ -144,6 +291,13 @@ private:
 #endif
 };
 
+// What Filter knows of a chunk before it reads the chunk's names: the slots whose names may
+// hold the text, and whether it passes over all the chunk's bytes rather than the candidates'.
+struct TAhead {
+  TSlotSet Candidates;
+  bool Whole = false;
+};
+
 [[noreturn]] void RaiseIndex(long long index) {
   throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
 }
@@ -161,8 +315,10 @@ struct TNameStore::TEntry {
 struct TNameStore::TChunk {
   std::size_t Count = 0;
   std::string Folded; // the folded names, each followed by NUL
-  std::array<std::uint32_t, kMaxChunkEntries + 1> Starts{}; // of each name in Folded, then Folded's size
-  std::array<TEntryId, kMaxChunkEntries> Ids{};
+  // On lines of their own, so that Filter asks for the lines of the candidates alone.
+  alignas(64) std::array<std::uint32_t, kMaxChunkEntries + 1> Starts{}; // of each name in Folded, then Folded's size
+  alignas(64) std::array<TEntryId, kMaxChunkEntries> Ids{};
+  std::array<TSlotSet, kBucketCount> Holds{}; // Holds[b]: the slots whose names hold a byte of bucket b
 
   std::string_view FoldedName(std::size_t slot) const {
     return {Folded.data() + Starts[slot], Starts[slot + 1] - Starts[slot] - 1};
@@ -190,6 +346,8 @@ struct TNameStore::TChunk {
     for (std::size_t i = Count + 1; i > slot; --i) Starts[i] = Starts[i - 1] + length;
     std::copy_backward(Ids.data() + slot, Ids.data() + Count, Ids.data() + Count + 1);
     Ids[slot] = id;
+    const std::uint64_t buckets = BucketsOf(folded);
+    for (std::size_t b = 0; b < kBucketCount; ++b) Holds[b].Insert(slot, (buckets >> b & 1) != 0);
     ++Count;
   }
 };
@@ -280,6 +438,8 @@ bool TNameStore::Add(std::string_view name, std::string_view fileName, std::stri
   FoldInto(FFolded, name);
   if (FChunks.empty()) FChunks.push_back({0, std::make_unique<TChunk>()});
   std::size_t c = ChunkFor(FFolded);
+  // The insert shifts every bucket's set.
+  Prefetch(FChunks[c].Chunk->Holds.data(), sizeof(TChunk::Holds));
   std::size_t slot = FChunks[c].Chunk->LowerBound(FFolded);
   if (slot < FChunks[c].Chunk->Count && FChunks[c].Chunk->FoldedName(slot) == FFolded) return false;
 
@@ -317,6 +477,10 @@ std::size_t TNameStore::SplitChunk(std::size_t c) {
   upper->Folded.assign(chunk.Folded, cut);
   for (std::size_t i = 0; i <= upper->Count; ++i) upper->Starts[i] = chunk.Starts[half + i] - cut;
   std::copy_n(chunk.Ids.begin() + static_cast<std::ptrdiff_t>(half), upper->Count, upper->Ids.begin());
+  for (std::size_t b = 0; b < kBucketCount; ++b) {
+    upper->Holds[b] = chunk.Holds[b].MovedDown(half);
+    chunk.Holds[b] = chunk.Holds[b].Below(half);
+  }
   const std::uint64_t key = KeyOf(upper->FoldedName(0));
   FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(c + 1), {key, std::move(upper)});
   chunk.Folded.resize(cut);
@@ -387,36 +551,140 @@ bool TNameStore::FindId(std::string_view name, TEntryId& id) const {
 
 int TNameStore::Filter(std::string_view text, std::vector<TEntryId>& matches) const {
   matches.clear();
-  if (text.empty() || text.find('\0') != std::string_view::npos) return -1;
+  if (text.empty() || text.find('\0') != std::string_view::npos || FChunks.empty()) return -1;
   FoldInto(FFoldedText, text);
-  const TTextFinder finder(FFoldedText);
-  int first = -1;
+  const std::string_view folded = FFoldedText;
+  const TTextFinder finder(folded);
   const std::size_t chunks = FChunks.size();
-  for (std::size_t c = 0; c < chunks; ++c) {
-    // Each chunk is a short stream of its own, which the hardware would start fetching only
-    // after its first misses: the next chunk is asked for while this one is searched, and
-    // the one after it has its header asked for, so that its bytes can be asked for next.
-    if (c + 2 < chunks) __builtin_prefetch(FChunks[c + 2].Chunk.get());
-    if (c + 1 < chunks) Prefetch(FChunks[c + 1].Chunk->Folded.data(), FChunks[c + 1].Chunk->Folded.size());
-    const TChunk* const chunk = FChunks[c].Chunk.get();
-    const char* const bytes = chunk->Folded.data();
-    const std::uint32_t* const starts = chunk->Starts.data();
-    const std::size_t size = chunk->Folded.size();
-    const std::size_t count = chunk->Count;
-    std::size_t slot = 0;
-    while (slot < count) {
-      const std::size_t at = finder.Find(bytes, starts[slot], size);
-      if (at == TTextFinder::npos) break;
-      // Where matches are dense the name is the next one or close by; where they are
-      // sparse, a binary search skips the names between.
-      if (starts[slot + 1] <= at) {
+  const auto chunkAt = [this](std::size_t c) -> const TChunk& { return *FChunks[c].Chunk; };
+
+  // The names that begin with the text, if any, start where the text would be inserted.
+  std::size_t prefixChunk = ChunkFor(folded);
+  std::size_t prefixSlot = chunkAt(prefixChunk).LowerBound(folded);
+  if (prefixSlot == chunkAt(prefixChunk).Count) {
+    ++prefixChunk;
+    prefixSlot = 0;
+  }
+  if (prefixChunk < chunks &&
+      (prefixSlot == chunkAt(prefixChunk).Count || !chunkAt(prefixChunk).FoldedName(prefixSlot).starts_with(folded)))
+    prefixChunk = chunks;
+
+  std::array<std::uint8_t, kBucketCount> buckets;
+  std::size_t bucketCount = 0;
+  for (std::uint64_t set = BucketsOf(folded); set != 0; set &= set - 1)
+    buckets[bucketCount++] = static_cast<std::uint8_t>(__builtin_ctzll(set));
+  const bool setDecides = folded.size() == 1 && buckets[0] != kSharedBucket;
+  const auto candidatesOf = [&](const TChunk& chunk) {
+    TSlotSet candidates = chunk.Holds[buckets[0]];
+    for (std::size_t k = 1; k < bucketCount; ++k) candidates.IntersectWith(chunk.Holds[buckets[k]]);
+    return candidates;
+  };
+  // The sets save reading where candidates are few in many chunks; where they are many in
+  // most, reading the sets costs and saves nothing. A sample of the chunks tells, in what a
+  // chunk costs counted in names read: a candidate read alone is kDenseShare names' worth,
+  // and a bucket's set kSetCost. The sets are read where they save two names in five
+  // (measured: where they save less, a busy machine's memory made them slower).
+  bool allWhole = false;
+  if (!setDecides) {
+    std::size_t whole = 0, sets = 0;
+    for (std::size_t c = 0; c < chunks; c += std::max<std::size_t>(1, chunks / kSampledChunks)) {
+      const TChunk& chunk = chunkAt(c);
+      whole += chunk.Count;
+      sets += std::min(chunk.Count, candidatesOf(chunk).Count() * kDenseShare) + kSetCost * bucketCount;
+    }
+    allWhole = 5 * sets >= 3 * whole;
+  }
+
+  // The matches among slots [from, to) of a chunk, in slot order.
+  const auto take = [&](const TChunk& chunk, const TAhead& known, std::size_t from, std::size_t to) {
+    const TEntryId* const ids = chunk.Ids.data();
+    const char* const bytes = chunk.Folded.data();
+    const std::uint32_t* const starts = chunk.Starts.data();
+    if (known.Whole) {
+      const std::size_t size = starts[to];
+      std::size_t slot = from;
+      while (slot < to) {
+        const std::size_t at = finder.Find(bytes, starts[slot], size);
+        if (at == TTextFinder::npos) break;
+        // Where matches are dense the name is the next one or close by; where they are
+        // sparse, a binary search skips the names between.
+        if (starts[slot + 1] <= at) {
+          ++slot;
+          if (starts[slot + 1] <= at)
+            slot = static_cast<std::size_t>(std::upper_bound(starts + slot + 1, starts + to, at) - starts) - 1;
+        }
+        matches.push_back(ids[slot]);
         ++slot;
-        if (starts[slot + 1] <= at)
-          slot = static_cast<std::size_t>(std::upper_bound(starts + slot + 1, starts + count, at) - starts) - 1;
       }
-      if (first < 0 && at == starts[slot]) first = static_cast<int>(matches.size());
-      matches.push_back(chunk->Ids[slot]);
-      ++slot;
+      return;
+    }
+    const TSlotSet candidates = known.Candidates.Below(to).NotBelow(from);
+    // Room for every candidate, written without a branch and cut back to the matches.
+    const std::size_t size = matches.size();
+    matches.resize(size + candidates.Count());
+    TEntryId* out = matches.data() + size;
+    if (setDecides) {
+      candidates.ForEach([&](std::size_t slot) { *out++ = ids[slot]; });
+    } else {
+      const std::size_t limit = chunk.Folded.size();
+      candidates.ForEach([&](std::size_t slot) {
+        *out = ids[slot];
+        out += finder.In(bytes, starts[slot], starts[slot + 1] - 1, limit);
+      });
+    }
+    matches.resize(static_cast<std::size_t>(out - matches.data()));
+  };
+
+  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(chunks);
+  const auto nth = [&](std::ptrdiff_t c) -> const TChunk& { return chunkAt(static_cast<std::size_t>(c)); };
+  std::array<TAhead, kIdsAhead + 1> ahead; // chunk c's at c % (kIdsAhead + 1)
+  const auto aheadOf = [&](std::ptrdiff_t c) -> TAhead& { return ahead[static_cast<std::size_t>(c) % ahead.size()]; };
+  int first = -1;
+  for (std::ptrdiff_t c = -kSetsAhead; c < count; ++c) {
+    if (c + kSetsAhead < count) {
+      const TChunk& later = nth(c + kSetsAhead);
+      __builtin_prefetch(&later);
+      if (!allWhole)
+        for (std::size_t k = 0; k < bucketCount; ++k) __builtin_prefetch(&later.Holds[buckets[k]]);
+    }
+    if (c + kIdsAhead >= 0 && c + kIdsAhead < count) {
+      const TChunk& later = nth(c + kIdsAhead);
+      TAhead& known = aheadOf(c + kIdsAhead);
+      if (allWhole) {
+        known.Whole = true;
+        __builtin_prefetch(later.Starts.data());
+      } else {
+        known.Candidates = candidatesOf(later);
+        known.Whole = !setDecides && known.Candidates.Count() * kDenseShare >= later.Count;
+        if (known.Whole) {
+          __builtin_prefetch(later.Starts.data());
+        } else {
+          known.Candidates.PrefetchLines(later.Ids.data());
+          if (!setDecides) known.Candidates.PrefetchLines(later.Starts.data());
+        }
+      }
+    }
+    if (!setDecides && c + kNamesAhead >= 0 && c + kNamesAhead < count) {
+      const TChunk& later = nth(c + kNamesAhead);
+      const TAhead& known = aheadOf(c + kNamesAhead);
+      if (known.Whole) {
+        Prefetch(later.Folded.data(), later.Folded.size());
+      } else {
+        const char* const bytes = later.Folded.data();
+        known.Candidates.ForEach([&](std::size_t slot) {
+          __builtin_prefetch(bytes + later.Starts[slot]);
+          __builtin_prefetch(bytes + later.Starts[slot] + folded.size() + 31);
+        });
+      }
+    }
+    if (c < 0) continue;
+    const TChunk& chunk = nth(c);
+    if (static_cast<std::size_t>(c) == prefixChunk) {
+      take(chunk, aheadOf(c), 0, prefixSlot);
+      first = static_cast<int>(matches.size());
+      take(chunk, aheadOf(c), prefixSlot, chunk.Count);
+    } else {
+      take(chunk, aheadOf(c), 0, chunk.Count);
     }
   }
   return first;

@@ -24,9 +24,9 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // Views from NameOf stay valid while later entries are added, up to Clear, so a row
 // painted from a view needs no copy.
 //
-// An Add moves a few kilobytes whatever the store holds, and a Filter reads every name
-// once. Name and Path by index search a count per chunk, recounted by the first index read
-// after an Add.
+// An Add moves a few kilobytes whatever the store holds, and a Filter reads each name at
+// most once, and for most short texts only a few of them. Name and Path by index search a
+// count per chunk, recounted by the first index read after an Add.
 // Index out of range, an id the store did not give, and a name or file name of more than
 // 1 GiB raise rtl::Exception.
 class TNameStore {

@@ -285,5 +285,51 @@ TEST(NameStore, ReadsAsTheSortedVectorDoesOverRandomAdds) {
   }
 }
 
+// A byte without a set of its own, among names that mostly hold none: the candidates are
+// looked at one by one, and a name's bytes end at its NUL, not in the next name.
+TEST(NameStore, AByteWithoutASetOfItsOwnIsLookedForInEachCandidateAlone) {
+  TNameStore store;
+  for (int i = 0; i < 100; ++i) store.Add("Plain" + std::to_string(i), "p.pas", "/src/");
+  store.Add("z[", "z.pas", "/src/"); // holds a byte of the shared set, and is followed by
+  store.Add("{a", "a.pas", "/src/"); // a name that begins with another
+  int first = -2;
+  EXPECT_EQ(Filtered(store, "{", first), std::vector<std::string>{"{a"});
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(Filtered(store, "[", first), std::vector<std::string>{"z["});
+  EXPECT_EQ(first, -1);
+}
+
+// Names as a search finds them, built of words, so that short texts take each of the
+// filter's ways over many chunks: a letter's set alone; a byte without a set of its own
+// (a dash, a UTF-8 byte) whose shared set only gives candidates; a pair of rare letters whose
+// few candidates are looked at one by one; a pair of common letters, or a common letter
+// among most names' bytes, where chunks or the whole store are passed over.
+TEST(NameStore, FiltersUnitLikeNamesAsTheSortedVectorDoes) {
+  const char* const words[] = {"Utils", "Form",  "Main",   "Data",   "Grid", "Edit", "Db",   "Sql",  "Xml",
+                               "Json",  "Http",  "Client", "Server", "Log",  "Tree", "List", "View", "Zip",
+                               "Queue", "Crypt", "Types",  "Sys",    "-Old", "\xC3\xA4nderung"};
+  const char* const prefixes[] = {"", "", "", "u", "T", "Vcl.", "System.", "Jv", "_"};
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  TNameStore store;
+  ModelStore model;
+  for (int n = 0; n < 20000; ++n) {
+    std::string name = prefixes[pick(std::size(prefixes))];
+    for (std::size_t count = 1 + pick(3); count > 0; --count) name += words[pick(std::size(words))];
+    if (pick(3) == 0) name += std::to_string(pick(100));
+    ASSERT_EQ(store.Add(name, name + ".pas", "/src/"), model.Add(name, "/src/" + name + ".pas")) << name;
+  }
+  const char* const texts[] = {"e",  "E",  "s",   "q",  "z",  "0",    "7",     "_",        ".",
+                               "-",  "\xC3", "\xC3\xA4", "ut", "ea", "db", "zq", "qz",  "s.",
+                               ".f", "9_", "sys", "utils", "xmlutils", "vcl.forms", "TFORM", "-old", "dzx"};
+  std::vector<TEntryId> fast, slow;
+  for (const char* text : texts) {
+    const int fastFirst = store.Filter(text, fast);
+    const int slowFirst = model.Filter(text, slow);
+    ASSERT_EQ(fast, slow) << text;
+    EXPECT_EQ(fastFirst, slowFirst) << text;
+  }
+}
+
 } // namespace
 } // namespace vantor
