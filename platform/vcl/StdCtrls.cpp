@@ -4,6 +4,7 @@
 #include "rtl/QtStrings.h"
 #include "rtl/TextCase.h"
 #include "vcl/NewWidget.h"
+#include "vcl/RowsView.h"
 
 #include <QAbstractListModel>
 #include <QButtonGroup>
@@ -14,11 +15,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
-#include <QHeaderView>
-#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <optional>
@@ -73,26 +71,11 @@ QButtonGroup& RadioSetOf(QWidget& parent) {
 // The list box's view. It tells which changes of the current row and the selection the user
 // made (one call of OnUserChange for each mouse or key action that changed something), and
 // keeps a scroll that was asked for before it was shown until it is.
-//
-// A table of one column without headers or grid: its rows, all of one height, are placed
-// by their count alone, where a list view places each row (a million of them for every
-// change of the rows, before it can scroll to one).
-class TListBoxView : public QTableView {
+class TListBoxView : public TRowsView {
 public:
   TListBoxView() {
     setModel(new TListBoxModel(this));
-    horizontalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
-    FitRowsToFont();
-    setShowGrid(false);
-    setWordWrap(false);
     setTabKeyNavigation(false);
-    setSelectionBehavior(SelectRows);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(ScrollPerItem);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     const auto changed = [this] {
@@ -111,50 +94,37 @@ public:
   }
   int TopRow() const {
     if (!isVisible()) return FPendingScroll && FPendingScroll->hint == PositionAtTop ? FPendingScroll->row : 0;
-    return std::max(0, indexAt(QPoint(0, 0)).row());
+    return TRowsView::TopRow();
   }
   void ForgetPendingScroll() { FPendingScroll.reset(); }
 
   std::function<void()> OnUserChange;
 
 protected:
-  void changeEvent(QEvent* event) override {
-    QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange) FitRowsToFont();
-  }
-  // A list's Home and End go to its first and last rows, not to a row's first and last cells.
-  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-    if (action == MoveHome && model()->rowCount() > 0) return model()->index(0, 0);
-    if (action == MoveEnd && model()->rowCount() > 0) return model()->index(model()->rowCount() - 1, 0);
-    return QTableView::moveCursor(action, modifiers);
-  }
   void showEvent(QShowEvent* event) override {
-    QTableView::showEvent(event);
+    TRowsView::showEvent(event);
     if (!FPendingScroll) return;
-    doItemsLayout();
+    updateGeometries();
     scrollTo(Row(FPendingScroll->row), FPendingScroll->hint);
     FPendingScroll.reset();
   }
   void mousePressEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QTableView::mousePressEvent(event); });
+    AsTheUser([&] { TRowsView::mousePressEvent(event); });
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QTableView::mouseMoveEvent(event); });
+    AsTheUser([&] { TRowsView::mouseMoveEvent(event); });
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QTableView::mouseReleaseEvent(event); });
+    AsTheUser([&] { TRowsView::mouseReleaseEvent(event); });
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    AsTheUser([&] { QTableView::mouseDoubleClickEvent(event); });
+    AsTheUser([&] { TRowsView::mouseDoubleClickEvent(event); });
   }
   void keyPressEvent(QKeyEvent* event) override {
-    AsTheUser([&] { QTableView::keyPressEvent(event); });
+    AsTheUser([&] { TRowsView::keyPressEvent(event); });
   }
 
 private:
-  // A row as high as the font's line, as a list's rows are.
-  void FitRowsToFont() { verticalHeader()->setDefaultSectionSize(fontMetrics().height()); }
-
   template <class F> void AsTheUser(F action) {
     if (FUserActing) {
       action();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,45 @@ TEST(ListBox, TheUsersClicksAndKeysRunOnClickOnceTheProgramsChangesDoNot) {
   QTest::keyClick(form.lbxUnits->Widget(), Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(form.lbxUnits->SelectedIndices(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(form.lbxUnits->ItemIndex(), 2);
+}
+
+// Far down a long list every row stays where the user sees it: clicks, Shift, the page
+// and end keys and the wheel act on the rows drawn under the pointer.
+TEST(ListBox, ClicksKeysAndTheWheelFarDownAMillionRows) {
+  TUnitsForm form;
+  form.lbxUnits->SetCount(kMillion);
+  form.lbxUnits->SetMultiSelect(true);
+  form.Show();
+  QApplication::processEvents();
+  form.lbxUnits->SetTopIndex(500'000);
+  EXPECT_EQ(form.lbxUnits->TopIndex(), 500'000);
+  EXPECT_EQ(static_cast<QAbstractItemView*>(form.lbxUnits->Widget())->indexAt(form.RowRect(500'003).center()).row(),
+            500'003);
+
+  QTest::mouseClick(form.Viewport(), Qt::LeftButton, {}, form.RowRect(500'003).center());
+  EXPECT_EQ(form.lbxUnits->ItemIndex(), 500'003);
+  QTest::mouseClick(form.Viewport(), Qt::LeftButton, Qt::ShiftModifier, form.RowRect(500'006).center());
+  EXPECT_EQ(form.lbxUnits->SelectedIndices(), (std::vector<int>{500'003, 500'004, 500'005, 500'006}));
+  QTest::mouseClick(form.Viewport(), Qt::LeftButton, Qt::ControlModifier, form.RowRect(500'001).center());
+  EXPECT_EQ(form.lbxUnits->SelCount(), 5);
+
+  QTest::keyClick(form.lbxUnits->Widget(), Qt::Key_PageDown);
+  const int page = form.lbxUnits->ItemIndex() - 500'001;
+  EXPECT_GT(page, 5);
+  EXPECT_TRUE(form.Viewport()->rect().contains(form.RowRect(form.lbxUnits->ItemIndex())));
+  QTest::keyClick(form.lbxUnits->Widget(), Qt::Key_End);
+  EXPECT_EQ(form.lbxUnits->ItemIndex(), kMillion - 1);
+  EXPECT_TRUE(form.Viewport()->rect().contains(form.RowRect(kMillion - 1)));
+  QTest::keyClick(form.lbxUnits->Widget(), Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(form.lbxUnits->SelectedIndices(), (std::vector<int>{kMillion - 2, kMillion - 1}));
+  QTest::keyClick(form.lbxUnits->Widget(), Qt::Key_Home);
+  EXPECT_EQ(form.lbxUnits->ItemIndex(), 0);
+  EXPECT_EQ(form.lbxUnits->TopIndex(), 0);
+
+  QWheelEvent wheel(QPointF(5, 5), form.Viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form.Viewport(), &wheel);
+  EXPECT_GT(form.lbxUnits->TopIndex(), 0) << "the wheel scrolls down by rows";
 }
 
 // What a dialog that filters as the user types does: the edit box keeps the focus and
