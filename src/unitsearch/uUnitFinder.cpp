@@ -367,6 +367,9 @@ void TFrmUnitFinder::ApplyFilter(const std::string& text) {
 void TFrmUnitFinder::FillList(const std::string& text) {
   {
     rtl::TCriticalSectionGuard guard(FLock);
+    // Room for every name at once: growing by steps would copy and fault in the list's
+    // pages within the keystroke, some milliseconds over a million names.
+    FListed.reserve(static_cast<std::size_t>(FNames.Count()));
     FFirstPrefixRow = FNames.Filter(text, FListed);
   }
   lbUnits->SetCount(static_cast<int>(FListed.size()));
