@@ -171,7 +171,10 @@ void TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
     ReadEditorText(reader.Get(), text);
   }
   std::int32_t clauseIndex = -1;
-  const std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
+  std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
+  // A package names its units in "contains", beside the file names that the save corrected:
+  // left alone, the clause would name a unit that no file holds any more.
+  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
   if (position < 0) return;
   std::int32_t line = 0, column = 0;
   {

@@ -186,6 +186,18 @@ std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitNa
   return -1;
 }
 
+std::int32_t LocateUnitInContains(const std::string& text, const std::string& unitName) {
+  TPasParser parser;
+  parser.SetText(text);
+  bool declarationStart = false;
+  for (parser.ScanNextSignificant(); !Found(parser, tkEndOfText); parser.ScanNextSignificant()) {
+    if (declarationStart && Found(parser, tkIdentifier) && SameText(parser.Token().TokenText(), "contains"))
+      return FindInList(text, parser, unitName) ? parser.Token().Position() : -1;
+    declarationStart = Found(parser, tkSemicolon);
+  }
+  return -1;
+}
+
 void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd) {
   TPasParser parser;
   parser.SetText(text);

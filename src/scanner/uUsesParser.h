@@ -28,6 +28,11 @@ bool IsInInterfacePart(const std::string& text, std::int32_t position);
 // -1; clauseIndex tells which clause (0 or 1).
 std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitName, std::int32_t& clauseIndex);
 
+// The start of the identifier that names the unit in a package's "contains" clause, or -1.
+// "contains" is no reserved word: the clause is the one that begins with it as the first
+// word of a declaration, behind a ";".
+std::int32_t LocateUnitInContains(const std::string& text, const std::string& unitName);
+
 // Where the entry that starts at entryPosition ends: at the next entry when a comma
 // follows, else behind the name.
 void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd);

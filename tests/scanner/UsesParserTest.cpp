@@ -204,6 +204,31 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
   }
 }
 
+TEST(LocateUnitInContains, FindsAPackagesUnitsInItsContainsClauseOnly) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string unit;
+    std::string at; // empty: not found
+    int occurrence;
+  };
+  const std::string package = "package Pkg;\n\n{$R *.res}\n\nrequires\n  rtl, Unit1;\n\n"
+                              "contains\n  { Unit1 }\n  Unit1 in 'Unit1.pas',\n  UNIT2 in 'Unit2.pas';\n\nend.\n";
+  const std::string noContains = "package Pkg;\nrequires\n  rtl;\nend.\n";
+  const std::string wordInside = "program P;\nvar contains: Integer;\nbegin contains := 1; end.\n";
+  const Row rows[] = {
+      {"an entry with its file", package, "unit1", "Unit1", 3},
+      {"an entry in other letter case", package, "Unit2", "UNIT2", 1},
+      {"a required package is no contained unit", package, "rtl", "", 0},
+      {"the file name never matches", package, "Unit1.pas", "", 0},
+      {"no contains clause", noContains, "rtl", "", 0},
+      {"a variable named contains starts no clause", wordInside, "Integer", "", 0},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(LocateUnitInContains(row.text, row.unit), row.at.empty() ? -1 : At(row.text, row.at, row.occurrence))
+        << row.name;
+}
+
 TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
   struct Row {
     const char* name;
