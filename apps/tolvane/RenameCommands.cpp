@@ -6,6 +6,7 @@
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
+#include "rtl/FileLock.h"
 #include "rtl/Paths.h"
 
 #include <deque>
@@ -59,6 +60,12 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
   if (!project) project = ProjectOfFolder(fileName);
 
+  // Two renames in one project take turns from the first read to the last write: the second
+  // then finds the project as the first left it, or FILE gone, before it deletes anything.
+  const std::string lockedFile = project.value_or(fileName);
+  const rtl::TFileLock lock(lockedFile, false, [&lockedFile] {
+    std::cerr << "tolvane: waiting for another tolvane to finish with " << lockedFile << '\n';
+  });
   host::Ide ide;
   if (project) ide.OpenFile(*project, false);
   ide.OpenFile(fileName);
@@ -93,9 +100,10 @@ tolvane::CommandTable RenameCommands() {
        {"FILE NEWFILE"},
        "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (with its\n"
        "form file), FILE's old files and its old compiled unit (.dcu) are deleted, and the\n"
-       "old name is corrected in the first two uses clauses of the project source and of each\n"
-       "of the project's units. The project is --project, or the one project (.dpr, .dpk or\n"
-       ".bpg) of FILE's folder. The questions (a read-only old file, whether to correct the\n"
+       "old name is corrected in the first two uses clauses of the project source (a package's\n"
+       "contains clause) and of each of the project's units. The project is --project, or the\n"
+       "one project (.dpr, .dpk or .bpg) of FILE's folder; renames in one project take turns.\n"
+       "The questions (a read-only old file, whether to correct the\n"
        "references) take the --answer values in order, then yes with --yes, then the\n"
        "terminal, else no. Every changed file is written back in its own line breaks, and each\n"
        "correction is printed as FILE:LINE:COLUMN: PREFIX: TEXT.\n",

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,6 +65,53 @@ TEST_F(RenameUnitCli, RenamesCorrectsAndPrintsEachCorrectionAsALink) {
   const ToolResult built =
       RunProgram({"fpc", "-Mdelphi", "-FE" + root.Path() + "/out", "-FU" + root.Path() + "/out", root.Path() + "/App.dpr"});
   EXPECT_EQ(built.status, 0) << built.out << built.err;
+}
+
+// A package names its units in "contains"; the entry's identifier is corrected with its file.
+TEST_F(RenameUnitCli, APackagesContainsEntryIsCorrected) {
+  WriteProject();
+  Write("Pkg.dpk", "package Pkg;\n\n{$R *.res}\n\nrequires\n  rtl;\n\ncontains\n  Unit1 in 'Unit1.pas',\n"
+                   "  Strings1 in 'Strings1.pas';\n\nend.\n");
+  fs::remove(root.Path() + "/App.dpr");
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Answers.pas", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, root.Path() + "/Pkg.dpk:9:3: Rename Unit: Replaced Unit1 with Answers\n" + root.Path() +
+                       "/Strings1.pas:6:13: Rename Unit: Replaced Unit1 with Answers\n");
+  EXPECT_NE(Read("Pkg.dpk").find("contains\n  Answers in 'Answers.pas',\n  Strings1"), std::string::npos)
+      << Read("Pkg.dpk");
+}
+
+// Two renames of one unit at once: one renames it, the other finds it gone and changes
+// nothing, so the project stays whole.
+TEST_F(RenameUnitCli, TwoRenamesInOneProjectTakeTurns) {
+  WriteProject();
+  const std::string project = root.Path() + "/App.dpr";
+  const int fd = ::open(project.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ToolResult results[2];
+  const std::string names[2] = {"Answers", "Replies"};
+  std::thread tools[2];
+  for (int i = 0; i < 2; ++i)
+    tools[i] = std::thread([&, i] {
+      results[i] = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/" + names[i] + ".pas", "--yes"});
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  for (std::thread& tool : tools) tool.join();
+
+  const int renamed = results[0].status == 0 ? 0 : 1;
+  ASSERT_EQ(results[renamed].status, 0) << results[renamed].err;
+  EXPECT_EQ(results[1 - renamed].status, 2) << results[1 - renamed].err;
+  EXPECT_NE(results[1 - renamed].err.find("Unit1.pas"), std::string::npos) << results[1 - renamed].err;
+  for (const ToolResult& r : results)
+    EXPECT_NE(r.err.find("waiting for another tolvane to finish with " + project), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(root.Path() + "/" + names[renamed] + ".pas"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/" + names[1 - renamed] + ".pas"));
+  EXPECT_NE(Read("App.dpr").find("  " + names[renamed] + " in '" + names[renamed] + ".pas',\n"), std::string::npos)
+      << Read("App.dpr");
+  EXPECT_NE(Read("Strings1.pas").find("SysUtils, " + names[renamed] + ";"), std::string::npos) << Read("Strings1.pas");
 }
 
 TEST_F(RenameUnitCli, NoToTheScanAndCancelOnAReadOnlyFile) {
