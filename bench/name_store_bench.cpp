@@ -136,11 +136,15 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (const Input& input : inputs)
     store.Add(input.name, input.fileName, folders[static_cast<std::size_t>(input.folder)]);
-  const std::chrono::duration<double> fill = std::chrono::steady_clock::now() - start;
+  const auto added = std::chrono::steady_clock::now();
+  store.PrepareFilter(); // as the search does at its end
+  const auto prepared = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> fill = prepared - start, prepare = prepared - added;
   const std::size_t residentAfter = ResidentBytes();
-  std::printf("%d names from %zu folders: filled in %.0f ms (%.2f us a name), resident memory grew by %.1f MB\n",
+  std::printf("%d names from %zu folders: filled in %.0f ms (%.2f us a name, %.1f ms of it readying the filter), "
+              "resident memory grew by %.1f MB\n",
               store.Count(), folders.size(), fill.count() * 1e3, fill.count() * 1e6 / static_cast<double>(count),
-              static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / 1e6);
+              prepare.count() * 1e3, static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / 1e6);
 
   std::string list = (std::filesystem::temp_directory_path() / "name-store-bench-XXXXXX").string();
   const int listFile = ::mkstemp(list.data());
@@ -189,6 +193,7 @@ int main(int argc, char** argv) {
   const auto finder = vantor::NewFinder<vantor::TFrmUnitFinder>(nullptr);
   while (finder->Searching()) QCoreApplication::processEvents();
   for (const Input& input : inputs) finder->AddFile(input.fileName, folders[static_cast<std::size_t>(input.folder)]);
+  finder->FilesAdded();
   finder->Show();
   QCoreApplication::processEvents();
   for (const char* typed : {"utils", "sys", "e"}) {

@@ -28,9 +28,11 @@
 // Filter reads one or two cache lines of a chunk's sets and the ids it takes, not its names.
 // The sets are kept a bucket at a time rather than as a 64-bit mask a name, so that a filter
 // reads 32 bytes of a chunk per bucket of the text, not 8 bytes a name (masks measured
-// slower for one letter, and any other text would read all 8 MB of them). An Add shifts
-// each set's bits above the slot; for a million names the sets take some 6.5 MB, and
-// filling takes a fifth longer.
+// slower for one letter, and any other text would read all 8 MB of them). For a million
+// names the sets take some 6.5 MB. An Add only marks its chunk's sets stale, and they are
+// rebuilt from the names, a chunk at a time, by the next Filter or PrepareFilter: keeping
+// them up to date made every Add shift all 39 sets, a quarter of its time, where a rebuild
+// costs a pass over the chunk's names once a search is done.
 //
 // For other texts the sets give the candidates, and a chunk with few is searched a candidate
 // at a time: the name's 32 places at once, two 16-byte blocks without a branch, reading on
@@ -148,13 +150,7 @@ struct alignas(32) TSlotSet {
   static constexpr std::size_t kWords = kMaxChunkEntries / 64;
   std::array<std::uint64_t, kWords> Words{};
 
-  // Puts in a slot with the bit given, moving the slots from there on up by one.
-  void Insert(std::size_t slot, bool bit) {
-    const std::size_t word = slot / 64, offset = slot % 64;
-    for (std::size_t w = kWords - 1; w > word; --w) Words[w] = Words[w] << 1 | Words[w - 1] >> 63;
-    const std::uint64_t below = (std::uint64_t{1} << offset) - 1;
-    Words[word] = (Words[word] & below) | (Words[word] & ~below) << 1 | std::uint64_t{bit} << offset;
-  }
+  void Add(std::size_t slot) { Words[slot / 64] |= std::uint64_t{1} << (slot % 64); }
   // The slots before slot.
   TSlotSet Below(std::size_t slot) const {
     TSlotSet kept;
@@ -319,6 +315,7 @@ struct TNameStore::TChunk {
   alignas(64) std::array<std::uint32_t, kMaxChunkEntries + 1> Starts{}; // of each name in Folded, then Folded's size
   alignas(64) std::array<TEntryId, kMaxChunkEntries> Ids{};
   std::array<TSlotSet, kBucketCount> Holds{}; // Holds[b]: the slots whose names hold a byte of bucket b
+  bool SetsStale = false;                      // Holds wait to be rebuilt from the names
 
   std::string_view FoldedName(std::size_t slot) const {
     return {Folded.data() + Starts[slot], Starts[slot + 1] - Starts[slot] - 1};
@@ -346,9 +343,15 @@ struct TNameStore::TChunk {
     for (std::size_t i = Count + 1; i > slot; --i) Starts[i] = Starts[i - 1] + length;
     std::copy_backward(Ids.data() + slot, Ids.data() + Count, Ids.data() + Count + 1);
     Ids[slot] = id;
-    const std::uint64_t buckets = BucketsOf(folded);
-    for (std::size_t b = 0; b < kBucketCount; ++b) Holds[b].Insert(slot, (buckets >> b & 1) != 0);
+    SetsStale = true;
     ++Count;
+  }
+  void RebuildSets() {
+    Holds = {};
+    for (std::size_t slot = 0; slot < Count; ++slot)
+      for (std::uint64_t buckets = BucketsOf(FoldedName(slot)); buckets != 0; buckets &= buckets - 1)
+        Holds[static_cast<std::size_t>(__builtin_ctzll(buckets))].Add(slot);
+    SetsStale = false;
   }
 };
 
@@ -369,6 +372,7 @@ void TNameStore::Clear() {
   FLastFolder = 0;
   FRankBefore = decltype(FRankBefore)();
   FRanksStale = false;
+  FSetsStale = false;
 }
 
 std::size_t TNameStore::ChunkFor(std::string_view folded) const {
@@ -438,8 +442,6 @@ bool TNameStore::Add(std::string_view name, std::string_view fileName, std::stri
   FoldInto(FFolded, name);
   if (FChunks.empty()) FChunks.push_back({0, std::make_unique<TChunk>()});
   std::size_t c = ChunkFor(FFolded);
-  // The insert shifts every bucket's set.
-  Prefetch(FChunks[c].Chunk->Holds.data(), sizeof(TChunk::Holds));
   std::size_t slot = FChunks[c].Chunk->LowerBound(FFolded);
   if (slot < FChunks[c].Chunk->Count && FChunks[c].Chunk->FoldedName(slot) == FFolded) return false;
 
@@ -465,6 +467,7 @@ bool TNameStore::Add(std::string_view name, std::string_view fileName, std::stri
   chunk.Insert(slot, FFolded, id);
   if (slot == 0) FChunks[c].Key = KeyOf(FFolded);
   FRanksStale = true;
+  FSetsStale = true;
   return true;
 }
 
@@ -477,9 +480,12 @@ std::size_t TNameStore::SplitChunk(std::size_t c) {
   upper->Folded.assign(chunk.Folded, cut);
   for (std::size_t i = 0; i <= upper->Count; ++i) upper->Starts[i] = chunk.Starts[half + i] - cut;
   std::copy_n(chunk.Ids.begin() + static_cast<std::ptrdiff_t>(half), upper->Count, upper->Ids.begin());
-  for (std::size_t b = 0; b < kBucketCount; ++b) {
-    upper->Holds[b] = chunk.Holds[b].MovedDown(half);
-    chunk.Holds[b] = chunk.Holds[b].Below(half);
+  upper->SetsStale = chunk.SetsStale;
+  if (!chunk.SetsStale) {
+    for (std::size_t b = 0; b < kBucketCount; ++b) {
+      upper->Holds[b] = chunk.Holds[b].MovedDown(half);
+      chunk.Holds[b] = chunk.Holds[b].Below(half);
+    }
   }
   const std::uint64_t key = KeyOf(upper->FoldedName(0));
   FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(c + 1), {key, std::move(upper)});
@@ -549,9 +555,17 @@ bool TNameStore::FindId(std::string_view name, TEntryId& id) const {
   return true;
 }
 
+void TNameStore::PrepareFilter() const {
+  if (!FSetsStale) return;
+  for (const TChunkRef& ref : FChunks)
+    if (ref.Chunk->SetsStale) ref.Chunk->RebuildSets();
+  FSetsStale = false;
+}
+
 int TNameStore::Filter(std::string_view text, std::vector<TEntryId>& matches) const {
   matches.clear();
   if (text.empty() || text.find('\0') != std::string_view::npos || FChunks.empty()) return -1;
+  PrepareFilter();
   FoldInto(FFoldedText, text);
   const std::string_view folded = FFoldedText;
   const TTextFinder finder(folded);

@@ -20,7 +20,8 @@ namespace vantor::inline VANTOR_BUILD_NS {
 //
 // The store has no lock of its own: the search thread adds and the dialog filters and
 // reads under the dialog's lock. Even const reads are not safe from two threads at once
-// without that lock: index look-ups rebuild a cache, and Filter reuses scratch memory.
+// without that lock: index look-ups rebuild a cache, and Filter reuses scratch memory and
+// rebuilds the character sets of the chunks that changed.
 // Views from NameOf stay valid while later entries are added, up to Clear, so a row
 // painted from a view needs no copy.
 //
@@ -61,6 +62,10 @@ public:
   // matches of the first entry whose name begins with text, or -1. Empty text, and text
   // that holds a NUL byte, match nothing.
   int Filter(std::string_view text, std::vector<TEntryId>& matches) const;
+  // Does now what the next Filter would do first for the names added since the last one
+  // (a pass over the chunks they changed), so that a search can pay for it at its end
+  // rather than the user's first keystroke.
+  void PrepareFilter() const;
 
 private:
   struct TEntry;
@@ -96,6 +101,7 @@ private:
   // FRankBefore[c] is the number of entries in the chunks before chunk c.
   mutable std::vector<int> FRankBefore;
   mutable bool FRanksStale = false;
+  mutable bool FSetsStale = false; // some chunk's character sets wait to be rebuilt
 };
 
 // The paths of a store's entries in its order: FPaths[i] is the path of FNames[i], so

@@ -130,6 +130,7 @@ void TVantorsThread::Search() {
   }
 
   FFinder->AddProjectFile();
+  FFinder->FilesAdded();
   Synchronize([this] { RefreshList(); });
   Synchronize([this] { SearchDone(); });
 }
@@ -315,6 +316,11 @@ void TFrmUnitFinder::AddFile(const std::string& fileName, const std::string& fol
   if (!FPlan.KeepExtension) name = name.substr(0, name.rfind('.'));
   rtl::TCriticalSectionGuard guard(FLock);
   FNames.Add(name, fileName, folder);
+}
+
+void TFrmUnitFinder::FilesAdded() {
+  rtl::TCriticalSectionGuard guard(FLock);
+  FNames.PrepareFilter();
 }
 
 int TFrmUnitFinder::FoundCount() const {

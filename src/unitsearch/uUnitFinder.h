@@ -95,6 +95,9 @@ public:
   void StopSearch();
   // Called on the search thread; folder ends with '/'.
   void AddFile(const std::string& fileName, const std::string& folder);
+  // Readies the filter for the files added, as the search does once it has found them all,
+  // so that the next keystroke pays only for its own filter.
+  void FilesAdded();
 
   void ApplyFilter(const std::string& text);
   void FillList(const std::string& text);
