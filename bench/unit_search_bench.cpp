@@ -17,6 +17,7 @@
 #include "unitsearch/uUnitFinder.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <atomic>
@@ -118,18 +119,28 @@ std::size_t OurScan(vantor::TFolderScanner& scanner, const std::vector<std::stri
   return matches.count;
 }
 
-// The Find Unit dialog with the benchmark's extensions in place of the setting's.
+// The Find Unit dialog with the benchmark's extensions in place of the setting's. The end
+// of its search (the title it then shows) ends the event loop the benchmark runs.
 class TBenchFinder : public vantor::TFrmUnitFinder {
 public:
   TBenchFinder() : TFrmUnitFinder(nullptr) {}
   void GetExtensions(rtl::TStringList& list) override { list.SetCommaText(".pas,.pp,.inc"); }
+  std::string GetTitle() override {
+    if (SearchEnd != nullptr) SearchEnd->quit();
+    return TFrmUnitFinder::GetTitle();
+  }
+  QEventLoop* SearchEnd = nullptr;
 };
 
 // The dialog's search started again and run to its end; the number of names in its store.
-int DialogSearch(vantor::TFrmUnitFinder& finder) {
+// The event loop sleeps until the search's end wakes it, as the dialog's own does: a loop
+// that polled would take a processor and the kernel's time from the search.
+int DialogSearch(TBenchFinder& finder) {
+  QEventLoop loop;
+  finder.SearchEnd = &loop;
   finder.StartSearch();
-  // Polled rather than waited for, so that the figure is the search's and not a wait's.
-  while (finder.Searching()) QCoreApplication::processEvents();
+  loop.exec();
+  finder.SearchEnd = nullptr;
   return finder.FoundCount();
 }
 
