@@ -205,7 +205,9 @@ TEST_F(UnitAdderTest, HasItsLayoutAndTabOrder) {
   EXPECT_EQ(dialog->btnOK->Top(), 319);
   EXPECT_EQ(dialog->rbInterface->TabOrder(), 4);
   EXPECT_EQ(dialog->rbImplementation->TabOrder(), 5);
-  if (kBuild.fullPathInEditBox) EXPECT_EQ(dialog->lblFullPath->TabOrder(), 6);
+  if (kBuild.fullPathInEditBox) {
+    EXPECT_EQ(dialog->lblFullPath->TabOrder(), 6);
+  }
 }
 
 // Renders the dialog with matches and the choice of part, for a look by eye:
