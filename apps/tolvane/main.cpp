@@ -5,6 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileWriter.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 
@@ -49,12 +50,15 @@ void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   std::vector<tolvane::OptionDef> options = kGlobalOptions.anywhere;
   options.insert(options.end(), kGlobalOptions.beforeCommand.begin(), kGlobalOptions.beforeCommand.end());
   out << UsageHead() << tolvane::OptionList(options) << kUsageTail;
-  for (const auto& command : commands) {
-    std::string name = command.name;
-    name.resize(12, ' ');
-    out << "  " << name << command.summary << '\n';
-  }
-  out << "  help        show the help of a command\n";
+  // The summaries in one column, a blank after the longest name, never cutting one short.
+  std::size_t column = std::string("help").size() + 1;
+  for (const auto& command : commands) column = std::max(column, std::string(command.name).size() + 1);
+  const auto line = [&](std::string name, const char* summary) {
+    name.resize(std::max(column, std::size_t{12}), ' ');
+    out << "  " << name << summary << '\n';
+  };
+  for (const auto& command : commands) line(command.name, command.summary);
+  line("help", "show the help of a command");
 }
 
 // The commands of the build of that number; null for a number that is no build.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vcl {
 
+class TControl;
 class TForm;
 
 // Message box styles and answers, with the values of the platform they stand in for.
@@ -42,6 +44,15 @@ TMessageBoxButtons ButtonsOf(std::uint32_t flags);
 // No, else OK.
 int CancellingAnswer(std::uint32_t flags);
 
+// One showing of the folder browser, in which the user chooses an existing directory.
+struct TFolderBrowseRequest {
+  std::string Title;
+  // Selected when the browser opens; a directory that does not exist selects nothing.
+  std::string StartDirectory;
+  // The window the browser belongs to is this control's; nullptr for the active window's.
+  const TControl* Owner = nullptr;
+};
+
 // Whoever answers the user's questions. A window shows real dialogs; tests and the
 // command line install a responder of their own. The add-in's code does not know which.
 class TUserResponder {
@@ -54,6 +65,9 @@ public:
   // and mouse events, also later from the event loop), and so sets its modal result. False
   // leaves the form to be cancelled, which is what the default does.
   virtual bool AnswerModalForm(TForm& form);
+  // The directory the user chooses in the folder browser, or nullopt for Cancel, which is
+  // what the default does.
+  virtual std::optional<std::string> AnswerFolderBrowser(const TFolderBrowseRequest& request);
 };
 
 // The responder in charge, or nullptr for the default: where the window system's message
@@ -68,6 +82,17 @@ TUserResponder* SetUserResponder(TUserResponder* responder);
 // system, or not on its thread). Null for none.
 using TSystemMessageBox = int (*)(const TMessageBoxRequest& request);
 void SetSystemMessageBox(TSystemMessageBox box);
+
+// The window system's own folder browser, which the widgets layer installs: the directory
+// the user chose, or nullopt when they cancelled or it cannot ask here. Null for none.
+using TSystemFolderBrowser = std::optional<std::string> (*)(const TFolderBrowseRequest& request);
+void SetSystemFolderBrowser(TSystemFolderBrowser browser);
+
+// Shows the folder browser and gives back the full path of the directory chosen, without a
+// trailing '/' (but "/" itself); nullopt on Cancel, and also when the answer is no existing
+// directory: a relative answer is taken from the current directory. Without a responder or
+// a system browser nobody can choose, and that is a Cancel.
+std::optional<std::string> BrowseForFolder(const TFolderBrowseRequest& request);
 
 // Shows a modal message box and returns the answer (IDYES, IDNO, IDCANCEL, IDOK).
 int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);

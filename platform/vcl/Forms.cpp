@@ -2,25 +2,37 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/QtStrings.h"
+#include "vcl/ActionList.h"
+#include "vcl/Actions.h"
 #include "vcl/Dialogs.h"
 #include "vcl/EventLoop.h"
 #include "vcl/NewWidget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 namespace vcl {
+
+// The window's way to the form's idle update, which is private.
+class TFormIdleUpdate {
+public:
+  static void Run(TForm& form) { form.IdleUpdate(); }
+};
+
 namespace {
 
 // The frame of the platform the dialogs were designed on (its classic look at 96 pixels per
@@ -43,8 +55,22 @@ public:
 private:
   QRect FLast;
   bool FSizing = false;
+  QMetaObject::Connection FIdle;
 
 protected:
+  // While shown, the form's actions are brought up to date whenever the application is idle.
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (FIdle || QAbstractEventDispatcher::instance() == nullptr) return;
+    FIdle = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (Form != nullptr) TFormIdleUpdate::Run(*Form);
+    });
+  }
+  void hideEvent(QHideEvent* event) override {
+    QDialog::hideEvent(event);
+    disconnect(FIdle);
+    FIdle = {};
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Form != nullptr) {
       Form->CancelPressed();
@@ -290,6 +316,16 @@ void TForm::Show() {
 void TForm::Close() {
   if (FModal) SetModalResult(mrCancel);
   else Window()->hide();
+}
+
+void TForm::UpdateActions() {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (const auto* list = dynamic_cast<const TCustomActionList*>(Components(i)))
+      for (int a = 0; a < list->Count(); ++a) list->Actions(a)->Update();
+}
+
+void TForm::IdleUpdate() {
+  CallHandler([this] { UpdateActions(); });
 }
 
 TButton* TForm::DefaultButton() const {

@@ -128,6 +128,12 @@ public:
   // What Escape does.
   void CancelPressed();
 
+  // Runs the update handler of every action in the form's action lists (its components),
+  // so that they and the controls linked to them show whether they can run now. While the
+  // form is shown, this happens whenever the application becomes idle: each time the event
+  // loop is about to wait for the next event.
+  void UpdateActions();
+
 protected:
   TFormHost* FormHost() override { return this; }
 
@@ -136,6 +142,8 @@ private:
   void ApplyBorder();
   void PlaceOnScreen();
   void FocusFirstControl();
+  friend class TFormIdleUpdate;
+  void IdleUpdate();
 
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   TPosition FPosition = TPosition::poDesigned;

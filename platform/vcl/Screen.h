@@ -25,6 +25,15 @@ private:
 // The one screen of the process.
 TScreen& Screen();
 
+// Shows the hourglass while it lives; the default cursor comes back however the scope ends.
+class THourGlass {
+public:
+  THourGlass() { Screen().SetCursor(crHourGlass); }
+  ~THourGlass() { Screen().SetCursor(crDefault); }
+  THourGlass(const THourGlass&) = delete;
+  THourGlass& operator=(const THourGlass&) = delete;
+};
+
 // What the window system does for the screen, put in place by the window system's library
 // as it loads; without it the screen has no size and its cursor is only remembered.
 struct TSystemScreen {

@@ -3,6 +3,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/QtStrings.h"
 #include "rtl/TextCase.h"
+#include "vcl/Actions.h"
 #include "vcl/NewWidget.h"
 #include "vcl/RowsView.h"
 
@@ -260,9 +261,46 @@ void TButtonControl::SetCaption(const std::string& caption) {
   ButtonWidget()->setText(ToQString(caption));
 }
 
+class TButtonActionLink : public TBasicActionLink {
+public:
+  explicit TButtonActionLink(TButton* client) : FClient(client) {}
+
+protected:
+  void ActionChanged(TActionProperty property) override { FClient->ActionChanged(property); }
+
+private:
+  TButton* FClient;
+};
+
 TButton::TButton(TComponent* owner) : TButtonControl(owner, NewWidget<QPushButton>()) {
   Button()->setAutoDefault(true);
   QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
+}
+
+TButton::~TButton() = default;
+
+TBasicAction* TButton::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TButton::SetAction(TBasicAction* action) {
+  if (action == nullptr) {
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink) FActionLink = std::make_unique<TButtonActionLink>(this);
+  FActionLink->SetAction(action);
+  for (TActionProperty property : {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Visible})
+    ActionChanged(property);
+}
+
+void TButton::ActionChanged(TActionProperty property) {
+  const auto* action = dynamic_cast<const TCustomAction*>(Action());
+  if (action == nullptr) return;
+  switch (property) {
+  case TActionProperty::Caption: SetCaption(action->Caption()); break;
+  case TActionProperty::Enabled: SetEnabled(action->Enabled()); break;
+  case TActionProperty::Visible: SetVisible(action->Visible()); break;
+  default: break;
+  }
 }
 
 QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
@@ -276,6 +314,7 @@ void TButton::Click() {
   if (FModalResult != mrNone)
     if (TFormHost* host = Host()) host->SetModalResult(FModalResult);
   if (FOnClick) CallHandler([this] { FOnClick(this); });
+  else if (FActionLink) CallHandler([this] { FActionLink->Execute(); });
 }
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner, NewWidget<QCheckBox>()) {

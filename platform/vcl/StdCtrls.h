@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class QPushButton;
 
 namespace vcl {
 
+class TBasicAction;
+class TButtonActionLink;
+enum class TActionProperty;
 class TListBoxView;
 
 // A line of text, not focusable. With AutoSize (the default) a label grows to the size its
@@ -95,9 +99,14 @@ private:
 // A push button. Clicking it sets its form's modal result to the button's own (when not
 // mrNone), then runs OnClick; the form closes once the handler is done and the result is
 // still set. Enter presses the form's default button, Escape its cancel button.
+//
+// Linked to an action, the button takes the action's caption, enabled state and
+// visibility, follows later changes of them, and a click without an OnClick of its own
+// runs the action's Execute (which a disabled action refuses).
 class TButton : public TButtonControl {
 public:
   explicit TButton(TComponent* owner);
+  ~TButton() override;
 
   bool Default() const { return FDefault; }
   void SetDefault(bool isDefault);
@@ -107,11 +116,18 @@ public:
   void SetModalResult(TModalResult result) { FModalResult = result; }
   void SetOnClick(rtl::TNotifyEvent handler) { FOnClick = std::move(handler); }
 
+  TBasicAction* Action() const;
+  // Links the button to the action (nullptr unlinks it; the button keeps what it copied).
+  void SetAction(TBasicAction* action);
+
   // What a click of the user does (also when the button is disabled or hidden).
   void Click();
 
 private:
+  friend class TButtonActionLink;
+  void ActionChanged(TActionProperty property);
   QPushButton* Button() const;
+  std::unique_ptr<TButtonActionLink> FActionLink;
   bool FDefault = false;
   bool FCancel = false;
   TModalResult FModalResult = mrNone;

@@ -7,6 +7,7 @@
 #include "rtl/QtStrings.h"
 #include "rtl/Thread.h"
 #include "vcl/Clipboard.h"
+#include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/EventLoop.h"
 #include "vcl/Screen.h"
@@ -14,6 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +68,29 @@ int AskTheUser(const TMessageBoxRequest& request) {
   for (const TChoice& choice : choices)
     if (box.clickedButton() != nullptr && box.clickedButton() == box.button(choice.button)) return choice.answer;
   return cancelling;
+}
+
+// Qt's directory chooser: only directories are shown, and only one that is there can be
+// confirmed. A start directory that is not there opens it where Qt chooses, with none selected.
+std::optional<std::string> ChooseDirectory(const TFolderBrowseRequest& request) {
+  if (qobject_cast<const QApplication*>(QCoreApplication::instance()) == nullptr || !OnGuiThread())
+    return std::nullopt;
+  QWidget* owner = request.Owner != nullptr ? request.Owner->Widget()->window() : QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  const QString start = rtl::ToQString(request.StartDirectory);
+  QFileDialog dialog(owner, rtl::ToQString(request.Title));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!start.isEmpty() && QFileInfo(start).isDir()) {
+    // The start directory itself selected, as its parent lists it.
+    const QDir startDir(QFileInfo(start).absoluteFilePath());
+    QDir parent = startDir;
+    if (parent.cdUp()) dialog.setDirectory(parent);
+    dialog.selectFile(startDir.absolutePath());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return rtl::FromQString(dialog.selectedFiles().constFirst());
 }
 
 bool GetClipboardText(std::string& text) {
@@ -146,6 +173,7 @@ int ScreenHeight() {
 
 const bool gInstalled = [] {
   SetSystemMessageBox(&AskTheUser);
+  SetSystemFolderBrowser(&ChooseDirectory);
   rtl::SetWakeMainThread(&WakeTheEventLoop);
   SetSystemClipboard({&GetClipboardText, &SetClipboardText});
   SetSystemScreen({&ShowCursor, &ScreenWidth, &ScreenHeight});

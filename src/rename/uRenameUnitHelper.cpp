@@ -39,15 +39,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return idA && idB && *idA == *idB;
 }
 
-// The default cursor comes back however the rename ends.
-class THourGlass {
-public:
-  THourGlass() { vcl::Screen().SetCursor(vcl::crHourGlass); }
-  ~THourGlass() { vcl::Screen().SetCursor(vcl::crDefault); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-};
-
 } // namespace
 
 TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module) : FModule(std::move(module)) {}
@@ -84,7 +75,7 @@ void TRenameUnitHelper::RenameUnit() {
   for (const std::string& name : FNewFiles)
     if (const auto id = rtl::FileIdOf(name)) FNewFileIds.push_back(*id);
 
-  const THourGlass hourGlass;
+  const vcl::THourGlass hourGlass;
   DeleteOldFiles(oldNames);
   DeleteOldCompiledUnit(oldFile);
   CorrectReferences(oldFile, FModule->GetFileName());

@@ -45,7 +45,8 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
     Words expected;
   };
   const Row rows[] = {
-      {{""}, {"add-unit", "config", "configure", "env", "find-unit", "help", "rename-unit", "tokens", "uses"}},
+      {{""}, {"add-unit", "config", "configure", "env", "find-unit", "help", "projects-path", "rename-unit", "tokens", "uses"}},
+      {{"projects-path", ""}, {"add", "list", "remove"}},
       {{"con"}, {"config", "configure"}},
       {{"-"}, {"--build", "--help", "--version"}},
       {{"--build", ""}, {"60", "90"}},
