@@ -187,8 +187,9 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
   OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Alpha.Unit1, Unit1;\n\nimplementation\n\nend.\n"}});
   user.Answers = {vcl::IDYES};
   Rename("Unit2.pas");
-  if (kBuild.dottedUnitNames)
+  if (kBuild.dottedUnitNames) {
     EXPECT_NE(BufferText("Unit3.pas").find("uses Alpha.Unit1, Unit2;"), std::string::npos) << BufferText("Unit3.pas");
+  }
 }
 
 // A file name the heading cannot take leaves the heading, and so the uses clauses: no unit

@@ -94,7 +94,9 @@ TEST(FormDesign, MakesTheControlsAsDesignedAndAssignsTheFields) {
     EXPECT_EQ(row.control->Parent(), row.parent);
     EXPECT_EQ(row.control->Left(), row.left);
     EXPECT_EQ(row.control->Top(), row.top);
-    if (row.control != form.lblFind) EXPECT_EQ(row.control->Width(), row.width);
+    if (row.control != form.lblFind) {
+      EXPECT_EQ(row.control->Width(), row.width);
+    }
     EXPECT_EQ(row.control->Height(), row.height);
     EXPECT_EQ(row.control->TabOrder(), row.tabOrder);
   }

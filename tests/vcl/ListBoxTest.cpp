@@ -297,7 +297,9 @@ TEST(ListBox, AScrollAskedForBeforeTheListIsShownHappensAsItIs) {
     form.lbxUnits->SetCount(kMillion);
     if (toTheTop) form.lbxUnits->SetTopIndex(1000);
     else form.lbxUnits->SetItemIndex(1000);
-    if (toTheTop) EXPECT_EQ(form.lbxUnits->TopIndex(), 1000);
+    if (toTheTop) {
+      EXPECT_EQ(form.lbxUnits->TopIndex(), 1000);
+    }
     form.Show();
     QApplication::processEvents();
     EXPECT_TRUE(form.Viewport()->rect().contains(form.RowRect(1000)));
