@@ -5,7 +5,9 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileWriter.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -49,12 +51,15 @@ void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   std::vector<tolvane::OptionDef> options = kGlobalOptions.anywhere;
   options.insert(options.end(), kGlobalOptions.beforeCommand.begin(), kGlobalOptions.beforeCommand.end());
   out << UsageHead() << tolvane::OptionList(options) << kUsageTail;
-  for (const auto& command : commands) {
-    std::string name = command.name;
-    name.resize(12, ' ');
-    out << "  " << name << command.summary << '\n';
-  }
-  out << "  help        show the help of a command\n";
+  // The summaries line up after the longest name and at least two blanks.
+  std::size_t width = 12;
+  for (const auto& command : commands) width = std::max(width, std::strlen(command.name) + 2);
+  const auto line = [&](std::string name, const std::string& summary) {
+    name.resize(width, ' ');
+    out << "  " << name << summary << '\n';
+  };
+  for (const auto& command : commands) line(command.name, command.summary);
+  line("help", "show the help of a command");
 }
 
 // The commands of the build of that number; null for a number that is no build.

@@ -45,7 +45,8 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
     Words expected;
   };
   const Row rows[] = {
-      {{""}, {"add-unit", "config", "configure", "env", "find-unit", "help", "rename-unit", "tokens", "uses"}},
+      {{""}, {"add-unit", "config", "configure", "env", "find-project", "find-unit", "help", "rename-unit", "tokens", "uses"}},
+      {{"find-project", "--"}, {"--build", "--help", "--json", "--paths"}},
       {{"con"}, {"config", "configure"}},
       {{"-"}, {"--build", "--help", "--version"}},
       {{"--build", ""}, {"60", "90"}},
