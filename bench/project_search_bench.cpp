@@ -3,10 +3,10 @@
 // levels deep, a project file in every 100th folder. It prints
 // - the time of a whole search, from its start to its end (thread, store, refresh, caption),
 //   best and median of ROUNDS;
-// - the growth of the resident memory over the search (sampled while it runs, against the
-//   figure before it starts), beside the number of folders and the most folders the
-//   breadth-first queue can hold at once (the widest level and the one before it), so that
-//   the bytes per folder can be read off;
+// - the largest growth of the resident memory over one search (sampled while it runs,
+//   against the figure before it starts, the heap trimmed first), beside the number of
+//   folders and the most folders the breadth-first queue can hold at once (the widest level
+//   and the one before it), so that the bytes per folder can be read off;
 // - the delay of StopSearch (Terminate, the wait for the thread, its freeing) over STOPS
 //   stops at random moments of a search, the worst and the median.
 // Usage: project_search_bench [--rounds N] [--stops N] [--fanout N] [--depth N] [--seed N]
@@ -15,8 +15,6 @@
 #include "TempFolder.h"
 #include "host/Ide.h"
 #include "projectsearch/uProjectFinder.h"
-#include "rtl/Registry.h"
-#include "shell/uSettings.h"
 
 #include <QApplication>
 
@@ -26,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -99,6 +98,14 @@ double SearchToTheEnd(vantor::TFrmProjectFinder& finder, long& peakKiB) {
   return MillisecondsSince(start);
 }
 
+// The Find Project dialog whose folders the benchmark sets once the dialog is open, so that
+// the memory of the dialog itself is not counted with the search's.
+class TBenchFinder : public vantor::TFrmProjectFinder {
+public:
+  TBenchFinder() : TFrmProjectFinder(nullptr) {}
+  void SetFolders(const std::string& folders) { FProjectSearchPath = folders; }
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -127,31 +134,31 @@ int main(int argc, char** argv) {
 
   // The dialog reads the settings: a home of its own keeps the user's out of the figures.
   const TempConfigHome home;
-  {
-    rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-    if (!registry.OpenKey(vantor::kSettingsKey, true)) return std::fprintf(stderr, "%s\n", registry.LastErrorMsg().c_str()), 2;
-    registry.WriteString("ProjectSearchPath", folder.Path());
-  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   host::Ide ide;
-  const auto finder = vantor::NewFinder<vantor::TFrmProjectFinder>(nullptr);
+  const auto finder = vantor::NewFinder<TBenchFinder>();
   while (finder->Searching()) QCoreApplication::processEvents();
   QCoreApplication::processEvents();
+  finder->SetFolders(folder.Path());
 
+  // Each round from a heap given back to the system, so that its growth is its own.
   std::vector<double> times;
-  long before = 0, peak = 0;
+  long growth = 0;
   for (int r = 0; r < rounds; ++r) {
     finder->StopSearch();
-    before = ResidentKiB();
-    peak = before;
+    finder->StartSearch();
+    finder->StopSearch();
+    ::malloc_trim(0);
+    const long before = ResidentKiB();
+    long peak = before;
     times.push_back(SearchToTheEnd(*finder, peak));
+    growth = std::max(growth, peak - before);
   }
   const int found = finder->FoundCount();
   std::printf("search              best %8.2f ms  median %8.2f ms  found %d of %ld\n",
               *std::min_element(times.begin(), times.end()), Median(times), found, tree.projects);
-  const long growth = peak - before;
-  std::printf("resident growth     %ld KiB over the last search (%.1f bytes a folder; the queue holds at most %ld "
+  std::printf("resident growth     %ld KiB at most over a search (%.1f bytes a folder; the queue holds at most %ld "
               "folders, %.1f bytes each)\n",
               growth, 1024.0 * static_cast<double>(growth) / static_cast<double>(tree.folders), tree.widestQueue,
               1024.0 * static_cast<double>(growth) / static_cast<double>(tree.widestQueue));
