@@ -373,6 +373,21 @@ TEST_F(FindProjectCommandTest, WithSeveralChosenOnlyTheFirstInListOrderIsOpened)
   EXPECT_EQ(opened->GetActiveProject()->GetFileName(), first);
 }
 
+TEST_F(FindProjectCommandTest, AFileTheIdeCannotOpenIsReportedByTheIde) {
+  // Folders whose names end with an extension are listed too, as every attribute is asked for.
+  for (const char* name : {"Folder.dpr", "Folder.bpg"}) {
+    SCOPED_TRACE(name);
+    StorePaths(Folder("top"));
+    Folder(std::string("top/") + name);
+    ide.Commands().ClearErrors();
+    EXPECT_NO_THROW(RunCommand({name}));
+    EXPECT_FALSE(Group());
+    ASSERT_EQ(ide.Errors().size(), 1u);
+    EXPECT_NE(ide.Errors()[0].find(name), std::string::npos) << ide.Errors()[0];
+    fs::remove(root.Path() + "/top/" + name);
+  }
+}
+
 TEST_F(FindProjectCommandTest, CancelOrOKWithNothingChosenOpensNothing) {
   MakeProjects();
   ExecuteFindProject(); // cancelled: the user has no answer
