@@ -18,6 +18,10 @@ int RunFindProject(const tolvane::ParsedArgs& args, std::ostream& out) {
   return tolvane::RunWindowCommand(kVantorBuild, "find-project", args, out);
 }
 
+int RunProjectsPath(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path", args, out);
+}
+
 } // namespace
 
 tolvane::CommandTable WindowCommands() {
@@ -68,6 +72,26 @@ tolvane::CommandTable WindowCommands() {
      RunFindProject,
      "Exit status 1 when ProjectSearchPath cannot be read, or the search failed (told on\n"
      "standard error).\n"},
+    {"projects-path", "show or change the directories Find Project searches",
+     {"list", "add DIR [--sub-dirs]", "remove DIR"},
+     "The directories Find Project searches are the setting ProjectSearchPath, a comma list.\n"
+     "add and remove change it through the add-in's Projects Paths dialog, on an offscreen\n"
+     "screen, as a user would, and store the list when OK is pressed.\n"
+     "\n"
+     "  list    the directories, one a line (a line break or tab in one written as \\n, \\r\n"
+     "          or \\t, a backslash then as \\\\)\n"
+     "  add     presses New, types DIR into the Select Directory dialog and presses OK: DIR\n"
+     "          is appended as given, also when it is listed already (a relative DIR is\n"
+     "          taken from the folder Find Project runs in)\n"
+     "  remove  selects every entry spelled exactly as DIR and presses Delete\n"
+     "\n"
+     "add and remove print the stored list as list does.\n",
+     {{"--sub-dirs", false, "", "with add: also add every sub-directory of DIR, at every depth, as the\n"
+                                "dialog's \"Include sub directories\" does; only in the builds whose\n"
+                                "Find Project does not search sub-directories itself (60)"}},
+     RunProjectsPath,
+     "Exit status 1 for a DIR that remove does not find (nothing changes), or when the setting\n"
+     "cannot be read or written; 2 for a usage error.\n"},
   };
 }
 

@@ -5,9 +5,13 @@
 #include "VantorBuild.h"
 #include "host/EnvironmentOptions.h"
 #include "host/Ide.h"
+#include "projectsearch/uFrmProjectsPath.h"
+#include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "projectsearch/uProjectFinder.h"
+#include "rtl/Registry.h"
+#include "rtl/StringList.h"
 #include "shell/uConfigureCommand.h"
 #include "shell/uSettings.h"
 #include "unitsearch/uUnitAdder.h"
@@ -290,6 +294,132 @@ int RunAddUnitFind(const ParsedArgs& args, std::ostream& out) {
   return AddUnits(args, out, &finding);
 }
 
+std::vector<std::string> Entries(const std::string& commaList) {
+  rtl::TStringList list;
+  list.SetCommaText(commaList);
+  std::vector<std::string> entries;
+  for (int i = 0; i < list.Count(); ++i) entries.push_back(list[i]);
+  return entries;
+}
+
+// The user at the Projects Paths dialog, doing one change: New, answering the Select
+// Directory dialog with the directory (the box ticked when asked), or Delete with every
+// entry spelled as the directory selected; then OK. A message box is told on standard
+// error and cancels the change.
+class TProjectsPathUser : public vcl::TUserResponder {
+public:
+  enum class TChange { Add, Remove };
+
+  TProjectsPathUser(TChange change, std::string directory, bool subDirs)
+      : FChange(change), FDirectory(std::move(directory)), FSubDirs(subDirs) {}
+
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    Reported = true;
+    Report(request.Caption + ": " + request.Text);
+    return vcl::CancellingAnswer(request.Flags);
+  }
+
+  bool AnswerModalForm(vcl::TForm& form) override {
+    if (auto* paths = dynamic_cast<TFrmProjectsPath*>(&form)) {
+      if (FChange == TChange::Add) {
+        paths->btnNew->Click();
+      } else {
+        SelectEntries(*paths);
+        paths->UpdateActions();
+        paths->btnDelete->Click();
+      }
+      if (Reported) return false;
+      paths->btnOK->Click();
+      return true;
+    }
+    if (auto* select = dynamic_cast<TFrmSelectDir*>(&form)) {
+      select->SetDirectory(FDirectory);
+      if (FSubDirs && select->chkSubDirs != nullptr) select->chkSubDirs->SetChecked(true);
+      select->btnOK->Click();
+      return true;
+    }
+    return false;
+  }
+
+  bool Reported = false;
+
+private:
+  void SelectEntries(TFrmProjectsPath& paths) const {
+    const std::vector<std::string> entries = Entries(paths.Paths());
+    bool first = true;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+      if (entries[static_cast<std::size_t>(i)] != FDirectory) continue;
+      if (first) paths.lbDirs->SetItemIndex(i); // current, and selected alone
+      else paths.lbDirs->SetSelected(i, true);
+      first = false;
+    }
+  }
+
+  TChange FChange;
+  std::string FDirectory;
+  bool FSubDirs;
+};
+
+void PrintDirectories(const std::string& commaList, std::ostream& out) {
+  for (const std::string& entry : Entries(commaList)) out << LineField(entry) << '\n';
+}
+
+int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
+  const std::vector<std::string>& operands = args.Operands();
+  if (operands.empty()) throw UsageError("list, add DIR or remove DIR is required");
+  const std::string& action = operands[0];
+  const bool subDirs = args.Has("--sub-dirs");
+  if (action == "list") {
+    if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
+    if (subDirs) throw UsageError("--sub-dirs goes with add");
+    try {
+      PrintDirectories(ReadProjectSearchPath(), out);
+    } catch (const rtl::ERegistryException& e) {
+      return Report(e.Message());
+    }
+    return 0;
+  }
+  if (action != "add" && action != "remove") throw UsageError("unknown action '" + action + "': list, add or remove");
+  if (operands.size() < 2) throw UsageError(action + " needs DIR");
+  if (operands.size() > 2) throw UsageError("unexpected operand '" + operands[2] + "'");
+  const std::string& directory = operands[1];
+  if (directory.empty()) throw UsageError("DIR must not be empty");
+  if (subDirs && action != "add") throw UsageError("--sub-dirs goes with add");
+  if (subDirs && !kOffersSubDirs)
+    throw UsageError("build " + std::to_string(kVantorBuild) +
+                     " has no --sub-dirs: its Find Project searches the sub-directories itself");
+
+  std::string stored;
+  try {
+    stored = ReadProjectSearchPath();
+  } catch (const rtl::ERegistryException& e) {
+    return Report(e.Message());
+  }
+  const std::vector<std::string> before = Entries(stored);
+  if (action == "remove" && std::find(before.begin(), before.end(), directory) == before.end())
+    return Report("'" + directory + "' is not in ProjectSearchPath; nothing changed");
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TProjectsPathUser user(action == "add" ? TProjectsPathUser::TChange::Add : TProjectsPathUser::TChange::Remove,
+                         directory, subDirs);
+  const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
+  std::string edited;
+  {
+    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr);
+    dialog->SetPaths(stored);
+    if (dialog->ShowModal() != vcl::mrOk || user.Reported)
+      return Report("the Projects Paths dialog was not confirmed; nothing changed");
+    edited = dialog->Paths();
+  }
+  try {
+    WriteProjectSearchPath(edited);
+  } catch (const rtl::ERegistryException& e) {
+    return Report(e.Message());
+  }
+  PrintDirectories(edited, out);
+  return 0;
+}
+
 } // namespace
 } // namespace vantor::inline VANTOR_BUILD_NS
 
@@ -298,5 +428,6 @@ tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUI
   if (name == "find-unit") return vantor::RunFindUnit;
   if (name == "find-project") return vantor::RunFindProject;
   if (name == "add-unit") return vantor::RunAddUnitFind;
+  if (name == "projects-path") return vantor::RunProjectsPath;
   return nullptr;
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 
 namespace {
@@ -51,11 +50,11 @@ void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   std::vector<tolvane::OptionDef> options = kGlobalOptions.anywhere;
   options.insert(options.end(), kGlobalOptions.beforeCommand.begin(), kGlobalOptions.beforeCommand.end());
   out << UsageHead() << tolvane::OptionList(options) << kUsageTail;
-  // The summaries line up after the longest name and at least two blanks.
-  std::size_t width = 12;
-  for (const auto& command : commands) width = std::max(width, std::strlen(command.name) + 2);
-  const auto line = [&](std::string name, const std::string& summary) {
-    name.resize(width, ' ');
+  // The summaries in one column, a blank after the longest name, never cutting one short.
+  std::size_t column = std::string("help").size() + 1;
+  for (const auto& command : commands) column = std::max(column, std::string(command.name).size() + 1);
+  const auto line = [&](std::string name, const char* summary) {
+    name.resize(std::max(column, std::size_t{12}), ' ');
     out << "  " << name << summary << '\n';
   };
   for (const auto& command : commands) line(command.name, command.summary);

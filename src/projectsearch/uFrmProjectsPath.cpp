@@ -99,6 +99,9 @@ void TFrmProjectsPath::SetPaths(const std::string& paths) {
 }
 
 void TFrmProjectsPath::CollectSubDirs(const std::string& directory, rtl::TStringList& list) {
+  // An empty entry (OK on an empty box) names no directory; with a delimiter added it would
+  // be the root of the file system, and the walk would list all of it.
+  if (directory.empty()) return;
   TVisitedFolders visited;
   visited.Enter(WithTrailingDelim(directory));
   CollectInto(directory, visited, list);

@@ -4,7 +4,6 @@
 #include "projectsearch/uFrmProjectsPath.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
-#include "rtl/Registry.h"
 #include "rtl/TextCase.h"
 #include "shell/uSettings.h"
 #include "vcl/Dialogs.h"
@@ -14,7 +13,6 @@ namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
 constexpr const char* kTitle = "Find Project";
-constexpr const char* kProjectSearchPathValue = "ProjectSearchPath";
 
 } // namespace
 
@@ -65,16 +63,9 @@ bool TFrmProjectFinder::SearchSubDirs() { return true; }
 
 std::string TFrmProjectFinder::ClassName() const { return "TFrmProjectFinder"; }
 
-void TFrmProjectFinder::LoadProjectPath() {
-  rtl::TRegistry registry(rtl::KEY_READ);
-  if (registry.OpenKey(kSettingsKey, false)) FProjectSearchPath = registry.ReadString(kProjectSearchPathValue);
-}
+void TFrmProjectFinder::LoadProjectPath() { FProjectSearchPath = ReadProjectSearchPath(); }
 
-void TFrmProjectFinder::SaveProjectPath() {
-  rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, true)) throw rtl::ERegistryException(registry.LastErrorMsg());
-  registry.WriteString(kProjectSearchPathValue, FProjectSearchPath);
-}
+void TFrmProjectFinder::SaveProjectPath() { WriteProjectSearchPath(FProjectSearchPath); }
 
 void TFrmProjectFinder::btnPathClick(rtl::TObject*) {
   TFrmProjectsPath paths(nullptr);

@@ -9,7 +9,7 @@ const std::vector<TSettingInfo>& KnownSettings() {
   // The sizes' defaults are the dialogs' designed outer sizes.
   static const std::vector<TSettingInfo> settings = {
       {kFindExtensionsValue, false, kDefaultFindExtensions, "the extensions the unit search looks for"},
-      {"ProjectSearchPath", false, "", "the directories Find Project searches, a comma list"},
+      {kProjectSearchPathValue, false, "", "the directories Find Project searches, a comma list"},
       {"TFrmUnitFinder-Width", true, "302", "the Find Unit dialog's width"},
       {"TFrmUnitFinder-Height", true, "334", "the Find Unit dialog's height"},
       {"TFrmUnitAdder-Width", true, "306", "the Add Unit dialog's width"},
@@ -40,6 +40,18 @@ bool WriteFindExtensions(const std::string& extensions, std::string& error) {
   }
   registry.WriteString(kFindExtensionsValue, extensions);
   return true;
+}
+
+std::string ReadProjectSearchPath() {
+  rtl::TRegistry registry(rtl::KEY_READ);
+  return registry.OpenKey(kSettingsKey, false) ? registry.ReadString(kProjectSearchPathValue) : "";
+}
+
+void WriteProjectSearchPath(const std::string& paths) {
+  rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+  // Written whether or not the key opened: without it the write raises the registry's error.
+  registry.OpenKey(kSettingsKey, true);
+  registry.WriteString(kProjectSearchPathValue, paths);
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -11,6 +11,7 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // opens the key on its own and closes it again; nothing is kept in memory.
 inline constexpr const char* kSettingsKey = "\\Software\\Corvale\\Vantor";
 inline constexpr const char* kFindExtensionsValue = "FindExtensions";
+inline constexpr const char* kProjectSearchPathValue = "ProjectSearchPath";
 // The extensions the unit search looks for when the setting is missing or empty.
 inline constexpr const char* kDefaultFindExtensions = ".pas,.inc,.int";
 
@@ -35,5 +36,12 @@ std::string ReadFindExtensions();
 // Stores FindExtensions, creating the key where it is missing. False when the key cannot
 // be opened or created; error then says why.
 bool WriteFindExtensions(const std::string& extensions, std::string& error);
+
+// ProjectSearchPath as stored (a comma list); empty when it is missing or the key cannot be
+// opened. A value of another type raises rtl::ERegistryException.
+std::string ReadProjectSearchPath();
+// Stores ProjectSearchPath, creating the key where it is missing; a key that cannot be
+// opened or created raises rtl::ERegistryException, as the write then fails.
+void WriteProjectSearchPath(const std::string& paths);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -19,3 +19,9 @@ bool ScriptedUser::AnswerModalForm(vcl::TForm& form) {
   OnForm(form);
   return true;
 }
+
+std::optional<std::string> ScriptedUser::AnswerFolderBrowser(const vcl::TFolderBrowseRequest& request) {
+  Browsed.push_back(request);
+  if (!OnBrowse) return TUserResponder::AnswerFolderBrowser(request);
+  return OnBrowse(request);
+}

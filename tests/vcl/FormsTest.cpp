@@ -2,12 +2,15 @@
 
 #include "ScriptedUser.h"
 #include "rtl/Exceptions.h"
+#include "vcl/ActionList.h"
+#include "vcl/Actions.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Screen.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -296,6 +299,73 @@ TEST(ScreenCursor, TheHourGlassShowsUntilTheDefaultComesBack) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(vcl::Screen().Cursor(), vcl::crDefault);
   EXPECT_GT(vcl::Screen().Width(), 0);
+}
+
+// A button linked to an action shows it and runs it; a disabled action runs nothing.
+TEST(ActionButton, FollowsItsActionAndRunsIt) {
+  TProbeForm form;
+  auto* action = new vcl::TAction(&form);
+  action->SetCaption("&New...");
+  int runs = 0;
+  action->SetOnExecute([&](rtl::TObject*) { ++runs; });
+  auto* button = form.Make<vcl::TButton>("btnNew", 4, 88, 68, 23);
+  button->SetAction(action);
+  EXPECT_EQ(button->Caption(), "&New...");
+  button->Click();
+  EXPECT_EQ(runs, 1);
+  action->SetEnabled(false);
+  EXPECT_FALSE(button->Enabled());
+  button->Click();
+  EXPECT_EQ(runs, 1);
+  action->SetEnabled(true);
+  action->SetCaption("&Add...");
+  EXPECT_TRUE(button->Enabled());
+  EXPECT_EQ(button->Caption(), "&Add...");
+  // Its own click handler goes first, as for a menu item.
+  int clicks = 0;
+  button->SetOnClick([&](rtl::TObject*) { ++clicks; });
+  button->Click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(runs, 1);
+  delete action;
+  EXPECT_EQ(button->Action(), nullptr);
+}
+
+// An event loop that waits for events, as the application's does (QTest::qWait never waits).
+void RunEventLoopFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// While the form is shown, the event loop's idle moments bring its actions up to date.
+TEST(ActionButton, AShownFormUpdatesItsActionsWhenIdle) {
+  TProbeForm form;
+  auto* list = new vcl::TActionList(&form);
+  auto* action = new vcl::TAction(&form);
+  action->SetActionList(list);
+  bool canRun = false;
+  int updates = 0;
+  action->SetOnUpdate([&](rtl::TObject*) {
+    ++updates;
+    action->SetEnabled(canRun);
+  });
+  auto* button = form.Make<vcl::TButton>("btnRun", 4, 88, 68, 23);
+  button->SetAction(action);
+  RunEventLoopFor(20);
+  EXPECT_EQ(updates, 0) << "a form that is not shown is not updated";
+  form.Show();
+  RunEventLoopFor(20);
+  EXPECT_GT(updates, 0);
+  EXPECT_FALSE(button->Enabled());
+  canRun = true;
+  RunEventLoopFor(20);
+  EXPECT_TRUE(button->Enabled());
+  form.Close();
+  RunEventLoopFor(20);
+  const int afterClose = updates;
+  RunEventLoopFor(20);
+  EXPECT_EQ(updates, afterClose);
 }
 
 } // namespace
