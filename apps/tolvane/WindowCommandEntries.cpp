@@ -14,6 +14,10 @@ int RunFindUnit(const tolvane::ParsedArgs& args, std::ostream& out) {
   return tolvane::RunWindowCommand(kVantorBuild, "find-unit", args, out);
 }
 
+int RunFindProject(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "find-project", args, out);
+}
+
 int RunProjectsPath(const tolvane::ParsedArgs& args, std::ostream& out) {
   return tolvane::RunWindowCommand(kVantorBuild, "projects-path", args, out);
 }
@@ -53,6 +57,21 @@ tolvane::CommandTable WindowCommands() {
      "Exit status 1 when the search failed (the dialog's error box is told on standard error),\n"
      "or when the stored options cannot be read (the search then runs without them); what was\n"
      "found is printed. 2 for a project that cannot be read.\n"},
+    {"find-project", "list the projects the Find Project dialog finds, as QUERY is typed into it",
+     {"[QUERY]"},
+     "Runs the Find Project dialog's search to its end, on an offscreen screen, over the\n"
+     "setting ProjectSearchPath (a comma list of folders; see tolvane config) or the folders\n"
+     "of --paths, for .bpg, .dpk and .dpr files; the newer build also searches every folder\n"
+     "below them, level by level, passing over folders whose names begin with '.' and\n"
+     "entering a folder reached again through a link only once. Then it types QUERY into\n"
+     "the dialog and prints what the list shows, as find-unit does; without QUERY every file\n"
+     "found, in the dialog's order. Folders that do not exist are passed over.\n",
+     {{"--paths", true, "COMMALIST", "in place of ProjectSearchPath: folders as a comma list, such as\n"
+                                     "/src,\"/home/me/my projects\""},
+      {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}, as for find-unit"}},
+     RunFindProject,
+     "Exit status 1 when ProjectSearchPath cannot be read, or the search failed (told on\n"
+     "standard error).\n"},
     {"projects-path", "show or change the directories Find Project searches",
      {"list", "add DIR [--sub-dirs]", "remove DIR"},
      "The directories Find Project searches are the setting ProjectSearchPath, a comma list.\n"

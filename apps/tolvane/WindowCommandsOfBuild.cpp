@@ -9,6 +9,7 @@
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
+#include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
 #include "rtl/StringList.h"
 #include "shell/uConfigureCommand.h"
@@ -191,6 +192,21 @@ void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostr
   out << (entries.empty() ? "]\n" : "\n]\n");
 }
 
+// The search run to its end; then every file found in the dialog's order, or, with a query
+// typed into the dialog, what its list shows.
+void PrintSearch(TFrmUnitFinder& finder, const std::string& query, bool json, std::ostream& out) {
+  WaitForTheSearch(finder);
+  std::vector<TListedEntry> entries;
+  if (query.empty()) {
+    for (int i = 0; i < finder.FoundCount(); ++i) entries.push_back({finder.FoundName(i), finder.FoundPath(i), false});
+  } else {
+    TypeInto(finder, query);
+    for (int row = 0; row < finder.lbUnits->Count(); ++row)
+      entries.push_back({finder.ListedName(row), finder.ListedPath(row), finder.lbUnits->Selected(row)});
+  }
+  PrintEntries(entries, json, out);
+}
+
 int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
   const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
@@ -218,17 +234,41 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (project) ide.OpenFile(*project, false);
 
   const auto finder = NewFinder<TCommandLineFinder>(args.Value("--extensions"));
-  WaitForTheSearch(*finder);
-  std::vector<TListedEntry> entries;
-  if (query.empty()) {
-    for (int i = 0; i < finder->FoundCount(); ++i) entries.push_back({finder->FoundName(i), finder->FoundPath(i), false});
-  } else {
-    TypeInto(*finder, query);
-    for (int row = 0; row < finder->lbUnits->Count(); ++row)
-      entries.push_back({finder->ListedName(row), finder->ListedPath(row), finder->lbUnits->Selected(row)});
-  }
-  PrintEntries(entries, args.Has("--json"), out);
+  PrintSearch(*finder, query, args.Has("--json"), out);
   return user.Reported || unreadable ? 1 : 0;
+}
+
+// The Find Project dialog over the folders of the command line in place of the setting's.
+class TCommandLineProjectFinder : public TFrmProjectFinder {
+public:
+  explicit TCommandLineProjectFinder(std::optional<std::string> paths)
+      : TFrmProjectFinder(nullptr), FPaths(std::move(paths)) {}
+
+  void LoadProjectPath() override {
+    if (FPaths) FProjectSearchPath = *FPaths;
+    else TFrmProjectFinder::LoadProjectPath();
+  }
+
+private:
+  std::optional<std::string> FPaths;
+};
+
+int RunFindProject(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
+  const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TReportingUser user;
+  const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
+  host::Ide ide;
+  std::unique_ptr<TCommandLineProjectFinder> finder;
+  try {
+    finder = NewFinder<TCommandLineProjectFinder>(args.Value("--paths"));
+  } catch (const rtl::ERegistryException& e) {
+    return Report(e.Message());
+  }
+  PrintSearch(*finder, query, args.Has("--json"), out);
+  return user.Reported ? 1 : 0;
 }
 
 // add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK
@@ -386,6 +426,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
 tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUILD)(const std::string& name) {
   if (name == "configure") return vantor::RunConfigure;
   if (name == "find-unit") return vantor::RunFindUnit;
+  if (name == "find-project") return vantor::RunFindProject;
   if (name == "add-unit") return vantor::RunAddUnitFind;
   if (name == "projects-path") return vantor::RunProjectsPath;
   return nullptr;

@@ -71,7 +71,8 @@ bool TIdeServices::OpenProject(const std::string& fileName, bool newGroup) {
   Ide& ide = TheIde();
   try {
     return static_cast<bool>(ide.OpenProject(fileName, newGroup));
-  } catch (const rtl::Exception&) {
+  } catch (const rtl::Exception& e) {
+    ide.Commands().ReportError(e.Message());
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
 #include "ota/WizardEntry.h"
+#include "projectsearch/uProjectFinder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/NamedMutex.h"
 #include "rtl/Paths.h"
@@ -210,7 +211,7 @@ void TExpert::Execute() {}
 // The commands come with their dialogs; until then they do nothing.
 void TExpert::FindUnitExecute(rtl::TObject*) { ExecuteFindUnit(); }
 void TExpert::AddUnitExecute(rtl::TObject*) { ExecuteAddUnit(); }
-void TExpert::FindProjectExecute(rtl::TObject*) {}
+void TExpert::FindProjectExecute(rtl::TObject*) { ExecuteFindProject(); }
 void TExpert::RenameUnitExecute(rtl::TObject*) { ExecuteRenameUnit(); }
 void TExpert::ConfigureExecute(rtl::TObject*) { ExecuteConfigure(); }
 

@@ -186,8 +186,11 @@ TFrmUnitFinder::TFrmUnitFinder(vcl::TComponent* owner) : vcl::TForm(owner) {
 
 void TFrmUnitFinder::AfterConstruction() {
   LoadWindowSize();
+  BeforeFirstSearch();
   StartSearch();
 }
+
+void TFrmUnitFinder::BeforeFirstSearch() {}
 
 void TFrmUnitFinder::BeforeDestruction() {
   StopSearch();

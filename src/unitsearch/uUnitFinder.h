@@ -72,6 +72,8 @@ public:
   // The remembered size, then the search: what the class-library constructor would do last,
   // done once the most derived class is built.
   void AfterConstruction();
+  // What a dialog reads before its first search, once its size is applied; nothing here.
+  virtual void BeforeFirstSearch();
   // The search stopped and the size kept, while the whole dialog still exists: the search
   // may be running the operations of the most derived class, and the size is kept under
   // its class name. Deleting the dialog calls it.

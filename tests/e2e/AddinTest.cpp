@@ -446,6 +446,41 @@ TEST_P(Addin, CancelOnTheMoveQuestionOfAddUnitChangesNothing) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
+// Ctrl+Alt+U: the Find Project dialog over the stored folders; the project chosen opens in
+// a group of its own.
+TEST_P(Addin, FindProjectOpensTheChosenProjectInANewGroup) {
+  const TempConfigHome home;
+  const TempFolder folder;
+  const std::string dpr = folder.Write("apps/tool/App.dpr", "program App;\nbegin\nend.\n");
+  folder.Write("apps/Other.dpk", "package Other;\nend.\n");
+  home.WriteHive(R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":")" + folder.Path() + "/apps/tool" + R"("}}}})");
+  CheckedIde ide;
+  ide.LoadAddin(GetParam().library);
+  ide.BuildKeyMaps();
+  ScriptedUser user;
+  user.OnForm = [&](vcl::TForm& form) {
+    auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
+    auto* list = dynamic_cast<vcl::TListBox*>(form.FindComponent("lbUnits"));
+    auto* ok = dynamic_cast<vcl::TButton*>(form.FindComponent("btnOK"));
+    ASSERT_TRUE(edit != nullptr && list != nullptr && ok != nullptr);
+    EXPECT_NE(form.FindComponent("btnPath"), nullptr);
+    QTest::keyClicks(edit->Widget(), "app");
+    QElapsedTimer waited;
+    waited.start();
+    while (!ok->Enabled() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ok->Click();
+  };
+  EXPECT_TRUE(ide.PressKey(vcl::ShortCut(0x55, vcl::ssCtrl | vcl::ssAlt)));
+  EXPECT_EQ(user.FormsShown, 1);
+  ota::IntfPtr<ota::IOTAProjectGroup> group;
+  for (int i = 0; i < ide.ModuleCount() && !group; ++i)
+    group = ota::QueryByTest<ota::IOTAProjectGroup>(ide.Module(i), ota::IOTAProjectGroup::IID90);
+  ASSERT_TRUE(group);
+  ASSERT_TRUE(group->GetActiveProject());
+  EXPECT_EQ(group->GetActiveProject()->GetFileName(), dpr);
+  EXPECT_TRUE(ide.Errors().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Addin, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return "Vantor" + std::to_string(info.param.number); });
 

@@ -45,7 +45,9 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
     Words expected;
   };
   const Row rows[] = {
-      {{""}, {"add-unit", "config", "configure", "env", "find-unit", "help", "projects-path", "rename-unit", "tokens", "uses"}},
+      {{""}, {"add-unit", "config", "configure", "env", "find-project", "find-unit", "help", "projects-path", "rename-unit",
+              "tokens", "uses"}},
+      {{"find-project", "--"}, {"--build", "--help", "--json", "--paths"}},
       {{"projects-path", ""}, {"add", "list", "remove"}},
       {{"con"}, {"config", "configure"}},
       {{"-"}, {"--build", "--help", "--version"}},

@@ -1,0 +1,78 @@
+#include "TempConfigHome.h"
+#include "TempFolder.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FindProjectCli : public ::testing::Test {
+protected:
+  std::string Touch(const std::string& name) const {
+    const fs::path path = fs::path(root.Path()) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "program P;\nbegin\nend.\n";
+    return path.string();
+  }
+  std::string Dir(const std::string& name) const { return root.Path() + "/" + name + "/"; }
+
+  const TempConfigHome home;
+  const TempFolder root;
+};
+
+TEST_F(FindProjectCli, ListsWhatTheSettingsFoldersHoldAndWhatTheListShowsForAQuery) {
+  for (const char* name : {"top/App.dpr", "top/Group.bpg", "top/Unit1.pas", "top/sub/deep/Pack.dpk", "top/.git/Old.dpr",
+                           "my projects/Apex.dpr"})
+    Touch(name);
+  ASSERT_EQ(RunTool({"config", "set", "ProjectSearchPath", Dir("top") + ",\"" + Dir("my projects") + "\""}).status, 0);
+  const std::string hive = home.ReadHive();
+
+  ToolResult r = RunTool({"find-project"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "  Apex.dpr\t" + Dir("my projects") + "Apex.dpr\n  App.dpr\t" + Dir("top") + "App.dpr\n  Group.bpg\t" +
+                       Dir("top") + "Group.bpg\n  Pack.dpk\t" + Dir("top") + "sub/deep/Pack.dpk\n")
+      << "every file found, the folders below the listed ones too, but no hidden one";
+
+  r = RunTool({"--build", "60", "find-project"});
+  EXPECT_EQ(r.out, "  Apex.dpr\t" + Dir("my projects") + "Apex.dpr\n  App.dpr\t" + Dir("top") + "App.dpr\n  Group.bpg\t" +
+                       Dir("top") + "Group.bpg\n")
+      << "the older build: the listed folders only";
+
+  r = RunTool({"find-project", "ap"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "* Apex.dpr\t" + Dir("my projects") + "Apex.dpr\n  App.dpr\t" + Dir("top") + "App.dpr\n");
+  EXPECT_EQ(home.ReadHive(), hive) << "a search from the command line keeps nothing";
+}
+
+TEST_F(FindProjectCli, PathsInPlaceOfTheSettingAndJson) {
+  Touch("stored/Stored.dpr");
+  Touch("given/Given.dpk");
+  ASSERT_EQ(RunTool({"config", "set", "ProjectSearchPath", Dir("stored")}).status, 0);
+  ToolResult r = RunTool({"find-project", "g", "--paths", ",," + Dir("given") + ",/nonexistent/folder", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[\n  {\"name\":\"Given.dpk\",\"path\":\"" + Dir("given") + "Given.dpk\",\"selected\":true}\n]\n");
+
+  r = RunTool({"find-project", "zzz", "--json", "--paths", Dir("given")});
+  EXPECT_EQ(r.out, "[]\n");
+}
+
+TEST_F(FindProjectCli, ProblemsAreToldWithTheirStatus) {
+  ToolResult r = RunTool({"find-project", "a", "b"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unexpected operand 'b'"), std::string::npos) << r.err;
+
+  home.WriteHive(R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":7}}}})");
+  r = RunTool({"find-project"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ProjectSearchPath"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+} // namespace
