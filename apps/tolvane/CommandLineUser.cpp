@@ -1,5 +1,7 @@
 #include "CommandLineUser.h"
 
+#include "SignalDeferral.h"
+
 #include "rtl/TextCase.h"
 
 #include <iostream>
@@ -35,8 +37,12 @@ CommandLineUser::CommandLineUser(std::deque<int> answers, bool yesToAll)
     : FAnswers(std::move(answers)), FYesToAll(yesToAll) {}
 
 int CommandLineUser::AnswerMessageBox(const vcl::TMessageBoxRequest& request) {
+  const bool cancel = (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL;
   int answer = vcl::IDNO;
-  if (!FAnswers.empty()) {
+  // An interrupted command asks nothing more: it stops where it may, keeping what it did.
+  if (TSignalDeferral::SignalCame()) {
+    answer = cancel ? vcl::IDCANCEL : vcl::IDNO;
+  } else if (!FAnswers.empty()) {
     answer = FAnswers.front();
     FAnswers.pop_front();
   } else if (FYesToAll) {
@@ -53,7 +59,8 @@ int CommandLineUser::AskTerminal(const vcl::TMessageBoxRequest& request) {
   for (;;) {
     std::cerr << request.Caption << ": " << OneLine(request.Text) << (cancel ? " [y/n/c] " : " [y/n] ") << std::flush;
     std::string line;
-    if (!std::getline(std::cin, line)) return cancel ? vcl::IDCANCEL : vcl::IDNO;
+    if (!TSignalDeferral::WaitForInput(STDIN_FILENO) || !std::getline(std::cin, line))
+      return cancel ? vcl::IDCANCEL : vcl::IDNO;
     const int answer = AnswerOf(line);
     if (answer != 0 && (cancel || answer != vcl::IDCANCEL)) return answer;
   }

@@ -1,12 +1,15 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "SignalDeferral.h"
 
 #include "host/Ide.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
+#include "rtl/FileAttributes.h"
 #include "rtl/FileLock.h"
+#include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 
 #include <deque>
@@ -66,9 +69,21 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const rtl::TFileLock lock(lockedFile, false, [&lockedFile] {
     std::cerr << "tolvane: waiting for another tolvane to finish with " << lockedFile << '\n';
   });
+  // From here the rename runs to its end: an interruption would leave the old unit deleted
+  // and the project naming it. A signal asks nothing more and ends the process once the
+  // files are saved.
+  const tolvane::TSignalDeferral deferral;
   host::Ide ide;
   if (project) ide.OpenFile(*project, false);
   ide.OpenFile(fileName);
+  // A project that names FILE gets its new name with the save; one that cannot be written
+  // would be left naming a deleted file.
+  for (const std::string& holder : ide.ProjectsHolding(fileName)) {
+    const int attributes = rtl::FileGetAttr(holder);
+    if (attributes >= 0 && (attributes & rtl::faReadOnly) != 0)
+      throw rtl::EFileWriteError("Cannot rename " + fileName + ": the project " + holder +
+                                 " that names it is read-only; nothing is renamed");
+  }
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
 
   tolvane::CommandLineUser user(std::move(answers), args.Has("--yes"));
@@ -80,14 +95,21 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     cancelled = true;
   }
   // What the rename saved and deleted stays so; the corrections are written in each file's
-  // own line breaks.
-  ide.SaveAll();
+  // own line breaks, each file that can be, whichever cannot.
+  std::optional<rtl::EFileWriteError> unsaved;
+  try {
+    ide.SaveAll();
+  } catch (const rtl::EFileWriteError& e) {
+    unsaved = e;
+  }
   bool allCorrected = true;
   for (const host::ToolMessage& message : ide.Messages()) {
     out << message.FileName << ':' << message.Line << ':' << message.Column << ": " << message.Prefix << ": "
         << message.Text << '\n';
     if (message.Line == 0) allCorrected = false;
   }
+  out.flush();
+  if (unsaved) throw *unsaved;
   if (cancelled) std::cerr << "tolvane: the rename was cancelled; " << newFileName << " is saved\n";
   return cancelled || !allCorrected ? 1 : 0;
 }

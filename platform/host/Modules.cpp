@@ -12,6 +12,7 @@
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -186,6 +187,11 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
     ReplaceInDocument(document, std::move(replacements));
   }
   return true;
+}
+
+bool TProjectModule::HoldsModuleFile(const std::string& fileName) const {
+  return std::any_of(FModuleFileNames.begin(), FModuleFileNames.end(),
+                     [&fileName](const std::string& module) { return SameFile(module, fileName); });
 }
 
 void TProjectModule::DetachFromIde() {

@@ -6,6 +6,7 @@
 #include "host/ProjectFile.h"
 #include "host/ProjectGroupFile.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
@@ -246,11 +247,27 @@ void OpenModules::RenameModuleFile(const std::string& oldFileName, const std::st
     if (auto* project = dynamic_cast<TProjectModule*>(module.Host)) project->RenameModuleFile(oldFileName, newFileName);
 }
 
+std::vector<std::string> OpenModules::ProjectsHolding(const std::string& fileName) const {
+  std::vector<std::string> projects;
+  for (const OpenModule& module : FModules)
+    if (auto* project = dynamic_cast<TProjectModule*>(module.Host); project && project->HoldsModuleFile(fileName))
+      projects.push_back(project->FileName());
+  return projects;
+}
+
 std::vector<std::string> OpenModules::SaveAll() {
   std::vector<std::string> written;
-  for (const OpenModule& module : FModules)
-    if (TEditBuffer* buffer = module.Host->SourceBuffer(); buffer != nullptr && buffer->Document().Save())
-      written.push_back(buffer->Document().FileName());
+  std::string failures;
+  for (const OpenModule& module : FModules) {
+    TEditBuffer* buffer = module.Host->SourceBuffer();
+    if (buffer == nullptr) continue;
+    try {
+      if (buffer->Document().Save()) written.push_back(buffer->Document().FileName());
+    } catch (const rtl::EFileWriteError& e) {
+      failures += (failures.empty() ? "" : "; ") + e.Message();
+    }
+  }
+  if (!failures.empty()) throw rtl::EFileWriteError(failures);
   return written;
 }
 

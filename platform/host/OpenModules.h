@@ -45,7 +45,11 @@ public:
   TEditBuffer& Buffer(const std::string& fileName) const;
   // Tells every open project that a module's file was saved under a new name.
   void RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
-  // Saves every modified buffer whose text differs from its file; the names written.
+  // The files of the open projects whose module lists name the file.
+  std::vector<std::string> ProjectsHolding(const std::string& fileName) const;
+  // Saves every modified buffer whose text differs from its file; the names written. A
+  // buffer that cannot be written does not keep the others from being saved: once each was
+  // tried, rtl::EFileWriteError tells every failure.
   std::vector<std::string> SaveAll();
   // Closes every module; what add-ins still hold of them stays usable without the IDE.
   void CloseAll();

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -161,5 +165,79 @@ TEST_F(RenameUnitCli, ANewFileThatIsThereAlreadyIsNotReplaced) {
   EXPECT_EQ(Read("Unit1.pas"), unit);
   EXPECT_EQ(Read("App.dpr"), project);
 }
+
+// A project that cannot be written would be left naming the deleted unit: nothing is done.
+TEST_F(RenameUnitCli, AProjectThatCannotBeWrittenStopsTheRenameBeforeItBegins) {
+  WriteProject();
+  fs::permissions(root.Path() + "/App.dpr", fs::perms::owner_read | fs::perms::group_read);
+  const std::string project = Read("App.dpr");
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Answers.pas", "--yes"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("App.dpr that names it is read-only; nothing is renamed"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(root.Path() + "/Unit1.pas"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/Answers.pas"));
+  EXPECT_EQ(Read("App.dpr"), project);
+}
+
+// A unit that cannot be corrected keeps none of the files after it from being saved.
+TEST_F(RenameUnitCli, AUnitThatCannotBeWrittenIsToldAndTheOthersAreSaved) {
+  WriteProject();
+  Write("Later.pas", "unit Later;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nend.\n");
+  Write("App.dpr", "program App;\n\nuses\n  Strings1 in 'Strings1.pas',\n  Unit1 in 'Unit1.pas',\n"
+                   "  Later in 'Later.pas';\n\nbegin\nend.\n");
+  fs::permissions(root.Path() + "/Strings1.pas", fs::perms::owner_read | fs::perms::group_read);
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Answers.pas", "--yes"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("Strings1.pas\": it is read-only"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Later.pas:6:3: Rename Unit: Replaced Unit1 with Answers"), std::string::npos) << r.out;
+  EXPECT_NE(Read("App.dpr").find("  Answers in 'Answers.pas',\n"), std::string::npos) << Read("App.dpr");
+  EXPECT_NE(Read("Later.pas").find("uses\n  Answers;"), std::string::npos) << Read("Later.pas");
+  EXPECT_NE(Read("Strings1.pas").find("UNIT1;"), std::string::npos);
+}
+
+struct InterruptCase {
+  const char* name;
+  int signal;
+};
+
+class RenameUnitInterrupted : public RenameUnitCli, public ::testing::WithParamInterface<InterruptCase> {};
+
+// Interrupted at its question on the terminal, after the old unit is gone, the rename takes
+// it as No, saves the project that names the new file, and then ends by the signal.
+TEST_P(RenameUnitInterrupted, AtTheQuestionTheProjectIsSavedFirst) {
+  WriteProject();
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string unit = root.Path() + "/Unit1.pas", renamed = root.Path() + "/Answers.pas";
+    ::execl(TOLVANE_TOOL, TOLVANE_TOOL, "rename-unit", unit.c_str(), renamed.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  for (int waited = 0; shown.find("[y/n]") == std::string::npos && waited < 200; ++waited) {
+    pollfd fd{terminal, POLLIN, 0};
+    if (::poll(&fd, 1, 100) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(shown.find("[y/n]"), std::string::npos) << shown;
+  ::kill(pid, GetParam().signal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(terminal);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
+  EXPECT_FALSE(fs::exists(root.Path() + "/Unit1.pas"));
+  EXPECT_TRUE(fs::exists(root.Path() + "/Answers.pas"));
+  EXPECT_NE(Read("App.dpr").find("  Unit1 in 'Answers.pas',\n"), std::string::npos) << Read("App.dpr");
+  EXPECT_NE(Read("Strings1.pas").find("UNIT1;"), std::string::npos) << "taken as No";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenameUnitInterrupted,
+                         ::testing::Values(InterruptCase{"Int", SIGINT}, InterruptCase{"Term", SIGTERM},
+                                           InterruptCase{"Hup", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

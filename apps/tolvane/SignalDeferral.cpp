@@ -1,0 +1,60 @@
+#include "SignalDeferral.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+sigset_t DeferredSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+int gActive = 0;
+sigset_t gPreviousMask;
+
+} // namespace
+
+TSignalDeferral::TSignalDeferral() {
+  if (gActive++ > 0) return;
+  const sigset_t deferred = DeferredSignals();
+  ::pthread_sigmask(SIG_BLOCK, &deferred, &gPreviousMask);
+}
+
+// The previous mask back: a signal that is pending is delivered now, to its own handler.
+TSignalDeferral::~TSignalDeferral() {
+  if (--gActive > 0) return;
+  ::pthread_sigmask(SIG_SETMASK, &gPreviousMask, nullptr);
+}
+
+bool TSignalDeferral::SignalCame() {
+  if (gActive == 0) return false;
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return false;
+  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGHUP) == 1;
+}
+
+bool TSignalDeferral::WaitForInput(int fd) {
+  if (gActive == 0) return true;
+  if (SignalCame()) return false;
+  // The signals stay pending: the descriptor is only polled, never read.
+  const sigset_t deferred = DeferredSignals();
+  const int signals = ::signalfd(-1, &deferred, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals < 0) return true;
+  pollfd fds[2] = {{fd, POLLIN, 0}, {signals, POLLIN, 0}};
+  int ready = 0;
+  do ready = ::poll(fds, 2, -1);
+  while (ready < 0 && errno == EINTR);
+  ::close(signals);
+  return !(ready > 0 && (fds[1].revents & POLLIN) != 0);
+}
+
+} // namespace tolvane
