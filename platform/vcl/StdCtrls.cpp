@@ -20,6 +20,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace vcl {
@@ -40,6 +41,15 @@ public:
     endResetModel();
   }
   std::string Text(int row) const { return FOnData ? FOnData(row) : std::string(); }
+  // The first row in [start, end) whose text begins with prefix, ASCII case ignored; -1.
+  int FindPrefix(const std::string& prefix, int start, int end) const {
+    for (int row = start; row < end; ++row) {
+      const std::string item = Text(row);
+      if (item.size() >= prefix.size() && rtl::SameText(std::string_view(item).substr(0, prefix.size()), prefix))
+        return row;
+    }
+    return -1;
+  }
   void SetOnData(TListBox::TDataEvent handler) {
     FOnData = std::move(handler);
     if (FCount > 0) emit dataChanged(index(0), index(FCount - 1), {Qt::DisplayRole});
@@ -124,6 +134,33 @@ protected:
   void keyPressEvent(QKeyEvent* event) override {
     AsTheUser([&] { TRowsView::keyPressEvent(event); });
   }
+  // Letters typed in the list go to the next row that begins with them, keys typed within
+  // the keyboard interval making one word, as Qt's own search does. Qt's reads every row
+  // as a QString through the model for every key: half a second over a million rows,
+  // longer than the interval, so no word was ever joined.
+  void keyboardSearch(const QString& search) override {
+    const int count = Rows().Count();
+    if (search.isEmpty() || count == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastSearchKey > std::chrono::milliseconds(QApplication::keyboardInputInterval())) FTyped.clear();
+    FLastSearchKey = now;
+    const std::string key = FromQString(search);
+    // The same letter again moves on to the next row with it, as a list's search does.
+    const bool again = FTyped == key;
+    FTyped = again ? key : FTyped + key;
+    const int current = std::max(0, currentIndex().row());
+    const int start = again || FTyped.size() == key.size() ? (current + 1) % count : current;
+    int row = -1;
+    try {
+      row = Rows().FindPrefix(FTyped, start, count);
+      if (row < 0) row = Rows().FindPrefix(FTyped, 0, start);
+    } catch (const std::exception&) {
+      return; // a row whose text cannot be had is never a match to go to
+    }
+    if (row < 0) return;
+    selectionModel()->setCurrentIndex(Row(row), QItemSelectionModel::ClearAndSelect);
+    scrollTo(Row(row), EnsureVisible);
+  }
 
 private:
   template <class F> void AsTheUser(F action) {
@@ -145,6 +182,8 @@ private:
   std::optional<TScroll> FPendingScroll;
   bool FUserActing = false;
   bool FUserChanged = false;
+  std::string FTyped;
+  std::chrono::steady_clock::time_point FLastSearchKey;
 };
 
 TLabel::TLabel(TComponent* owner) : TControl(owner, NewWidget<QLabel>(), false) {
@@ -492,11 +531,7 @@ void TListBox::ScrollIntoView(int index) {
 int TListBox::FindPrefix(const std::string& text, int start) const {
   const TListBoxModel& rows = View()->Rows();
   if (start != rows.Count()) CheckIndex(start);
-  for (int row = start; row < rows.Count(); ++row) {
-    const std::string item = rows.Text(row);
-    if (item.size() >= text.size() && rtl::SameText(std::string_view(item).substr(0, text.size()), text)) return row;
-  }
-  return -1;
+  return rows.FindPrefix(text, start, rows.Count());
 }
 
 } // namespace vcl

@@ -259,6 +259,33 @@ TEST(ListBox, ClicksKeysAndTheWheelFarDownAMillionRows) {
   EXPECT_GT(form.lbxUnits->TopIndex(), 0) << "the wheel scrolls down by rows";
 }
 
+// Letters typed in the list make one word and go to the next row that begins with it;
+// over a million rows each key reads the rows' texts once, quickly enough that the keys
+// typed together stay one word.
+TEST(ListBox, TypedLettersGoToTheNextRowThatBeginsWithThem) {
+  TUnitsForm form;
+  form.lbxUnits->SetCount(kMillion);
+  form.Show();
+  QApplication::processEvents();
+  QTest::keyClicks(form.lbxUnits->Widget(), "unit4");
+  EXPECT_EQ(form.lbxUnits->ItemIndex(), 4);
+  QTest::keyClicks(form.lbxUnits->Widget(), "2");
+  EXPECT_EQ(form.lbxUnits->ItemIndex(), 42) << "the word goes on";
+  QTest::qWait(QApplication::keyboardInputInterval() + 50);
+  QTest::keyClicks(form.lbxUnits->Widget(), "zq");
+  EXPECT_EQ(form.lbxUnits->ItemIndex(), 42) << "no row begins with it";
+  EXPECT_TRUE(form.Viewport()->rect().contains(form.RowRect(42)));
+
+  TUnitsForm few;
+  few.ShowRows({"Classes", "SysUtils", "System", "Forms", "StrUtils"});
+  few.Show();
+  QApplication::processEvents();
+  for (int expected : {1, 2, 4, 1}) {
+    QTest::keyClick(few.lbxUnits->Widget(), Qt::Key_S);
+    EXPECT_EQ(few.lbxUnits->ItemIndex(), expected) << "the same letter again goes on to the next";
+  }
+}
+
 // What a dialog that filters as the user types does: the edit box keeps the focus and
 // passes the arrow keys on to the list; Enter takes the selected rows.
 TEST(ListBox, AFilterBoxDrivesTheListAndEnterConfirms) {
