@@ -267,8 +267,16 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }
+  // The dialog reads settings that cannot be read as an empty list, and finds nothing.
+  bool unreadable = false;
+  if (!args.Value("--paths")) {
+    if (const std::string why = UnreadableSettings(); !why.empty()) {
+      Report(why + "; ProjectSearchPath is taken as empty");
+      unreadable = true;
+    }
+  }
   PrintSearch(*finder, query, args.Has("--json"), out);
-  return user.Reported ? 1 : 0;
+  return user.Reported || unreadable ? 1 : 0;
 }
 
 // add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK
@@ -364,6 +372,15 @@ void PrintDirectories(const std::string& commaList, std::ostream& out) {
   for (const std::string& entry : Entries(commaList)) out << LineField(entry) << '\n';
 }
 
+// ProjectSearchPath as stored; ERegistryException also for settings that cannot be read at
+// all, which ReadProjectSearchPath takes as an empty list: list would show no entries as if
+// there were none, and remove would find DIR missing from a list it never saw.
+std::string StoredProjectSearchPath() {
+  std::string stored = ReadProjectSearchPath();
+  if (const std::string why = UnreadableSettings(); !why.empty()) throw rtl::ERegistryException(why);
+  return stored;
+}
+
 int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
   const std::vector<std::string>& operands = args.Operands();
   if (operands.empty()) throw UsageError("list, add DIR or remove DIR is required");
@@ -373,7 +390,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
     if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
     if (subDirs) throw UsageError("--sub-dirs goes with add");
     try {
-      PrintDirectories(ReadProjectSearchPath(), out);
+      PrintDirectories(StoredProjectSearchPath(), out);
     } catch (const rtl::ERegistryException& e) {
       return Report(e.Message());
     }
@@ -391,7 +408,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
 
   std::string stored;
   try {
-    stored = ReadProjectSearchPath();
+    stored = StoredProjectSearchPath();
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }

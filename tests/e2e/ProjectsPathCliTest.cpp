@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,12 +90,19 @@ TEST(ProjectsPathCli, UsageErrors) {
   EXPECT_FALSE(home.HiveExists());
 }
 
-TEST(ProjectsPathCli, AnUnwritableSettingIsAnErrorAndKeepsTheFile) {
+// A hive that is no JSON is neither shown as an empty list nor searched for DIR, and is left
+// as it is.
+TEST(ProjectsPathCli, SettingsThatCannotBeReadAreAnErrorAndKeepTheFile) {
   const TempConfigHome home;
   home.WriteHive("not json");
-  const ToolResult r = RunTool({"projects-path", "add", "/a"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(r.err.empty());
+  for (const auto& call : std::vector<std::vector<std::string>>{
+           {"projects-path", "list"}, {"projects-path", "add", "/a"}, {"projects-path", "remove", "/a"}}) {
+    SCOPED_TRACE(call[1]);
+    const ToolResult r = RunTool(call);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(home.HiveFile()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_EQ(home.ReadHive(), "not json");
 }
 
