@@ -8,6 +8,7 @@
 #include "projectsearch/uFrmProjectsPath.h"
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileLock.h"
 #include "rtl/Paths.h"
 #include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
@@ -22,8 +23,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -381,6 +384,21 @@ std::string StoredProjectSearchPath() {
   return stored;
 }
 
+// Held from the read of ProjectSearchPath to its write, so that two tolvane processes that
+// change the list at once take turns instead of the later write dropping the other's
+// entry. The registry's own lock covers a single write only.
+std::unique_ptr<rtl::TFileLock> LockProjectSearchPath() {
+  const std::string lockFile = rtl::RegistryHiveFileName() + ".projects-path.lock";
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(lockFile).parent_path(), error);
+  try {
+    return std::make_unique<rtl::TFileLock>(
+        lockFile, true, [] { std::cerr << "tolvane: waiting for another tolvane to finish with ProjectSearchPath\n"; });
+  } catch (const rtl::Exception& e) {
+    throw rtl::ERegistryException(e.Message());
+  }
+}
+
 int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
   const std::vector<std::string>& operands = args.Operands();
   if (operands.empty()) throw UsageError("list, add DIR or remove DIR is required");
@@ -406,8 +424,10 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("build " + std::to_string(kVantorBuild) +
                      " has no --sub-dirs: its Find Project searches the sub-directories itself");
 
+  std::unique_ptr<rtl::TFileLock> lock;
   std::string stored;
   try {
+    lock = LockProjectSearchPath();
     stored = StoredProjectSearchPath();
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,6 +107,29 @@ TEST(ProjectsPathCli, SettingsThatCannotBeReadAreAnErrorAndKeepTheFile) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(home.ReadHive(), "not json");
+}
+
+// Each change reads the list, edits it and stores it; changes made at once take turns, so
+// none stores a list without another's entry.
+TEST(ProjectsPathCli, AddsAtOnceKeepEveryEntry) {
+  const TempConfigHome home;
+  constexpr int kAdds = 12;
+  std::vector<ToolResult> results(kAdds);
+  std::vector<std::thread> tools;
+  for (int i = 0; i < kAdds; ++i)
+    tools.emplace_back([&results, i] {
+      results[static_cast<std::size_t>(i)] = RunTool({"projects-path", "add", "/p/" + std::to_string(i)});
+    });
+  for (std::thread& tool : tools) tool.join();
+  for (const ToolResult& r : results) EXPECT_EQ(r.status, 0) << r.err;
+
+  const ToolResult listed = RunTool({"projects-path", "list"});
+  std::set<std::string> entries;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) entries.insert(line);
+  std::set<std::string> expected;
+  for (int i = 0; i < kAdds; ++i) expected.insert("/p/" + std::to_string(i));
+  EXPECT_EQ(entries, expected) << listed.out;
 }
 
 } // namespace
