@@ -38,13 +38,6 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
   return true;
 }
 
-// Why the settings cannot be read at all, or "" when they can (also when the key is
-// missing: then every value has its default).
-std::string UnreadableSettings() {
-  rtl::TRegistry root(rtl::KEY_READ);
-  return root.OpenKey("\\", false) ? std::string() : root.LastErrorMsg();
-}
-
 // The stored values in the file's order, then every value the add-in reads that is not
 // stored, with the default it takes, marked as such.
 int RunConfigList(const ParsedArgs& args, std::ostream& out) {

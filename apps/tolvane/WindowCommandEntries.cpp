@@ -85,7 +85,8 @@ tolvane::CommandTable WindowCommands() {
      "          taken from the folder Find Project runs in)\n"
      "  remove  selects every entry spelled exactly as DIR and presses Delete\n"
      "\n"
-     "add and remove print the stored list as list does.\n",
+     "add and remove print the stored list as list does. Changes made at once take turns\n"
+     "from the read of the list to its write (a waiting tolvane says so).\n",
      {{"--sub-dirs", false, "", "with add: also add every sub-directory of DIR, at every depth, as the\n"
                                 "dialog's \"Include sub directories\" does; only in the builds whose\n"
                                 "Find Project does not search sub-directories itself (60)"}},

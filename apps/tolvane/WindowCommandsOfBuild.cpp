@@ -8,6 +8,7 @@
 #include "projectsearch/uFrmProjectsPath.h"
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileLock.h"
 #include "rtl/Paths.h"
 #include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
@@ -22,8 +23,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -267,8 +270,16 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }
+  // The dialog reads settings that cannot be read as an empty list, and finds nothing.
+  bool unreadable = false;
+  if (!args.Value("--paths")) {
+    if (const std::string why = UnreadableSettings(); !why.empty()) {
+      Report(why + "; ProjectSearchPath is taken as empty");
+      unreadable = true;
+    }
+  }
   PrintSearch(*finder, query, args.Has("--json"), out);
-  return user.Reported ? 1 : 0;
+  return user.Reported || unreadable ? 1 : 0;
 }
 
 // add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK
@@ -364,6 +375,30 @@ void PrintDirectories(const std::string& commaList, std::ostream& out) {
   for (const std::string& entry : Entries(commaList)) out << LineField(entry) << '\n';
 }
 
+// ProjectSearchPath as stored; ERegistryException also for settings that cannot be read at
+// all, which ReadProjectSearchPath takes as an empty list: list would show no entries as if
+// there were none, and remove would find DIR missing from a list it never saw.
+std::string StoredProjectSearchPath() {
+  std::string stored = ReadProjectSearchPath();
+  if (const std::string why = UnreadableSettings(); !why.empty()) throw rtl::ERegistryException(why);
+  return stored;
+}
+
+// Held from the read of ProjectSearchPath to its write, so that two tolvane processes that
+// change the list at once take turns instead of the later write dropping the other's
+// entry. The registry's own lock covers a single write only.
+std::unique_ptr<rtl::TFileLock> LockProjectSearchPath() {
+  const std::string lockFile = rtl::RegistryHiveFileName() + ".projects-path.lock";
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(lockFile).parent_path(), error);
+  try {
+    return std::make_unique<rtl::TFileLock>(
+        lockFile, true, [] { std::cerr << "tolvane: waiting for another tolvane to finish with ProjectSearchPath\n"; });
+  } catch (const rtl::Exception& e) {
+    throw rtl::ERegistryException(e.Message());
+  }
+}
+
 int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
   const std::vector<std::string>& operands = args.Operands();
   if (operands.empty()) throw UsageError("list, add DIR or remove DIR is required");
@@ -373,7 +408,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
     if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
     if (subDirs) throw UsageError("--sub-dirs goes with add");
     try {
-      PrintDirectories(ReadProjectSearchPath(), out);
+      PrintDirectories(StoredProjectSearchPath(), out);
     } catch (const rtl::ERegistryException& e) {
       return Report(e.Message());
     }
@@ -389,9 +424,11 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("build " + std::to_string(kVantorBuild) +
                      " has no --sub-dirs: its Find Project searches the sub-directories itself");
 
+  std::unique_ptr<rtl::TFileLock> lock;
   std::string stored;
   try {
-    stored = ReadProjectSearchPath();
+    lock = LockProjectSearchPath();
+    stored = StoredProjectSearchPath();
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }

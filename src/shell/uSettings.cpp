@@ -26,6 +26,11 @@ const TSettingInfo* FindKnownSetting(const std::string& name) {
   return nullptr;
 }
 
+std::string UnreadableSettings() {
+  rtl::TRegistry root(rtl::KEY_READ);
+  return root.OpenKey("\\", false) ? std::string() : root.LastErrorMsg();
+}
+
 std::string ReadFindExtensions() {
   rtl::TRegistry registry(rtl::KEY_READ);
   const std::string stored = registry.OpenKey(kSettingsKey, false) ? registry.ReadString(kFindExtensionsValue) : "";

@@ -37,6 +37,11 @@ std::string ReadFindExtensions();
 // be opened or created; error then says why.
 bool WriteFindExtensions(const std::string& extensions, std::string& error);
 
+// Why the settings cannot be read at all (a hive file that is unreadable or not valid), or ""
+// when they can, also when the key is missing: then every value has its default. The reads
+// below take such settings as missing.
+std::string UnreadableSettings();
+
 // ProjectSearchPath as stored (a comma list); empty when it is missing or the key cannot be
 // opened. A value of another type raises rtl::ERegistryException.
 std::string ReadProjectSearchPath();

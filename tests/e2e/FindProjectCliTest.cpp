@@ -73,6 +73,14 @@ TEST_F(FindProjectCli, ProblemsAreToldWithTheirStatus) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ProjectSearchPath"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+
+  // A hive that is no JSON holds no list to search; that is told, not taken as an empty one.
+  home.WriteHive("{\"Software\": {");
+  r = RunTool({"find-project"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(home.HiveFile()), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(home.ReadHive(), "{\"Software\": {");
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -89,13 +93,43 @@ TEST(ProjectsPathCli, UsageErrors) {
   EXPECT_FALSE(home.HiveExists());
 }
 
-TEST(ProjectsPathCli, AnUnwritableSettingIsAnErrorAndKeepsTheFile) {
+// A hive that is no JSON is neither shown as an empty list nor searched for DIR, and is left
+// as it is.
+TEST(ProjectsPathCli, SettingsThatCannotBeReadAreAnErrorAndKeepTheFile) {
   const TempConfigHome home;
   home.WriteHive("not json");
-  const ToolResult r = RunTool({"projects-path", "add", "/a"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(r.err.empty());
+  for (const auto& call : std::vector<std::vector<std::string>>{
+           {"projects-path", "list"}, {"projects-path", "add", "/a"}, {"projects-path", "remove", "/a"}}) {
+    SCOPED_TRACE(call[1]);
+    const ToolResult r = RunTool(call);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(home.HiveFile()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_EQ(home.ReadHive(), "not json");
+}
+
+// Each change reads the list, edits it and stores it; changes made at once take turns, so
+// none stores a list without another's entry.
+TEST(ProjectsPathCli, AddsAtOnceKeepEveryEntry) {
+  const TempConfigHome home;
+  constexpr int kAdds = 12;
+  std::vector<ToolResult> results(kAdds);
+  std::vector<std::thread> tools;
+  for (int i = 0; i < kAdds; ++i)
+    tools.emplace_back([&results, i] {
+      results[static_cast<std::size_t>(i)] = RunTool({"projects-path", "add", "/p/" + std::to_string(i)});
+    });
+  for (std::thread& tool : tools) tool.join();
+  for (const ToolResult& r : results) EXPECT_EQ(r.status, 0) << r.err;
+
+  const ToolResult listed = RunTool({"projects-path", "list"});
+  std::set<std::string> entries;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) entries.insert(line);
+  std::set<std::string> expected;
+  for (int i = 0; i < kAdds; ++i) expected.insert("/p/" + std::to_string(i));
+  EXPECT_EQ(entries, expected) << listed.out;
 }
 
 } // namespace
