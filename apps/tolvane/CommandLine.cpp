@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "NameSuggestion.h"
+#include "rtl/Registry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,11 @@ namespace tolvane {
 int Report(const std::string& message) {
   std::cerr << "tolvane: " << message << '\n';
   return 1;
+}
+
+std::string UnreadableSettings() {
+  rtl::TRegistry root(rtl::KEY_READ);
+  return root.OpenKey("\\", false) ? std::string() : root.LastErrorMsg();
 }
 
 std::string WithEscapedLineBreaks(const std::string& value) {

@@ -64,6 +64,11 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
 // command that did its work but reports one.
 int Report(const std::string& message);
 
+// Why the settings cannot be read at all (a registry file that is not JSON, say), or ""
+// when they can, also when a key is missing: a reader that takes a missing value for its
+// default must not take an unreadable file for one.
+std::string UnreadableSettings();
+
 // A stored value on its line: a line break that another program stored is shown as \n
 // (a backslash as \\), so that it cannot pass for a line of its own.
 std::string WithEscapedLineBreaks(const std::string& value);

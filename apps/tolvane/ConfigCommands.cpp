@@ -15,6 +15,7 @@ namespace {
 
 using tolvane::ParsedArgs;
 using tolvane::Report;
+using tolvane::UnreadableSettings;
 using tolvane::UsageError;
 using tolvane::WithEscapedLineBreaks;
 
@@ -36,13 +37,6 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
   if (type == rtl::TRegDataType::rdString) out << WithEscapedLineBreaks(registry.ReadString(name)) << '\n';
   else out << registry.ReadInteger(name) << '\n';
   return true;
-}
-
-// Why the settings cannot be read at all, or "" when they can (also when the key is
-// missing: then every value has its default).
-std::string UnreadableSettings() {
-  rtl::TRegistry root(rtl::KEY_READ);
-  return root.OpenKey("\\", false) ? std::string() : root.LastErrorMsg();
 }
 
 // The stored values in the file's order, then every value the add-in reads that is not

@@ -238,6 +238,14 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   return user.Reported || unreadable ? 1 : 0;
 }
 
+// ProjectSearchPath as the dialog reads it, but a settings file that cannot be read at
+// all raises the registry's error: the dialog takes it for no list, and a command's empty
+// answer would then pass for what the setting holds.
+std::string StoredProjectSearchPath() {
+  if (const std::string why = tolvane::UnreadableSettings(); !why.empty()) throw rtl::ERegistryException(why);
+  return ReadProjectSearchPath();
+}
+
 // The Find Project dialog over the folders of the command line in place of the setting's.
 class TCommandLineProjectFinder : public TFrmProjectFinder {
 public:
@@ -261,6 +269,9 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   host::Ide ide;
+  // The dialog takes a settings file it cannot read for an empty list.
+  if (!args.Has("--paths"))
+    if (const std::string why = tolvane::UnreadableSettings(); !why.empty()) return Report(why);
   std::unique_ptr<TCommandLineProjectFinder> finder;
   try {
     finder = NewFinder<TCommandLineProjectFinder>(args.Value("--paths"));
@@ -373,7 +384,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
     if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
     if (subDirs) throw UsageError("--sub-dirs goes with add");
     try {
-      PrintDirectories(ReadProjectSearchPath(), out);
+      PrintDirectories(StoredProjectSearchPath(), out);
     } catch (const rtl::ERegistryException& e) {
       return Report(e.Message());
     }
@@ -391,7 +402,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
 
   std::string stored;
   try {
-    stored = ReadProjectSearchPath();
+    stored = StoredProjectSearchPath();
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }

@@ -73,6 +73,17 @@ TEST_F(FindProjectCli, ProblemsAreToldWithTheirStatus) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ProjectSearchPath"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+
+  // A file that is not JSON holds no list: the search would find nothing and pass for one.
+  home.WriteHive(R"({"Software":{)");
+  r = RunTool({"find-project"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("registry.json"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  Touch("given/Given.dpr");
+  r = RunTool({"find-project", "--paths", Dir("given")});
+  EXPECT_EQ(r.status, 0) << "the setting is not read: " << r.err;
+  EXPECT_EQ(r.out, "  Given.dpr\t" + Dir("given") + "Given.dpr\n");
 }
 
 } // namespace

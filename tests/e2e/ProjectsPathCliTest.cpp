@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,21 @@ TEST(ProjectsPathCli, AnUnwritableSettingIsAnErrorAndKeepsTheFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(r.err.empty());
   EXPECT_EQ(home.ReadHive(), "not json");
+}
+
+// A file that cannot be read is no empty list: each action names the file.
+TEST(ProjectsPathCli, AnUnreadableSettingIsAnErrorNotAnEmptyList) {
+  const TempConfigHome home;
+  home.WriteHive("{\"Software\":{");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"projects-path", "list"}, {"projects-path", "remove", "/a"}}) {
+    SCOPED_TRACE(args[1]);
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("registry.json"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(home.ReadHive(), "{\"Software\":{");
 }
 
 } // namespace
