@@ -264,22 +264,17 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   host::Ide ide;
+  // The dialog takes a settings file it cannot read for an empty list.
+  if (!args.Has("--paths"))
+    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
   std::unique_ptr<TCommandLineProjectFinder> finder;
   try {
     finder = NewFinder<TCommandLineProjectFinder>(args.Value("--paths"));
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }
-  // The dialog reads settings that cannot be read as an empty list, and finds nothing.
-  bool unreadable = false;
-  if (!args.Value("--paths")) {
-    if (const std::string why = UnreadableSettings(); !why.empty()) {
-      Report(why + "; ProjectSearchPath is taken as empty");
-      unreadable = true;
-    }
-  }
   PrintSearch(*finder, query, args.Has("--json"), out);
-  return user.Reported || unreadable ? 1 : 0;
+  return user.Reported ? 1 : 0;
 }
 
 // add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK

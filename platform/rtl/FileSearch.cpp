@@ -36,37 +36,6 @@ private:
 
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the character at text[i]: a well-formed UTF-8 sequence is one character,
-// any other byte is one by itself.
-std::size_t CharLength(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  if (c < 0x80) return 1;
-  std::size_t length = 1;
-  unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;  // shorter forms are overlong
-    if (c == 0xED) high = 0x9F; // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F; // beyond U+10FFFF
-  } else {
-    return 1;
-  }
-  if (i + length > text.size()) return 1;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
-  if (second < low || second > high) return 1;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return 1;
-  }
-  return length;
-}
-
 bool SameChar(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
@@ -208,13 +177,13 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
       continue;
     }
     if (m < mask.size()) {
-      const std::size_t nameLength = CharLength(name, n);
+      const std::size_t nameLength = Utf8CharLength(name, n);
       if (mask[m] == '?') {
         n += nameLength;
         ++m;
         continue;
       }
-      const std::size_t maskLength = CharLength(mask, m);
+      const std::size_t maskLength = Utf8CharLength(mask, m);
       if (SameChar(name.substr(n, nameLength), mask.substr(m, maskLength))) {
         n += nameLength;
         m += maskLength;
@@ -222,7 +191,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
       }
     }
     if (starMask == std::string_view::npos) return false;
-    starName += CharLength(name, starName);
+    starName += Utf8CharLength(name, starName);
     n = starName;
     m = starMask;
   }

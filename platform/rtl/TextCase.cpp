@@ -52,4 +52,31 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AnsiCompareText(a, b) == 0;
 }
 
+std::size_t Utf8CharLength(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return 1;
+  std::size_t length = 1;
+  unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;  // shorter forms are overlong
+    if (c == 0xED) high = 0x9F; // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F; // beyond U+10FFFF
+  } else {
+    return 1;
+  }
+  if (i + length > text.size()) return 1;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (second < low || second > high) return 1;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
 } // namespace rtl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ int CompareText(std::string_view a, std::string_view b);
 // never compare equal, but non-ASCII UTF-8 letters do not fold either.
 bool AnsiSameText(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
+
+// The length of the character at text[i]: a well-formed UTF-8 sequence is one character,
+// any other byte is one by itself (as Qt shows it: one U+FFFD a byte).
+std::size_t Utf8CharLength(std::string_view text, std::size_t i);
 
 } // namespace rtl

@@ -256,13 +256,30 @@ void TEdit::SetText(const std::string& text) {
   Edit()->setText(FGivenShown);
 }
 
-// Qt counts UTF-16 units; the add-in counts bytes of the text it reads.
-int TEdit::UnitsToBytes(int units) const { return static_cast<int>(Edit()->text().left(units).toUtf8().size()); }
+// Qt counts UTF-16 units; the add-in counts bytes of Text(), which may be the bytes the box
+// was given, where Qt shows each byte that is no UTF-8 as one U+FFFD of three. A character
+// outside the basic plane is two units.
+int TEdit::UnitsToBytes(int units) const {
+  const std::string text = Text();
+  std::size_t at = 0;
+  for (int unit = 0; unit < units && at < text.size();) {
+    const std::size_t length = rtl::Utf8CharLength(text, at);
+    unit += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return static_cast<int>(at);
+}
 
 int TEdit::BytesToUnits(int bytes) const {
   const std::string text = Text();
   const auto count = static_cast<std::size_t>(std::clamp(bytes, 0, static_cast<int>(text.size())));
-  return static_cast<int>(ToQString(text.substr(0, count)).size());
+  int units = 0;
+  for (std::size_t at = 0; at < count;) {
+    const std::size_t length = rtl::Utf8CharLength(text, at);
+    units += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return units;
 }
 
 int TEdit::SelStart() const {
@@ -270,7 +287,9 @@ int TEdit::SelStart() const {
 }
 
 int TEdit::SelLength() const {
-  return Edit()->hasSelectedText() ? static_cast<int>(Edit()->selectedText().toUtf8().size()) : 0;
+  if (!Edit()->hasSelectedText()) return 0;
+  const int start = Edit()->selectionStart();
+  return UnitsToBytes(start + Edit()->selectionLength()) - UnitsToBytes(start);
 }
 
 void TEdit::SetSelection(int start, int length) {

@@ -63,6 +63,18 @@ TEST_F(FindProjectCli, PathsInPlaceOfTheSettingAndJson) {
   EXPECT_EQ(r.out, "[]\n");
 }
 
+// A file name in Latin-1: each letter typed after the byte that is no UTF-8 narrows the list.
+TEST_F(FindProjectCli, AQueryTypedOverANameThatIsNotUtf8) {
+  const std::string file = Touch("top/J\xF6rg.dpr");
+  Touch("top/Jxrg.dpr");
+  for (const std::string query : {"j\xF6", "j\xF6r", "j\xF6rg.d"}) {
+    SCOPED_TRACE(query);
+    const ToolResult r = RunTool({"find-project", query, "--paths", Dir("top")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "* J\xF6rg.dpr\t" + file + "\n");
+  }
+}
+
 TEST_F(FindProjectCli, ProblemsAreToldWithTheirStatus) {
   ToolResult r = RunTool({"find-project", "a", "b"});
   EXPECT_EQ(r.status, 2);
@@ -81,6 +93,10 @@ TEST_F(FindProjectCli, ProblemsAreToldWithTheirStatus) {
   EXPECT_NE(r.err.find(home.HiveFile()), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(home.ReadHive(), "{\"Software\": {");
+  Touch("given/Given.dpr");
+  r = RunTool({"find-project", "--paths", Dir("given")});
+  EXPECT_EQ(r.status, 0) << "the setting is not read: " << r.err;
+  EXPECT_EQ(r.out, "  Given.dpr\t" + Dir("given") + "Given.dpr\n");
 }
 
 } // namespace

@@ -284,6 +284,33 @@ TEST(Edit, GivesBackTheBytesItWasGivenUntilTheTextChanges) {
   EXPECT_EQ(form.edFirst->Text(), "Classes");
 }
 
+// Positions count bytes of Text(), also of bytes the box shows as U+FFFD: a name completed
+// from a Latin-1 file name is cut where the typed text ends.
+TEST(Edit, SelectionCountsTheBytesOfTheTextItGivesBack) {
+  TChoicesForm form;
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<int> starts; // where its characters begin, and its end
+  } cases[] = {
+      {"a Latin-1 letter", "j\xF6rg", {0, 1, 2, 3, 4}},
+      {"a sequence cut short before a letter", "a\xE2\x82z", {0, 1, 2, 3, 4}},
+      {"a three-byte character", "a\xE2\x82\xAC" "b", {0, 1, 4, 5}},
+      {"a character outside the basic plane", "a\xF0\x9F\x98\x80" "b\xF6", {0, 1, 5, 6, 7}},
+  };
+  for (const auto& [what, text, starts] : cases) {
+    SCOPED_TRACE(what);
+    form.edFirst->SetText(text);
+    ASSERT_EQ(form.edFirst->Text(), text);
+    for (const int start : starts) {
+      const int length = static_cast<int>(text.size()) - start;
+      form.edFirst->SetSelection(start, length);
+      EXPECT_EQ(form.edFirst->SelStart(), start);
+      EXPECT_EQ(form.edFirst->SelLength(), length) << "from " << start;
+    }
+  }
+}
+
 TEST(KeyDown, AHandlerSeesTheKeyAndMayKeepItFromTheControl) {
   TChoicesForm form;
   std::vector<std::pair<std::uint16_t, vcl::TShiftState>> keys;
