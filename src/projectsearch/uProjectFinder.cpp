@@ -89,6 +89,9 @@ void TFrmProjectFinder::btnPathClick(rtl::TObject*) {
     // the dialog stays open with what the last search found.
     vcl::MessageBox("The project directories were not saved: " + e.Message(), kTitle,
                     vcl::MB_OK | vcl::MB_ICONERROR);
+    // The search that was stopped was the first, whose end would have taken the running
+    // mark away: no search runs now.
+    SetCaption(GetTitle());
     return;
   }
   StartSearch();

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -279,6 +282,35 @@ TEST_F(ProjectFinderTest, ASettingThatCannotBeSavedIsShownAndTheDialogStaysUsabl
   WaitForSearch(*finder);
   QCoreApplication::processEvents();
   EXPECT_EQ(Listed(*finder), (std::vector<std::string>{"Able.dpr"}));
+}
+
+// A first search that is still running when the folders are confirmed and cannot be
+// saved: it is stopped and none starts, so the running mark goes.
+TEST_F(ProjectFinderTest, AFailedSaveDuringTheFirstSearchTakesTheRunningMarkAway) {
+  // Holds the search at its last step for a second, so that it still runs at the click.
+  class THeldFinder : public TFrmProjectFinder {
+  public:
+    THeldFinder() : TFrmProjectFinder(nullptr) {}
+    void AddProjectFile() override {
+      Reached = true;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      TFrmProjectFinder::AddProjectFile();
+    }
+    std::atomic<bool> Reached{false};
+  };
+  const std::string top = Folder("top");
+  Touch("top/Alpha.dpr");
+  StorePaths(top);
+  const auto finder = NewFinder<THeldFinder>();
+  while (!finder->Reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(finder->Searching());
+  const std::string broken = "{\"Software\": {\"Corvale\"";
+  home.WriteHive(broken);
+  AnswerPathsWith(ConfirmPaths(Folder("next")));
+  finder->btnPath->Click();
+  ASSERT_EQ(user.Asked.size(), 1u);
+  EXPECT_FALSE(finder->Searching());
+  EXPECT_EQ(finder->Caption(), "Find Project");
 }
 
 TEST_F(ProjectFinderTest, ASettingOfAnotherTypeEndsTheCommandBeforeTheDialog) {
