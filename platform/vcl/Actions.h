@@ -63,6 +63,19 @@ private:
   TBasicAction* FAction = nullptr;
 };
 
+// The link of a client (a menu item, a button) that takes each change of its action in
+// the client's ActionChanged, which the client lets this class call.
+template <class TClient> class TClientActionLink : public TBasicActionLink {
+public:
+  explicit TClientActionLink(TClient* client) : FClient(client) {}
+
+protected:
+  void ActionChanged(TActionProperty property) override { FClient->ActionChanged(property); }
+
+private:
+  TClient* FClient;
+};
+
 // An action that can sit in an action list, under a category.
 class TContainedAction : public TBasicAction {
 public:

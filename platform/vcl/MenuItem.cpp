@@ -6,17 +6,6 @@
 
 namespace vcl {
 
-class TMenuActionLink : public TBasicActionLink {
-public:
-  explicit TMenuActionLink(TMenuItem* client) : FClient(client) {}
-
-protected:
-  void ActionChanged(TActionProperty property) override { FClient->ActionChanged(property); }
-
-private:
-  TMenuItem* FClient;
-};
-
 namespace {
 
 [[noreturn]] void MenuIndexError() { throw rtl::Exception("Menu index out of bounds"); }
@@ -38,7 +27,7 @@ void TMenuItem::SetAction(TBasicAction* action) {
     FActionLink.reset();
     return;
   }
-  if (!FActionLink) FActionLink = std::make_unique<TMenuActionLink>(this);
+  if (!FActionLink) FActionLink = std::make_unique<TClientActionLink<TMenuItem>>(this);
   FActionLink->SetAction(action);
   for (TActionProperty property : {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Checked,
                                    TActionProperty::Visible, TActionProperty::ImageIndex, TActionProperty::ShortCut})

@@ -11,7 +11,6 @@
 
 namespace vcl {
 
-class TMenuActionLink;
 
 // An entry of a menu, and the sub-menu of the items below it. An item frees its child items
 // when it is freed; a child freed first leaves its parent. Linked to an action, the item
@@ -61,7 +60,7 @@ public:
   int IndexOf(const TMenuItem* item) const;
 
 private:
-  friend class TMenuActionLink;
+  friend class TClientActionLink<TMenuItem>;
   void ActionChanged(TActionProperty property);
 
   std::string FCaption;
@@ -71,7 +70,7 @@ private:
   int FImageIndex = -1;
   TShortCut FShortCut = scNone;
   rtl::TNotifyEvent FOnClick;
-  std::unique_ptr<TMenuActionLink> FActionLink;
+  std::unique_ptr<TClientActionLink<TMenuItem>> FActionLink;
   TMenuItem* FParent = nullptr;
   std::vector<TMenuItem*> FItems;
 };

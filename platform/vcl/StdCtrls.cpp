@@ -319,17 +319,6 @@ void TButtonControl::SetCaption(const std::string& caption) {
   ButtonWidget()->setText(ToQString(caption));
 }
 
-class TButtonActionLink : public TBasicActionLink {
-public:
-  explicit TButtonActionLink(TButton* client) : FClient(client) {}
-
-protected:
-  void ActionChanged(TActionProperty property) override { FClient->ActionChanged(property); }
-
-private:
-  TButton* FClient;
-};
-
 TButton::TButton(TComponent* owner) : TButtonControl(owner, NewWidget<QPushButton>()) {
   Button()->setAutoDefault(true);
   QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
@@ -344,7 +333,7 @@ void TButton::SetAction(TBasicAction* action) {
     FActionLink.reset();
     return;
   }
-  if (!FActionLink) FActionLink = std::make_unique<TButtonActionLink>(this);
+  if (!FActionLink) FActionLink = std::make_unique<TClientActionLink<TButton>>(this);
   FActionLink->SetAction(action);
   for (TActionProperty property : {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Visible})
     ActionChanged(property);

@@ -18,8 +18,8 @@ class QPushButton;
 namespace vcl {
 
 class TBasicAction;
-class TButtonActionLink;
 enum class TActionProperty;
+template <class TClient> class TClientActionLink;
 class TListBoxView;
 
 // A line of text, not focusable. With AutoSize (the default) a label grows to the size its
@@ -124,10 +124,10 @@ public:
   void Click();
 
 private:
-  friend class TButtonActionLink;
+  friend class TClientActionLink<TButton>;
   void ActionChanged(TActionProperty property);
   QPushButton* Button() const;
-  std::unique_ptr<TButtonActionLink> FActionLink;
+  std::unique_ptr<TClientActionLink<TButton>> FActionLink;
   bool FDefault = false;
   bool FCancel = false;
   TModalResult FModalResult = mrNone;
