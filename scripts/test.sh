@@ -7,6 +7,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/bootstrap.sh
 for preset in release sanitize tsan; do
   echo "== $preset"
+  started=$SECONDS
   bash scripts/build.sh "$preset"
+  built=$SECONDS
   ctest --preset "$preset" -j "$(nproc)"
+  echo "== $preset: built in $((built - started)) s, tested in $((SECONDS - built)) s"
 done
