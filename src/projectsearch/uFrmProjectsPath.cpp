@@ -141,7 +141,13 @@ void TFrmProjectsPath::acDeleteExecute(rtl::TObject*) {
   const std::vector<int> selected = lbDirs->SelectedIndices();
   for (auto at = selected.rbegin(); at != selected.rend(); ++at) FDirs.Delete(*at);
   lbDirs->SetCount(FDirs.Count());
-  if (FDirs.Count() > 0 && current >= 0) lbDirs->SetItemIndex(std::min(current, FDirs.Count() - 1));
+  if (FDirs.Count() > 0 && current >= 0) {
+    // Current, as the keyboard's row, but not selected: a second Delete takes nothing the
+    // user did not choose.
+    const int now = std::min(current, FDirs.Count() - 1);
+    lbDirs->SetItemIndex(now);
+    lbDirs->SetSelected(now, false);
+  }
 }
 
 void TFrmProjectsPath::acEditUpdate(rtl::TObject*) { acEdit->SetEnabled(lbDirs->ItemIndex() >= 0); }

@@ -180,10 +180,13 @@ TEST(FrmProjectsPath, DeleteTakesTheSelectedEntriesAndKeepsTheCurrentIndex) {
     EXPECT_EQ(Listed(dialog), row.remaining);
     EXPECT_EQ(dialog.lbDirs->Count(), static_cast<int>(row.remaining.size()));
     EXPECT_EQ(dialog.lbDirs->ItemIndex(), row.newCurrent);
+    EXPECT_EQ(dialog.lbDirs->SelCount(), 0) << "the new current item is not selected";
     dialog.UpdateActions();
     EXPECT_EQ(dialog.btnEdit->Enabled(), row.newCurrent >= 0);
     EXPECT_EQ(dialog.btnDelete->Enabled(), row.newCurrent >= 0);
     EXPECT_TRUE(dialog.btnNew->Enabled());
+    dialog.btnDelete->Click();
+    EXPECT_EQ(Listed(dialog), row.remaining) << "a second Delete takes nothing that was not chosen";
   }
 }
 
