@@ -4,6 +4,8 @@
 #include "vcl/Component.h"
 #include "vcl/ShortCut.h"
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,19 @@ private:
 template <class TClient> class TClientActionLink : public TBasicActionLink {
 public:
   explicit TClientActionLink(TClient* client) : FClient(client) {}
+
+  // Links client to action through link (nullptr unlinks: the client keeps what it took),
+  // then has the client take each of properties from the action.
+  static void Link(std::unique_ptr<TClientActionLink>& link, TClient* client, TBasicAction* action,
+                   std::initializer_list<TActionProperty> properties) {
+    if (action == nullptr) {
+      link.reset();
+      return;
+    }
+    if (!link) link = std::make_unique<TClientActionLink>(client);
+    link->SetAction(action);
+    for (TActionProperty property : properties) client->ActionChanged(property);
+  }
 
 protected:
   void ActionChanged(TActionProperty property) override { FClient->ActionChanged(property); }

@@ -23,15 +23,9 @@ TMenuItem::~TMenuItem() {
 TBasicAction* TMenuItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
 
 void TMenuItem::SetAction(TBasicAction* action) {
-  if (action == nullptr) {
-    FActionLink.reset();
-    return;
-  }
-  if (!FActionLink) FActionLink = std::make_unique<TClientActionLink<TMenuItem>>(this);
-  FActionLink->SetAction(action);
-  for (TActionProperty property : {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Checked,
-                                   TActionProperty::Visible, TActionProperty::ImageIndex, TActionProperty::ShortCut})
-    ActionChanged(property);
+  TClientActionLink<TMenuItem>::Link(FActionLink, this, action,
+                                     {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Checked,
+                                      TActionProperty::Visible, TActionProperty::ImageIndex, TActionProperty::ShortCut});
 }
 
 void TMenuItem::ActionChanged(TActionProperty property) {

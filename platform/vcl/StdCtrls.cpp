@@ -329,14 +329,8 @@ TButton::~TButton() = default;
 TBasicAction* TButton::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
 
 void TButton::SetAction(TBasicAction* action) {
-  if (action == nullptr) {
-    FActionLink.reset();
-    return;
-  }
-  if (!FActionLink) FActionLink = std::make_unique<TClientActionLink<TButton>>(this);
-  FActionLink->SetAction(action);
-  for (TActionProperty property : {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Visible})
-    ActionChanged(property);
+  TClientActionLink<TButton>::Link(FActionLink, this, action,
+                                   {TActionProperty::Caption, TActionProperty::Enabled, TActionProperty::Visible});
 }
 
 void TButton::ActionChanged(TActionProperty property) {
