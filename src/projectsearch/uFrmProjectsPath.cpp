@@ -1,41 +1,29 @@
 #include "projectsearch/uFrmProjectsPath.h"
 
 #include "projectsearch/uFrmSelectDir.h"
-#include "rtl/FileSearch.h"
+#include "rtl/Paths.h"
 #include "unitsearch/DirectoryScan.h"
 #include "vcl/FormDesign.h"
 #include "vcl/Screen.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
-std::string WithTrailingDelim(const std::string& directory) {
-  return !directory.empty() && directory.back() == '/' ? directory : directory + '/';
-}
-
-// Depth first: each sub-directory is listed, then its own are, before the next one. The
-// listing is closed however the walk ends.
+// Depth first: each sub-directory is listed, then its own are, before the next one. A link
+// back up (or to a directory listed already) is not entered again, which would list a tree
+// again, or for ever.
 void CollectInto(const std::string& directory, TVisitedFolders& visited, rtl::TStringList& list) {
-  const std::string base = WithTrailingDelim(directory);
-  rtl::TSearchRec found;
-  if (rtl::FindFirst(base + "*.*", rtl::faDirectory, found) != 0) return;
-  struct TClose {
-    rtl::TSearchRec& rec;
-    ~TClose() { rtl::FindClose(rec); }
-  } close{found};
-  do {
-    if ((found.Attr & rtl::faDirectory) == 0) continue;
-    const std::string sub = base + found.Name;
-    // A link back up (or to a directory listed already) would list a tree again, or for
-    // ever.
-    if (!visited.Enter(sub)) continue;
-    list.Add(sub);
+  std::deque<std::string> subDirs;
+  AppendSubFolders(rtl::IncludeTrailingPathDelimiter(directory), visited, subDirs);
+  for (const std::string& sub : subDirs) {
+    list.Add(rtl::ExcludeTrailingPathDelimiter(sub));
     CollectInto(sub, visited, list);
-  } while (rtl::FindNext(found) == 0);
+  }
 }
 
 } // namespace
@@ -103,7 +91,7 @@ void TFrmProjectsPath::CollectSubDirs(const std::string& directory, rtl::TString
   // be the root of the file system, and the walk would list all of it.
   if (directory.empty()) return;
   TVisitedFolders visited;
-  visited.Enter(WithTrailingDelim(directory));
+  visited.Enter(rtl::IncludeTrailingPathDelimiter(directory));
   CollectInto(directory, visited, list);
 }
 
