@@ -2,6 +2,7 @@
 
 #include "SignalDeferral.h"
 
+#include "rtl/Exceptions.h"
 #include "rtl/TextCase.h"
 
 #include <iostream>
@@ -37,30 +38,33 @@ CommandLineUser::CommandLineUser(std::deque<int> answers, bool yesToAll)
     : FAnswers(std::move(answers)), FYesToAll(yesToAll) {}
 
 int CommandLineUser::AnswerMessageBox(const vcl::TMessageBoxRequest& request) {
-  const bool cancel = (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL;
   int answer = vcl::IDNO;
-  // An interrupted command asks nothing more: it stops where it may, keeping what it did.
-  if (TSignalDeferral::SignalCame()) {
-    answer = cancel ? vcl::IDCANCEL : vcl::IDNO;
-  } else if (!FAnswers.empty()) {
+  if (!FAnswers.empty()) {
     answer = FAnswers.front();
     FAnswers.pop_front();
   } else if (FYesToAll) {
     answer = vcl::IDYES;
   } else if (isatty(STDIN_FILENO)) {
-    answer = AskTerminal(request);
+    const std::optional<int> typed = AskTerminal(request);
+    // A question that an interruption ends is answered by no one: the command stops where
+    // it can keep or take back what it did.
+    if (!typed) {
+      std::cerr << "tolvane: " << request.Caption << ": " << OneLine(request.Text) << " (interrupted)\n";
+      throw rtl::EAbort();
+    }
+    answer = *typed;
   }
   std::cerr << "tolvane: " << request.Caption << ": " << OneLine(request.Text) << " " << WordOf(answer) << '\n';
   return answer;
 }
 
-int CommandLineUser::AskTerminal(const vcl::TMessageBoxRequest& request) {
+std::optional<int> CommandLineUser::AskTerminal(const vcl::TMessageBoxRequest& request) {
   const bool cancel = (request.Flags & vcl::MB_TYPEMASK) == vcl::MB_YESNOCANCEL;
   for (;;) {
     std::cerr << request.Caption << ": " << OneLine(request.Text) << (cancel ? " [y/n/c] " : " [y/n] ") << std::flush;
     std::string line;
-    if (!TSignalDeferral::WaitForInput(STDIN_FILENO) || !std::getline(std::cin, line))
-      return cancel ? vcl::IDCANCEL : vcl::IDNO;
+    if (!TSignalDeferral::WaitForInput(STDIN_FILENO)) return std::nullopt;
+    if (!std::getline(std::cin, line)) return cancel ? vcl::IDCANCEL : vcl::IDNO;
     const int answer = AnswerOf(line);
     if (answer != 0 && (cancel || answer != vcl::IDCANCEL)) return answer;
   }

@@ -3,7 +3,10 @@
 #include "CommandSession.h"
 #include "SignalDeferral.h"
 
+#include "host/EditBuffer.h"
 #include "host/Ide.h"
+#include "host/TextDocument.h"
+#include "ide/OTAQuery.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
@@ -11,8 +14,15 @@
 #include "rtl/FileLock.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
+#include "rtl/TextCase.h"
+#include "scanner/PascalNames.h"
+#include "vcl/Dialogs.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -27,20 +37,133 @@ bool IsProjectFile(const std::string& fileName) {
   return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
 }
 
-// The one project (.dpr, .dpk or .bpg) of the file's folder; none when there is none, or
-// more than one to choose from (told).
-std::optional<std::string> ProjectOfFolder(const std::string& fileName) {
+constexpr const char* kAloneHint = "name one with --project, or rename the unit alone with --no-references";
+
+// The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or with more than
+// one to choose from, the references could not be corrected: a usage error, unless the user
+// asked for the rename alone.
+std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool referencesWanted) {
   const std::string folder = rtl::IncludeTrailingPathDelimiter(rtl::ExtractFileDir(rtl::ExpandFileName(fileName)));
   std::vector<std::string> projects;
   rtl::TSearchRec found;
   for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0; result = rtl::FindNext(found))
-    if (IsProjectFile(found.Name)) projects.push_back(folder + found.Name);
+    if (IsProjectFile(found.Name)) projects.push_back(found.Name);
   rtl::FindClose(found);
-  if (projects.size() == 1) return projects.front();
-  if (projects.size() > 1)
-    std::cerr << "tolvane: " << folder << " holds " << projects.size()
-              << " projects; no references are corrected unless --project names one\n";
-  return std::nullopt;
+  if (projects.size() == 1) return folder + projects.front();
+  if (!referencesWanted) return std::nullopt;
+  if (projects.empty())
+    throw UsageError(folder + " holds no project (.dpr, .dpk or .bpg) whose references to the unit could be corrected; " +
+                     kAloneHint);
+  std::string names;
+  for (const std::string& name : projects) names += (names.empty() ? "" : ", ") + name;
+  throw UsageError(folder + " holds " + std::to_string(projects.size()) + " projects (" + names +
+                   "); nothing is renamed: " + kAloneHint);
+}
+
+// NEWFILE must be a unit's source file whose name the uses clauses can hold, as add-unit
+// takes it: anything else would give the unit a file that no uses clause can name.
+void CheckNewFile(const std::string& operand, const std::string& newFileName) {
+  if (!rtl::HasFileExt(newFileName, ".pas"))
+    throw UsageError("NEWFILE must be a unit source file (.pas), not '" + operand + "'");
+  const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
+  const std::string why = WhyNotAUnitName(name);
+  if (!why.empty() && IsUnitName(name))
+    throw UsageError("NEWFILE must be named after a unit that Tolvane can keep track of, not '" + operand + "': " + why +
+                     " (like index, name, read or Int64)");
+  if (!why.empty()) throw UsageError("NEWFILE must be named after a unit, not '" + operand + "': " + why);
+}
+
+// Every file the rename reads in order to write it or delete it, with the project (when
+// given) and FILE opened: the project's source and those of its group, every module they
+// name, and FILE with its form file.
+std::vector<std::string> OpenRenamedFiles(host::Ide& ide, const std::optional<std::string>& project,
+                                          const std::string& fileName) {
+  if (project) ide.OpenFile(*project, false);
+  ide.OpenFile(fileName);
+  std::vector<std::string> files;
+  for (std::int32_t i = 0; i < ide.ModuleCount(); ++i) {
+    const ota::IntfPtr<ota::IOTAModule> module = ide.Module(i);
+    for (std::int32_t j = 0; j < module->GetModuleFileCount(); ++j)
+      files.push_back(module->GetModuleFileEditor(j)->GetFileName());
+    if (const auto opened = QueryTest<ota::IOTAProject>(module))
+      for (std::int32_t k = 0; k < opened->GetModuleCount(); ++k)
+        if (std::string name = opened->GetModule(k)->GetFileName(); !name.empty()) files.push_back(std::move(name));
+  }
+  return files;
+}
+
+// Locks the files of the rename, then reads them: each file is locked from its read to its
+// write or deletion. A project that changed before its lock was taken (another rename) may
+// name other files; they are looked for again until the locks cover what was read.
+std::unique_ptr<rtl::TFileLocks> LockAndOpen(host::Ide& ide, const std::optional<std::string>& project,
+                                             const std::string& fileName) {
+  const auto tellWait = [](const std::string& path) {
+    std::cerr << "tolvane: waiting for another tolvane to finish with " << path << '\n';
+  };
+  for (;;) {
+    const std::vector<std::string> wanted = OpenRenamedFiles(ide, project, fileName);
+    ide.Modules().CloseAll();
+    auto locks = std::make_unique<rtl::TFileLocks>(wanted, tellWait);
+    const std::vector<std::string> read = OpenRenamedFiles(ide, project, fileName);
+    if (std::all_of(read.begin(), read.end(),
+                    [&](const std::string& file) { return locks->Holds(file) || !rtl::FileIdOf(file); }))
+      return locks;
+    ide.Modules().CloseAll();
+  }
+}
+
+// The files the rename makes: NEWFILE and the new form file, where they are not there yet.
+std::vector<std::string> FilesToBeMade(host::Ide& ide, const std::string& fileName, const std::string& newFileName) {
+  std::vector<std::string> made;
+  const ota::IntfPtr<ota::IOTAModule> module = ide.FindModule(fileName);
+  std::vector<std::string> names = {newFileName};
+  for (std::int32_t j = 0; module && j < module->GetModuleFileCount(); ++j) {
+    const std::string file = module->GetModuleFileEditor(j)->GetFileName();
+    if (!rtl::SameText(file, fileName)) names.push_back(rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)));
+  }
+  for (const std::string& name : names)
+    if (!rtl::FileIdOf(name)) made.push_back(name);
+  return made;
+}
+
+struct TTakenBack {
+  std::vector<std::string> Standing; // what could not be taken back, and why
+  std::vector<std::string> StillCorrected; // files that keep the rename's corrections
+};
+
+// Puts every file back as it was before the rename: each buffer the rename changed is undone
+// and, where its corrections were saved, written again; the new files go. Nothing was
+// deleted yet, so FILE is there as it was.
+TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<std::string>& made) {
+  TTakenBack result;
+  for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers()) {
+    host::TextDocument& document = buffer->Document();
+    if (rtl::SameText(document.FileName(), newFileName)) continue;
+    bool changed = false;
+    while (document.Undo()) changed = true;
+    if (!changed) continue;
+    try {
+      document.Save();
+    } catch (const rtl::EFileWriteError& e) {
+      result.Standing.push_back(e.Message());
+      result.StillCorrected.push_back(document.FileName());
+    }
+  }
+  for (const std::string& file : made)
+    if (!rtl::DeleteFile(file) && rtl::FileIdOf(file))
+      result.Standing.push_back(file + " is not removed: " + std::strerror(errno));
+  return result;
+}
+
+void PrintMessages(const host::Ide& ide, std::ostream& out, const std::vector<std::string>* onlyFiles) {
+  for (const host::ToolMessage& message : ide.Messages()) {
+    if (onlyFiles != nullptr &&
+        std::find(onlyFiles->begin(), onlyFiles->end(), message.FileName) == onlyFiles->end())
+      continue;
+    out << message.FileName << ':' << message.Line << ':' << message.Column << ": " << message.Prefix << ": "
+        << message.Text << '\n';
+  }
+  out.flush();
 }
 
 int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
@@ -48,36 +171,29 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const std::string fileName = rtl::ExpandFileName(args.Operands()[0]);
   const std::string newFileName = rtl::ExpandFileName(args.Operands()[1]);
   if (!rtl::HasFileExt(fileName, ".pas")) throw UsageError("FILE must be a unit (.pas), not '" + args.Operands()[0] + "'");
-  // A compiler finds a unit by its name: a unit in a file that no unit can be named after
-  // compiles in no project, and nothing is saved under such a name.
-  if (!TRenameUnitHelper::CanNameUnit(TRenameUnitHelper::UnitNameOf(newFileName)))
-    throw UsageError("NEWFILE must be named after a unit (an identifier, or identifiers joined by dots), not '" +
-                     args.Operands()[1] + "'");
+  CheckNewFile(args.Operands()[1], newFileName);
   std::deque<int> answers;
   for (const std::string& word : args.Values("--answer")) {
     if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
     answers.push_back(tolvane::AnswerOf(word));
   }
+  const bool correctReferences = !args.Has("--no-references");
   std::optional<std::string> project = args.Value("--project");
   if (project && !IsProjectFile(*project))
     throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
-  if (!project) project = ProjectOfFolder(fileName);
+  if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
-  // Two renames in one project take turns from the first read to the last write: the second
-  // then finds the project as the first left it, or FILE gone, before it deletes anything.
-  const std::string lockedFile = project.value_or(fileName);
-  const rtl::TFileLock lock(lockedFile, false, [&lockedFile] {
-    std::cerr << "tolvane: waiting for another tolvane to finish with " << lockedFile << '\n';
-  });
-  // From here the rename runs to its end: an interruption would leave the old unit deleted
-  // and the project naming it. A signal asks nothing more and ends the process once the
-  // files are saved.
-  const tolvane::TSignalDeferral deferral;
   host::Ide ide;
-  if (project) ide.OpenFile(*project, false);
-  ide.OpenFile(fileName);
+  const std::unique_ptr<rtl::TFileLocks> locks = LockAndOpen(ide, project, fileName);
+  // From here a signal is held until the files agree again: the rename either completes or
+  // is taken back, and the process then ends by the signal, saying which it was.
+  const tolvane::TSignalDeferral deferral;
+  if (tolvane::TSignalDeferral::SignalCame()) {
+    std::cerr << "tolvane: interrupted before anything was changed\n";
+    return 1;
+  }
   // A project that names FILE gets its new name with the save; one that cannot be written
-  // would be left naming a deleted file.
+  // would stop the rename only once the unit is saved under its new name.
   for (const std::string& holder : ide.ProjectsHolding(fileName)) {
     const int attributes = rtl::FileGetAttr(holder);
     if (attributes >= 0 && (attributes & rtl::faReadOnly) != 0)
@@ -85,32 +201,52 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
                                  " that names it is read-only; nothing is renamed");
   }
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
+  const std::vector<std::string> made = FilesToBeMade(ide, fileName, newFileName);
+  // The question whether to correct the references is the first one the rename asks.
+  if (!correctReferences && project) answers.push_front(vcl::IDNO);
 
   tolvane::CommandLineUser user(std::move(answers), args.Has("--yes"));
   const tolvane::TCommandSession session(user, &out);
   bool cancelled = false;
+  std::optional<std::string> failure;
+  int failureStatus = 1;
   try {
     ExecuteRenameUnit();
   } catch (const rtl::EAbort&) {
     cancelled = true;
-  }
-  // What the rename saved and deleted stays so; the corrections are written in each file's
-  // own line breaks, each file that can be, whichever cannot.
-  std::optional<rtl::EFileWriteError> unsaved;
-  try {
-    ide.SaveAll();
   } catch (const rtl::EFileWriteError& e) {
-    unsaved = e;
+    failure = e.Message();
+    failureStatus = 3;
+  } catch (const rtl::Exception& e) {
+    failure = e.Message();
+    failureStatus = 2;
   }
+  const bool interrupted = tolvane::TSignalDeferral::SignalCame();
+  const auto buffers = ide.Modules().SourceBuffers();
+  const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
+                                   [](host::TEditBuffer* buffer) { return buffer->Document().Modified(); });
+  if (failure || (cancelled && unsaved)) {
+    const TTakenBack back = TakeBack(ide, newFileName, made);
+    PrintMessages(ide, out, &back.StillCorrected);
+    if (failure) std::cerr << "tolvane: " << *failure << '\n';
+    if (back.Standing.empty()) {
+      std::cerr << "tolvane: " << (interrupted ? "interrupted: " : "") << "the rename is taken back: " << fileName
+                << " keeps its name and no file is changed\n";
+    } else {
+      std::cerr << "tolvane: the rename could not be taken back entirely:\n";
+      for (const std::string& why : back.Standing) std::cerr << "tolvane:   " << why << '\n';
+    }
+    return failure ? failureStatus : 1;
+  }
+  PrintMessages(ide, out, nullptr);
   bool allCorrected = true;
-  for (const host::ToolMessage& message : ide.Messages()) {
-    out << message.FileName << ':' << message.Line << ':' << message.Column << ": " << message.Prefix << ": "
-        << message.Text << '\n';
+  for (const host::ToolMessage& message : ide.Messages())
     if (message.Line == 0) allCorrected = false;
-  }
-  out.flush();
-  if (unsaved) throw *unsaved;
-  if (cancelled) std::cerr << "tolvane: the rename was cancelled; " << newFileName << " is saved\n";
+  if (cancelled)
+    std::cerr << "tolvane: the rename was " << (interrupted ? "interrupted" : "cancelled") << " after " << newFileName
+              << " and every correction were saved; the old files left are still there\n";
+  else if (interrupted)
+    std::cerr << "tolvane: interrupted: the rename was completed first\n";
   return cancelled || !allCorrected ? 1 : 0;
 }
 
@@ -120,22 +256,32 @@ tolvane::CommandTable RenameCommands() {
   return {
       {"rename-unit", "rename a unit and correct the references to it across its project",
        {"FILE NEWFILE"},
-       "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (with its\n"
-       "form file), FILE's old files and its old compiled unit (.dcu) are deleted, and the\n"
-       "old name is corrected in the first two uses clauses of the project source (a package's\n"
-       "contains clause) and of each of the project's units. The project is --project, or the\n"
-       "one project (.dpr, .dpk or .bpg) of FILE's folder; renames in one project take turns.\n"
-       "The questions (a read-only old file, whether to correct the\n"
-       "references) take the --answer values in order, then yes with --yes, then the\n"
-       "terminal, else no. Every changed file is written back in its own line breaks, and each\n"
-       "correction is printed as FILE:LINE:COLUMN: PREFIX: TEXT.\n",
+       "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (a .pas\n"
+       "file named after a unit that a uses clause can hold), with its form file; the old\n"
+       "name is corrected in the first two uses clauses of the project source (a package's\n"
+       "contains clause) and of each of the project's units; the project and every corrected\n"
+       "unit are saved; only then FILE's old files and its old compiled unit (.dcu) are\n"
+       "deleted. The project is --project, or the one project (.dpr, .dpk or .bpg) of FILE's\n"
+       "folder; without one, or with several there, nothing is renamed unless\n"
+       "--no-references asks for the rename alone. Every file the rename reads to write or\n"
+       "delete is locked until then, so other tolvane commands on those files take turns\n"
+       "with it, and a file that another program changed meanwhile is neither overwritten\n"
+       "nor deleted. A write that fails takes the rename back. The questions (a read-only\n"
+       "old file, whether to correct the references) take the --answer values in order,\n"
+       "then yes with --yes, then the terminal, else no. Every changed file is written back\n"
+       "in its own line breaks, and each saved correction is printed as\n"
+       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until the files\n"
+       "agree again (the rename completed, or taken back), which is told.\n",
        {{"--project", true, "FILE", "the project whose files are corrected (.dpr, .dpk or .bpg)"},
+        {"--no-references", false, "", "rename the unit alone: correct no references (the project's\n"
+                                        "entry for FILE still names NEWFILE)"},
         {"--answer", true, "yes|no|cancel", "the answer to the next question (any case)", true},
         {"--yes", false, "", "yes to every question left"}},
        RunRenameUnit,
-       "Exit status: 0 when renamed and corrected, 1 when cancelled or when a project file could\n"
-       "not be corrected (its line says why), 2 for a usage error or a file that cannot be read,\n"
-       "3 when a file cannot be written.\n"},
+       "Exit status: 0 when renamed and corrected, 1 when cancelled, taken back or when a\n"
+       "file could not be corrected or an old file not deleted (its line says why), 2 for a\n"
+       "usage error or a file that cannot be read (nothing is changed), 3 when a file cannot\n"
+       "be written or changed meanwhile (the rename is taken back).\n"},
   };
 }
 

@@ -255,6 +255,13 @@ std::vector<std::string> OpenModules::ProjectsHolding(const std::string& fileNam
   return projects;
 }
 
+std::vector<TEditBuffer*> OpenModules::SourceBuffers() const {
+  std::vector<TEditBuffer*> buffers;
+  for (const OpenModule& module : FModules)
+    if (TEditBuffer* buffer = module.Host->SourceBuffer()) buffers.push_back(buffer);
+  return buffers;
+}
+
 std::vector<std::string> OpenModules::SaveAll() {
   std::vector<std::string> written;
   std::string failures;

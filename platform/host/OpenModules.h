@@ -47,6 +47,8 @@ public:
   void RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
   // The files of the open projects whose module lists name the file.
   std::vector<std::string> ProjectsHolding(const std::string& fileName) const;
+  // The source buffers of the open modules, in the order they were opened.
+  std::vector<TEditBuffer*> SourceBuffers() const;
   // Saves every modified buffer whose text differs from its file; the names written. A
   // buffer that cannot be written does not keep the others from being saved: once each was
   // tried, rtl::EFileWriteError tells every failure.

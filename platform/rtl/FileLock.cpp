@@ -1,14 +1,18 @@
 #include "rtl/FileLock.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/FileAttributes.h"
 #include "rtl/FileDescriptor.h"
 #include "rtl/FileText.h"
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace rtl {
@@ -16,6 +20,38 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& cause) {
   throw Exception("Cannot lock file \"" + path + "\": " + cause);
+}
+
+bool IdBefore(const TFileId& a, const TFileId& b) {
+  return std::tie(a.Device, a.Inode) < std::tie(b.Device, b.Inode);
+}
+
+// Waits for the exclusive lock; false with errno set when it cannot be had.
+bool LockExclusive(int descriptor, bool& wouldWait) {
+  wouldWait = false;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
+  wouldWait = true;
+  int result = 0;
+  do result = ::flock(descriptor, LOCK_EX);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Room to hold one descriptor a file besides what the process keeps open otherwise: the
+// usual soft limit of 1,024 is below the units of a large project.
+void MakeRoomForDescriptors(std::size_t count) {
+  constexpr rlim_t kReserve = 64;
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(count) + kReserve;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < wanted)
+      throw Exception("Cannot lock " + std::to_string(count) + " files: this process may open only " +
+                      std::to_string(limit.rlim_cur) + " files at once (ulimit -n)");
+  }
 }
 
 } // namespace
@@ -51,5 +87,55 @@ TFileLock::TFileLock(const std::string& path, bool create, const std::function<v
 }
 
 TFileLock::~TFileLock() { ::close(FDescriptor); }
+
+TFileLocks::TFileLocks(const std::vector<std::string>& paths,
+                       const std::function<void(const std::string& path)>& onWait) {
+  MakeRoomForDescriptors(paths.size());
+  bool told = false;
+  while (!TakeAll(paths, onWait, told)) ReleaseAll();
+}
+
+TFileLocks::~TFileLocks() { ReleaseAll(); }
+
+void TFileLocks::ReleaseAll() {
+  for (const THeld& held : FHeld) ::close(held.Descriptor);
+  FHeld.clear();
+}
+
+// False when a file was replaced meanwhile, so that the order has to be found again.
+bool TFileLocks::TakeAll(const std::vector<std::string>& paths,
+                         const std::function<void(const std::string&)>& onWait, bool& told) {
+  for (const std::string& path : paths) {
+    // Non-blocking only so that a FIFO is refused at once instead of waiting at the open.
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.IsOpen()) continue;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const TFileId id{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    const auto at = std::lower_bound(FHeld.begin(), FHeld.end(), id,
+                                     [](const THeld& held, const TFileId& wanted) { return IdBefore(held.Id, wanted); });
+    if (at != FHeld.end() && at->Id == id) continue;
+    FHeld.insert(at, THeld{id, file.Release(), path});
+  }
+  for (const THeld& held : FHeld) {
+    bool wouldWait = false;
+    const bool locked = LockExclusive(held.Descriptor, wouldWait);
+    if (wouldWait && onWait && !told) {
+      told = true;
+      onWait(held.Path);
+    }
+    if (!locked) Fail(held.Path, std::strerror(errno));
+  }
+  return std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) { return FileIdOf(held.Path) == held.Id; });
+}
+
+bool TFileLocks::Holds(const std::string& path) const {
+  const std::optional<TFileId> named = FileIdOf(path);
+  if (!named) return false;
+  const TFileId id = *named;
+  const auto at = std::lower_bound(FHeld.begin(), FHeld.end(), id,
+                                   [](const THeld& held, const TFileId& wanted) { return IdBefore(held.Id, wanted); });
+  return at != FHeld.end() && at->Id == id;
+}
 
 } // namespace rtl

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "rtl/FileSearch.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace rtl {
 
@@ -25,6 +28,41 @@ public:
 private:
   std::string FPath;
   int FDescriptor = -1;
+};
+
+// The locks of TFileLock on several files at once, held for the object's lifetime, so that
+// a command that writes many files takes turns with each process that writes one of them.
+// Every process takes such locks in one order, that of the files' identities (device,
+// inode), so two sets that share files never wait for each other in a circle. Paths that
+// lead to one file are one lock. A file that was replaced while the locks were being taken
+// (a writer renamed a new file over it) lets every lock go, and they are taken again from
+// the start. A path that names no file that can be opened is left out: nothing is read
+// from it, so nothing is written back. Throws rtl::Exception when the process may not open
+// as many files as there are to lock.
+class TFileLocks {
+public:
+  // onWait, when given, is called once for the first lock that another process holds.
+  explicit TFileLocks(const std::vector<std::string>& paths,
+                      const std::function<void(const std::string& path)>& onWait = {});
+  ~TFileLocks();
+  TFileLocks(const TFileLocks&) = delete;
+  TFileLocks& operator=(const TFileLocks&) = delete;
+
+  // Whether the file that the path names now is one of the locked ones.
+  bool Holds(const std::string& path) const;
+  std::size_t Count() const { return FHeld.size(); }
+
+private:
+  struct THeld {
+    TFileId Id;
+    int Descriptor;
+    std::string Path;
+  };
+  bool TakeAll(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& onWait,
+               bool& told);
+  void ReleaseAll();
+
+  std::vector<THeld> FHeld; // in the order of their identities
 };
 
 } // namespace rtl

@@ -4,6 +4,8 @@
 #include "ide/uIDEHelpers.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileAttributes.h"
+#include "rtl/FileText.h"
+#include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "scanner/PascalNames.h"
@@ -13,6 +15,8 @@
 #include "vcl/Screen.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -63,6 +67,8 @@ std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
 void TRenameUnitHelper::RenameUnit() {
   const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
   const std::string oldFile = FModule->GetFileName();
+  std::vector<rtl::TFileStamp> oldStamps;
+  for (const std::string& name : oldNames) oldStamps.push_back(rtl::FileStampOf(name));
   if (!FModule->Save(true, true)) return;
   const std::string newFile = FModule->GetFileName();
   // Compared as files: on a file system that tells case apart, Unit1.pas saved as
@@ -76,9 +82,33 @@ void TRenameUnitHelper::RenameUnit() {
     if (const auto id = rtl::FileIdOf(name)) FNewFileIds.push_back(*id);
 
   const vcl::THourGlass hourGlass;
+  // The old files go last, once every file that named them names the new ones on disk: a
+  // correction that cannot be saved stops the rename while everything it named is there.
+  CorrectReferences(oldFile, newFile);
+  SaveCorrections();
+  CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
   DeleteOldFiles(oldNames);
   DeleteOldCompiledUnit(oldFile);
-  CorrectReferences(oldFile, FModule->GetFileName());
+}
+
+// The open projects first (the save under the new name changed their entries for the
+// unit), then every module in which a reference was corrected.
+void TRenameUnitHelper::SaveCorrections() {
+  const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
+  for (int32_t i = 0; i < services->GetModuleCount(); ++i)
+    if (const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i)))
+      project->Save(false, false);
+  for (const IntfPtr<ota::IOTAModule>& module : FCorrectedModules) module->Save(false, false);
+}
+
+// An old file that another program changed while the rename ran holds work that no new
+// file has: it stays, and so do the others, which belong with it.
+void TRenameUnitHelper::CheckOldFilesUnchanged(const std::vector<std::string>& oldNames,
+                                               const std::vector<rtl::TFileStamp>& stamps, const std::string& newFile) {
+  for (std::size_t i = 0; i < oldNames.size(); ++i)
+    if (!IsNewFile(oldNames[i]) && stamps[i].exists && rtl::FileStampOf(oldNames[i]) != stamps[i])
+      throw rtl::EFileWriteError(oldNames[i] + " changed while the unit was renamed: it is not deleted, nor are the "
+                                 "other old files; the project names " + newFile);
 }
 
 void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames) {
@@ -90,15 +120,11 @@ void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string& oldFile) {
 }
 
 void TRenameUnitHelper::DeleteFileAsk(const std::string& fileName) {
-  // A file just saved is never an old file, whatever path leads to it.
-  if (std::find(FNewFiles.begin(), FNewFiles.end(), fileName) != FNewFiles.end()) return;
-  if (const auto id = rtl::FileIdOf(fileName);
-      id && std::find(FNewFileIds.begin(), FNewFileIds.end(), *id) != FNewFileIds.end())
-    return;
+  if (IsNewFile(fileName)) return;
   // Here the folder decides whether a file can be deleted, not the file: the question comes
   // before the deletion, for a file its owner keeps from being written.
   if (!IsFileReadOnly(fileName)) {
-    rtl::DeleteFile(fileName);
+    if (!rtl::DeleteFile(fileName)) ReportUndeleted(fileName, errno);
     return;
   }
   const int answer = vcl::MessageBox("File " + fileName + " is read only. Delete anyway?", kCaption,
@@ -107,7 +133,24 @@ void TRenameUnitHelper::DeleteFileAsk(const std::string& fileName) {
   if (answer != vcl::IDYES) return;
   const int attributes = rtl::FileGetAttr(fileName);
   ClearReadOnly(fileName);
-  if (!rtl::DeleteFile(fileName) && attributes >= 0) rtl::FileSetAttr(fileName, attributes);
+  if (!rtl::DeleteFile(fileName)) {
+    const int error = errno;
+    if (attributes >= 0) rtl::FileSetAttr(fileName, attributes);
+    ReportUndeleted(fileName, error);
+  }
+}
+
+// An old file that is gone already is no news; one that stays, beside the new unit, is.
+void TRenameUnitHelper::ReportUndeleted(const std::string& fileName, int error) {
+  if (!rtl::FileIdOf(fileName)) return;
+  AddMessageToView(fileName, "Cannot delete " + fileName + ": " + std::strerror(error), kCaption, 0, 0);
+}
+
+// A file just saved is never an old file, whatever path leads to it.
+bool TRenameUnitHelper::IsNewFile(const std::string& fileName) const {
+  if (std::find(FNewFiles.begin(), FNewFiles.end(), fileName) != FNewFiles.end()) return true;
+  const auto id = rtl::FileIdOf(fileName);
+  return id && std::find(FNewFileIds.begin(), FNewFileIds.end(), *id) != FNewFileIds.end();
 }
 
 bool TRenameUnitHelper::IsFileReadOnly(const std::string& fileName) {
@@ -147,14 +190,15 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
     try {
       const IntfPtr<ota::IOTAModule> module = info->OpenModule();
       IntfPtr<ota::IOTASourceEditor> source;
-      if (module && GetModuleSourceEditor(module.Get(), source)) ReplaceReference(source.Get(), oldName, newName);
+      if (module && GetModuleSourceEditor(module.Get(), source) && ReplaceReference(source.Get(), oldName, newName))
+        FCorrectedModules.push_back(module);
     } catch (const std::exception& e) {
       AddMessageToView(fileName, e.what(), kCaption, 0, 0);
     }
   }
 }
 
-void TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName,
+bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName,
                                          const std::string& newName) {
   std::string text;
   {
@@ -166,7 +210,7 @@ void TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   // A package names its units in "contains", beside the file names that the save corrected:
   // left alone, the clause would name a unit that no file holds any more.
   if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
-  if (position < 0) return;
+  if (position < 0) return false;
   std::int32_t line = 0, column = 0;
   {
     const IntfPtr<ota::IOTAEditWriter> writer = editor->CreateUndoableWriter();
@@ -179,6 +223,7 @@ void TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   }
   AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, line, column);
   if (vcl::Application != nullptr) vcl::Application->ProcessMessages();
+  return true;
 }
 
 void ExecuteRenameUnit() {

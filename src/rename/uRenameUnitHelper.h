@@ -3,6 +3,7 @@
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/FileSearch.h"
+#include "rtl/FileText.h"
 #include "rtl/Object.h"
 
 #include <string>
@@ -10,17 +11,20 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
-// Renames the unit of a module: the IDE saves it under the name the user gives, the files
-// under the old name and the old compiled unit go, and the old name is corrected in the uses
-// clauses of the active project's files, each correction one undo step and one line in the
-// message view.
+// Renames the unit of a module: the IDE saves it under the name the user gives, the old name
+// is corrected in the uses clauses of the active project's files, each correction one undo
+// step and one line in the message view, the corrected files and the open projects are
+// saved, and only then the files under the old name and the old compiled unit go.
 class TRenameUnitHelper : public rtl::TObject {
 public:
   explicit TRenameUnitHelper(ota::IntfPtr<ota::IOTAModule> module);
   ~TRenameUnitHelper() override;
 
   // Raises rtl::EAbort when the user cancels the read-only question, and what the IDE raises
-  // while it saves or while the project source is corrected.
+  // while it saves or while the project source is corrected; then no old file is deleted
+  // unless the read-only question was cancelled. rtl::EFileWriteError, before any deletion,
+  // when an old file changed on disk while the rename ran. An old file that stays although
+  // it was to go is one line in the message view.
   void RenameUnit();
 
   // The unit a file name stands for: without folder and extension.
@@ -31,11 +35,17 @@ public:
   static bool CanNameUnit(const std::string& name);
 
 private:
+  void SaveCorrections();
+  void CheckOldFilesUnchanged(const std::vector<std::string>& oldNames, const std::vector<rtl::TFileStamp>& stamps,
+                              const std::string& newFile);
   void DeleteOldFiles(const std::vector<std::string>& oldNames);
   void DeleteOldCompiledUnit(const std::string& oldFile);
   void DeleteFileAsk(const std::string& fileName);
   void CorrectReferences(const std::string& oldFile, const std::string& newFile);
-  void ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName);
+  // Whether the editor's text changed.
+  bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName);
+  void ReportUndeleted(const std::string& fileName, int error);
+  bool IsNewFile(const std::string& fileName) const;
   static bool IsFileReadOnly(const std::string& fileName);
   static void ClearReadOnly(const std::string& fileName);
 
@@ -44,6 +54,7 @@ private:
   // another spelling of the path, a link, or a file system that ignores case) is kept.
   std::vector<std::string> FNewFiles;
   std::vector<rtl::TFileId> FNewFileIds;
+  std::vector<ota::IntfPtr<ota::IOTAModule>> FCorrectedModules;
 };
 
 // The Rename Unit command: the current module renamed. Raises the assertion failure of uMain

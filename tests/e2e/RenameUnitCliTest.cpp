@@ -110,7 +110,7 @@ TEST_F(RenameUnitCli, TwoRenamesInOneProjectTakeTurns) {
   EXPECT_EQ(results[1 - renamed].status, 2) << results[1 - renamed].err;
   EXPECT_NE(results[1 - renamed].err.find("Unit1.pas"), std::string::npos) << results[1 - renamed].err;
   for (const ToolResult& r : results)
-    EXPECT_NE(r.err.find("waiting for another tolvane to finish with " + project), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("waiting for another tolvane to finish with " + root.Path()), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(root.Path() + "/" + names[renamed] + ".pas"));
   EXPECT_FALSE(fs::exists(root.Path() + "/" + names[1 - renamed] + ".pas"));
   EXPECT_NE(Read("App.dpr").find("  " + names[renamed] + " in '" + names[renamed] + ".pas',\n"), std::string::npos)
@@ -127,7 +127,8 @@ TEST_F(RenameUnitCli, NoToTheScanAndCancelOnAReadOnlyFile) {
 
   Write("Unit2.dcu", "compiled");
   fs::permissions(root.Path() + "/Unit2.dcu", fs::perms::owner_read | fs::perms::group_read);
-  r = RunTool({"rename-unit", root.Path() + "/Unit2.pas", root.Path() + "/Unit3.pas", "--answer", "cancel"});
+  r = RunTool({"rename-unit", root.Path() + "/Unit2.pas", root.Path() + "/Unit3.pas", "--answer", "no", "--answer",
+               "cancel"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is read only. Delete anyway? cancel"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(root.Path() + "/Unit2.dcu"));
@@ -179,20 +180,24 @@ TEST_F(RenameUnitCli, AProjectThatCannotBeWrittenStopsTheRenameBeforeItBegins) {
   EXPECT_EQ(Read("App.dpr"), project);
 }
 
-// A unit that cannot be corrected keeps none of the files after it from being saved.
-TEST_F(RenameUnitCli, AUnitThatCannotBeWrittenIsToldAndTheOthersAreSaved) {
+// A unit that cannot be corrected stops the rename, which is taken back: the files saved
+// before it are written back as they were, and the new unit goes.
+TEST_F(RenameUnitCli, AUnitThatCannotBeWrittenTakesTheRenameBack) {
   WriteProject();
   Write("Later.pas", "unit Later;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nend.\n");
   Write("App.dpr", "program App;\n\nuses\n  Strings1 in 'Strings1.pas',\n  Unit1 in 'Unit1.pas',\n"
                    "  Later in 'Later.pas';\n\nbegin\nend.\n");
   fs::permissions(root.Path() + "/Strings1.pas", fs::perms::owner_read | fs::perms::group_read);
+  const std::string project = Read("App.dpr"), later = Read("Later.pas"), unit = Read("Unit1.pas");
   const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/Answers.pas", "--yes"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Strings1.pas\": it is read-only"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("Later.pas:6:3: Rename Unit: Replaced Unit1 with Answers"), std::string::npos) << r.out;
-  EXPECT_NE(Read("App.dpr").find("  Answers in 'Answers.pas',\n"), std::string::npos) << Read("App.dpr");
-  EXPECT_NE(Read("Later.pas").find("uses\n  Answers;"), std::string::npos) << Read("Later.pas");
-  EXPECT_NE(Read("Strings1.pas").find("UNIT1;"), std::string::npos);
+  EXPECT_NE(r.err.find("the rename is taken back"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "") << "no correction stands";
+  EXPECT_EQ(Read("App.dpr"), project);
+  EXPECT_EQ(Read("Later.pas"), later);
+  EXPECT_EQ(Read("Unit1.pas"), unit);
+  EXPECT_FALSE(fs::exists(root.Path() + "/Answers.pas"));
 }
 
 struct InterruptCase {
@@ -202,9 +207,9 @@ struct InterruptCase {
 
 class RenameUnitInterrupted : public RenameUnitCli, public ::testing::WithParamInterface<InterruptCase> {};
 
-// Interrupted at its question on the terminal, after the old unit is gone, the rename takes
-// it as No, saves the project that names the new file, and then ends by the signal.
-TEST_P(RenameUnitInterrupted, AtTheQuestionTheProjectIsSavedFirst) {
+// Interrupted at its question on the terminal, when only the new unit is saved, the rename
+// is taken back, and the process then ends by the signal.
+TEST_P(RenameUnitInterrupted, AtTheQuestionTheRenameIsTakenBack) {
   WriteProject();
   int terminal = -1;
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -229,10 +234,10 @@ TEST_P(RenameUnitInterrupted, AtTheQuestionTheProjectIsSavedFirst) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ::close(terminal);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
-  EXPECT_FALSE(fs::exists(root.Path() + "/Unit1.pas"));
-  EXPECT_TRUE(fs::exists(root.Path() + "/Answers.pas"));
-  EXPECT_NE(Read("App.dpr").find("  Unit1 in 'Answers.pas',\n"), std::string::npos) << Read("App.dpr");
-  EXPECT_NE(Read("Strings1.pas").find("UNIT1;"), std::string::npos) << "taken as No";
+  EXPECT_TRUE(fs::exists(root.Path() + "/Unit1.pas"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/Answers.pas"));
+  EXPECT_NE(Read("App.dpr").find("  Unit1 in 'Unit1.pas',\n"), std::string::npos) << Read("App.dpr");
+  EXPECT_NE(Read("Strings1.pas").find("UNIT1;"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RenameUnitInterrupted,

@@ -132,11 +132,12 @@ TEST_F(RenameUnitTest, AReadOnlyOldFileIsAskedForAndCancelStopsTheRename) {
   OpenProject({});
   const std::string dcu = Write("Unit1.dcu", "compiled");
   ::chmod(dcu.c_str(), 0444);
-  user.Answers = {vcl::IDCANCEL};
+  // The old files go last, after the question whether to correct the references.
+  user.Answers = {vcl::IDNO, vcl::IDCANCEL};
   EXPECT_THROW(Rename("Unit2.pas"), rtl::EAbort);
-  ASSERT_EQ(user.Asked.size(), 1u);
-  EXPECT_EQ(user.Asked[0].Text, "File " + dcu + " is read only. Delete anyway?");
-  EXPECT_EQ(user.Asked[0].Flags, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+  ASSERT_EQ(user.Asked.size(), 2u);
+  EXPECT_EQ(user.Asked[1].Text, "File " + dcu + " is read only. Delete anyway?");
+  EXPECT_EQ(user.Asked[1].Flags, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
   EXPECT_TRUE(Exists("Unit1.dcu"));
   EXPECT_TRUE(Exists("Unit2.pas")) << "the new file stays saved";
 
@@ -149,7 +150,7 @@ TEST_F(RenameUnitTest, YesDeletesAReadOnlyFile) {
   OpenProject({});
   const std::string dcu = Write("Unit1.dcu", "compiled");
   ::chmod(dcu.c_str(), 0444);
-  user.Answers = {vcl::IDYES, vcl::IDNO};
+  user.Answers = {vcl::IDNO, vcl::IDYES};
   Rename("Unit2.pas");
   EXPECT_FALSE(Exists("Unit1.dcu"));
 }
