@@ -1,0 +1,85 @@
+#include "ProjectTree.h"
+#include "TempConfigHome.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kLimit = 16 * 1024;
+constexpr std::size_t kPastTheLimit = 24 * 1024;
+
+// A write that fails stops the rename and takes it back: every file is as it
+// was, the new unit is gone, and no correction is printed as made.
+TEST(FailedWrites, AProjectThatCannotBeWrittenTakesTheRenameBack) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(2, kPastTheLimit);
+  const auto before = tree.Snapshot();
+  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
+                                     tree.Path("Renamed.pas"), "--yes"},
+                                    {.FileSizeLimit = kLimit});
+  EXPECT_EQ(r.Status, 3) << r.Err;
+  EXPECT_NE(r.Err.find("App.dpr"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("the rename is taken back"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(tree.Snapshot(), before);
+}
+
+// The project and the first units are saved before a large unit fails: they are
+// written back as they were.
+TEST(FailedWrites, AUnitThatFailsAfterOthersWereSavedPutsThemBack) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(3);
+  tree.Write("U2.pas", ProjectTree::UnitText("U2", {"Unit1"}, kPastTheLimit));
+  const auto before = tree.Snapshot();
+  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
+                                     tree.Path("Renamed.pas"), "--yes"},
+                                    {.FileSizeLimit = kLimit});
+  EXPECT_EQ(r.Status, 3) << r.Err;
+  EXPECT_NE(r.Err.find("U2.pas"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("the rename is taken back"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(tree.Snapshot(), before);
+}
+
+// An old file that cannot be deleted (its folder is not writable) is told, and
+// the rename says it did not end as it should; the project names the new unit.
+TEST(FailedWrites, AnOldFileThatCannotBeDeletedIsTold) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.Write("lib/Unit1.pas", ProjectTree::UnitText("Unit1", {}));
+  tree.Write("U0.pas", ProjectTree::UnitText("U0", {"Unit1"}));
+  tree.Write("App.dpr", "program App;\n\nuses\n  Unit1 in 'lib/Unit1.pas',\n  "
+                        "U0 in 'U0.pas';\n\nbegin\nend.\n");
+  tree.OpenToAll();
+  fs::permissions(home.Path(), fs::perms::all);
+  fs::permissions(tree.Path("lib"),
+                  fs::perms::owner_read | fs::perms::owner_exec |
+                      fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec);
+  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("lib/Unit1.pas"),
+                                     tree.Path("Renamed.pas"), "--project",
+                                     tree.Path("App.dpr"), "--yes"},
+                                    ToolFaults{std::nullopt, true});
+  fs::permissions(tree.Path("lib"), fs::perms::all);
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_NE(r.Out.find(tree.Path("lib/Unit1.pas") +
+                       ":0:0: Rename Unit: Cannot delete"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("U0.pas:6:3: Rename Unit: Replaced Unit1 with Renamed"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_TRUE(tree.Exists("lib/Unit1.pas"));
+  EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "ProjectTree.h"
+#include "TempConfigHome.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kUsers = 600;
+
+// The project as the rename left it: untouched, or renamed with every reference
+// corrected.
+std::string HalfwayState(const ProjectTree &tree,
+                         const std::map<std::string, std::string> &before) {
+  if (tree.Snapshot() == before)
+    return "";
+  if (tree.Exists("Unit1.pas"))
+    return "Unit1.pas is still there beside changed files";
+  if (!tree.MissingModules("App.dpr").empty())
+    return "the project names a file that is gone";
+  for (int i = 0; i < kUsers; ++i) {
+    const std::string name = "U" + std::to_string(i) + ".pas";
+    if (tree.Read(name).find("uses\n  Renamed;") == std::string::npos)
+      return name + " still uses Unit1";
+  }
+  return "";
+}
+
+// A signal at any moment of a rename with --yes: the answer stays yes, and the
+// files are untouched or wholly renamed, never in between; the process ends by
+// the signal.
+TEST(InterruptedRename, ASignalAtAnyMomentLeavesNoHalfRename) {
+  const TempConfigHome home;
+  for (const int delayMs : {5, 40, 120, 250, 400}) {
+    const ProjectTree tree;
+    tree.WriteProject(kUsers);
+    const auto before = tree.Snapshot();
+    ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"),
+                        tree.Path("Renamed.pas"), "--yes"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    rename.Signal(SIGTERM);
+    const ToolOutcome r = rename.Wait();
+    EXPECT_TRUE(r.Status == 128 + SIGTERM || r.Status == 0)
+        << delayMs << " ms: " << r.Status << r.Err;
+    EXPECT_EQ(r.Err.find("? no"), std::string::npos)
+        << "the answer given stays yes: " << r.Err;
+    EXPECT_EQ(HalfwayState(tree, before), "") << delayMs << " ms:\n" << r.Err;
+    if (tree.Snapshot() != before && r.Status != 0) {
+      EXPECT_NE(r.Err.find("interrupted: the rename was completed first"),
+                std::string::npos)
+          << r.Err;
+    }
+  }
+}
+
+// The rename asks on the terminal; a program changes the old unit while the
+// question waits. That file holds work the new one lacks: it is not deleted,
+// and the rename is taken back.
+TEST(InterruptedRename, AnOldUnitChangedWhileTheQuestionWaitsIsKept) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(1);
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string unit = tree.Path("Unit1.pas"),
+                      renamed = tree.Path("Renamed.pas");
+    ::execl(TOLVANE_TOOL, TOLVANE_TOOL, "rename-unit", unit.c_str(),
+            renamed.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  const auto readUntil = [&](const std::string &wanted) {
+    for (int waited = 0;
+         shown.find(wanted) == std::string::npos && waited < 200; ++waited) {
+      pollfd fd{terminal, POLLIN, 0};
+      if (::poll(&fd, 1, 100) <= 0)
+        continue;
+      char buffer[512];
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  readUntil("[y/n]");
+  ASSERT_NE(shown.find("[y/n]"), std::string::npos) << shown;
+  const std::string changed = ProjectTree::UnitText("Unit1", {"Classes"});
+  tree.Write("Unit1.pas", changed);
+  ASSERT_EQ(::write(terminal, "y\n", 2), 2);
+  readUntil("taken back");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status << "\n"
+                                                             << shown;
+  EXPECT_NE(shown.find("changed while the unit was renamed"), std::string::npos)
+      << shown;
+  EXPECT_EQ(tree.Read("Unit1.pas"), changed);
+  EXPECT_FALSE(tree.Exists("Renamed.pas"));
+  EXPECT_NE(tree.Read("App.dpr").find("Unit1 in 'Unit1.pas'"),
+            std::string::npos)
+      << tree.Read("App.dpr");
+  EXPECT_NE(tree.Read("U0.pas").find("uses\n  Unit1;"), std::string::npos)
+      << tree.Read("U0.pas");
+}
+
+} // namespace

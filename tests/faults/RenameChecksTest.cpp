@@ -1,0 +1,103 @@
+#include "ProjectTree.h"
+#include "TempConfigHome.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RefusedName {
+  const char *build;
+  const char *newFile;
+  const char *says;
+};
+
+// A NEWFILE that no uses clause could name, or that is no unit source at all,
+// is refused before any file changes.
+TEST(RenameChecks, ANewFileThatCannotHoldTheUnitChangesNothing) {
+  const TempConfigHome home;
+  const RefusedName rows[] = {
+      {"90", "Other.dfm", "NEWFILE must be a unit source file (.pas)"},
+      {"90", "Other.dpr", "NEWFILE must be a unit source file (.pas)"},
+      {"90", "Other.dcu", "NEWFILE must be a unit source file (.pas)"},
+      {"90", "Other", "NEWFILE must be a unit source file (.pas)"},
+      {"90", "Index.pas", "read as a keyword of its own"},
+      {"90", "Name.pas", "read as a keyword of its own"},
+      {"90", "Read.pas", "read as a keyword of its own"},
+      {"90", "Int64.pas", "read as a keyword of its own"},
+      {"90", "Message.pas", "read as a keyword of its own"},
+      {"90", "Absolute.pas", "read as a keyword of its own"},
+      {"90", "My.Index.pas", "read as a keyword of its own"},
+      {"60", "My.Renamed.pas", "NEWFILE must be named after a unit"},
+      {"90", "Begin.pas", "is a reserved word"},
+  };
+  for (const RefusedName &row : rows) {
+    const ProjectTree tree;
+    tree.WriteProject(1);
+    tree.Write("Unit1.dfm", "object Form1: TForm1\nend\n");
+    const auto before = tree.Snapshot();
+    const ToolOutcome r =
+        RunToolWith({"--build", row.build, "rename-unit",
+                     tree.Path("Unit1.pas"), tree.Path(row.newFile), "--yes"});
+    EXPECT_EQ(r.Status, 2) << row.newFile << ": " << r.Err;
+    EXPECT_NE(r.Err.find(row.says), std::string::npos)
+        << row.newFile << ": " << r.Err;
+    EXPECT_EQ(tree.Snapshot(), before) << row.newFile;
+  }
+}
+
+// Without the one project whose references to correct, the rename would leave
+// units naming a unit that is gone: nothing changes unless the rename alone is
+// asked for.
+TEST(RenameChecks, WithoutOneProjectInTheFolderNothingIsRenamed) {
+  const TempConfigHome home;
+  struct Row {
+    const char *name;
+    std::vector<const char *> projects;
+  };
+  const Row rows[] = {{"no project", {}},
+                      {"two projects", {"App.dpr", "Other.dpr"}}};
+  for (const Row &row : rows) {
+    const ProjectTree tree;
+    tree.WriteProject(1);
+    if (row.projects.empty())
+      std::filesystem::remove(tree.Path("App.dpr"));
+    else
+      tree.Write("Other.dpr", tree.Read("App.dpr"));
+    const auto before = tree.Snapshot();
+    ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
+                                 tree.Path("Renamed.pas"), "--yes"});
+    EXPECT_EQ(r.Status, 2) << row.name << ": " << r.Err;
+    EXPECT_NE(r.Err.find("--no-references"), std::string::npos)
+        << row.name << ": " << r.Err;
+    EXPECT_EQ(tree.Snapshot(), before) << row.name;
+
+    r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
+                     tree.Path("Renamed.pas"), "--no-references"});
+    EXPECT_EQ(r.Status, 0) << row.name << ": " << r.Err;
+    EXPECT_EQ(r.Out, "") << row.name;
+    EXPECT_TRUE(tree.Exists("Renamed.pas")) << row.name;
+    EXPECT_FALSE(tree.Exists("Unit1.pas")) << row.name;
+  }
+}
+
+// Asked for the rename alone in a folder with one project, the project still
+// names the unit's new file: it never names a file that is gone.
+TEST(RenameChecks, TheRenameAloneStillMovesTheProjectsEntry) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(1);
+  const ToolOutcome r =
+      RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
+                   tree.Path("Renamed.pas"), "--no-references"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
+  EXPECT_NE(tree.Read("U0.pas").find("Unit1"), std::string::npos)
+      << "no reference is corrected";
+}
+
+} // namespace

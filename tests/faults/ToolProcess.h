@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// How a tool process is started for a fault: with a limit on the size of the
+// files it writes (a full disk for one file, without a full disk for the test),
+// or as another user than root, whom the file modes then bind as they bind any
+// user.
+struct ToolFaults {
+  std::optional<long> FileSizeLimit;
+  bool AsOtherUser = false;
+};
+
+struct ToolOutcome {
+  int Status = -1; // the exit status, or 128 + the signal that ended it
+  std::string Out;
+  std::string Err;
+};
+
+// The command-line tool as a process of its own, started at once; standard
+// input is empty.
+class ToolProcess {
+public:
+  explicit ToolProcess(std::vector<std::string> args, ToolFaults faults = {});
+  ~ToolProcess();
+  ToolProcess(const ToolProcess &) = delete;
+  ToolProcess &operator=(const ToolProcess &) = delete;
+
+  void Signal(int signal) const;
+  ToolOutcome Wait();
+
+private:
+  pid_t FPid = -1;
+  std::string FOutPath;
+  std::optional<ToolOutcome> FOutcome;
+};
+
+// Starts the tool and waits for it.
+ToolOutcome RunToolWith(std::vector<std::string> args, ToolFaults faults = {});
+
+// The user id that AsOtherUser runs as.
+inline constexpr uid_t kOtherUser = 65534;
