@@ -9,9 +9,9 @@
 #include "ide/OTAQuery.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSearch.h"
 #include "rtl/FileAttributes.h"
 #include "rtl/FileLock.h"
-#include "rtl/FileSearch.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
@@ -22,8 +22,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <iostream>
 #include <memory>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -33,72 +33,52 @@ namespace {
 using tolvane::ParsedArgs;
 using tolvane::UsageError;
 
-bool IsProjectFile(const std::string &fileName) {
-  return rtl::HasFileExt(fileName, ".dpr") ||
-         rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
+bool IsProjectFile(const std::string& fileName) {
+  return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
 }
 
-constexpr const char *kAloneHint =
-    "name one with --project, or rename the unit alone with --no-references";
+constexpr const char* kAloneHint = "name one with --project, or rename the unit alone with --no-references";
 
-// The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or
-// with more than one to choose from, the references could not be corrected: a
-// usage error, unless the user asked for the rename alone.
-std::optional<std::string> ProjectOfFolder(const std::string &fileName,
-                                           bool referencesWanted) {
-  const std::string folder = rtl::IncludeTrailingPathDelimiter(
-      rtl::ExtractFileDir(rtl::ExpandFileName(fileName)));
+// The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or with more than
+// one to choose from, the references could not be corrected: a usage error, unless the user
+// asked for the rename alone.
+std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool referencesWanted) {
+  const std::string folder = rtl::IncludeTrailingPathDelimiter(rtl::ExtractFileDir(rtl::ExpandFileName(fileName)));
   std::vector<std::string> projects;
   rtl::TSearchRec found;
-  for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0;
-       result = rtl::FindNext(found))
-    if (IsProjectFile(found.Name))
-      projects.push_back(found.Name);
+  for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0; result = rtl::FindNext(found))
+    if (IsProjectFile(found.Name)) projects.push_back(found.Name);
   rtl::FindClose(found);
-  if (projects.size() == 1)
-    return folder + projects.front();
-  if (!referencesWanted)
-    return std::nullopt;
+  if (projects.size() == 1) return folder + projects.front();
+  if (!referencesWanted) return std::nullopt;
   if (projects.empty())
-    throw UsageError(folder +
-                     " holds no project (.dpr, .dpk or .bpg) whose references "
-                     "to the unit could be corrected; " +
+    throw UsageError(folder + " holds no project (.dpr, .dpk or .bpg) whose references to the unit could be corrected; " +
                      kAloneHint);
   std::string names;
-  for (const std::string &name : projects)
-    names += (names.empty() ? "" : ", ") + name;
-  throw UsageError(folder + " holds " + std::to_string(projects.size()) +
-                   " projects (" + names +
+  for (const std::string& name : projects) names += (names.empty() ? "" : ", ") + name;
+  throw UsageError(folder + " holds " + std::to_string(projects.size()) + " projects (" + names +
                    "); nothing is renamed: " + kAloneHint);
 }
 
-// NEWFILE must be a unit's source file whose name the uses clauses can hold, as
-// add-unit takes it: anything else would give the unit a file that no uses
-// clause can name.
-void CheckNewFile(const std::string &operand, const std::string &newFileName) {
+// NEWFILE must be a unit's source file whose name the uses clauses can hold, as add-unit
+// takes it: anything else would give the unit a file that no uses clause can name.
+void CheckNewFile(const std::string& operand, const std::string& newFileName) {
   if (!rtl::HasFileExt(newFileName, ".pas"))
-    throw UsageError("NEWFILE must be a unit source file (.pas), not '" +
-                     operand + "'");
+    throw UsageError("NEWFILE must be a unit source file (.pas), not '" + operand + "'");
   const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
   const std::string why = WhyNotAUnitName(name);
   if (!why.empty() && IsUnitName(name))
-    throw UsageError("NEWFILE must be named after a unit that Tolvane can keep "
-                     "track of, not '" +
-                     operand + "': " + why +
+    throw UsageError("NEWFILE must be named after a unit that Tolvane can keep track of, not '" + operand + "': " + why +
                      " (like index, name, read or Int64)");
-  if (!why.empty())
-    throw UsageError("NEWFILE must be named after a unit, not '" + operand +
-                     "': " + why);
+  if (!why.empty()) throw UsageError("NEWFILE must be named after a unit, not '" + operand + "': " + why);
 }
 
-// Every file the rename reads in order to write it or delete it, with the
-// project (when given) and FILE opened: the project's source and those of its
-// group, every module they name, and FILE with its form file.
-std::vector<std::string>
-OpenRenamedFiles(host::Ide &ide, const std::optional<std::string> &project,
-                 const std::string &fileName) {
-  if (project)
-    ide.OpenFile(*project, false);
+// Every file the rename reads in order to write it or delete it, with the project (when
+// given) and FILE opened: the project's source and those of its group, every module they
+// name, and FILE with its form file.
+std::vector<std::string> OpenRenamedFiles(host::Ide& ide, const std::optional<std::string>& project,
+                                          const std::string& fileName) {
+  if (project) ide.OpenFile(*project, false);
   ide.OpenFile(fileName);
   std::vector<std::string> files;
   for (std::int32_t i = 0; i < ide.ModuleCount(); ++i) {
@@ -107,159 +87,123 @@ OpenRenamedFiles(host::Ide &ide, const std::optional<std::string> &project,
       files.push_back(module->GetModuleFileEditor(j)->GetFileName());
     if (const auto opened = QueryTest<ota::IOTAProject>(module))
       for (std::int32_t k = 0; k < opened->GetModuleCount(); ++k)
-        if (std::string name = opened->GetModule(k)->GetFileName();
-            !name.empty())
-          files.push_back(std::move(name));
+        if (std::string name = opened->GetModule(k)->GetFileName(); !name.empty()) files.push_back(std::move(name));
   }
   return files;
 }
 
-// Locks the files of the rename, then reads them: each file is locked from its
-// read to its write or deletion. A project that changed before its lock was
-// taken (another rename) may name other files; they are looked for again until
-// the locks cover what was read.
-std::unique_ptr<rtl::TFileLocks>
-LockAndOpen(host::Ide &ide, const std::optional<std::string> &project,
-            const std::string &fileName) {
-  const auto tellWait = [](const std::string &path) {
-    std::cerr << "tolvane: waiting for another tolvane to finish with " << path
-              << '\n';
+// Locks the files of the rename, then reads them: each file is locked from its read to its
+// write or deletion. A project that changed before its lock was taken (another rename) may
+// name other files; they are looked for again until the locks cover what was read.
+std::unique_ptr<rtl::TFileLocks> LockAndOpen(host::Ide& ide, const std::optional<std::string>& project,
+                                             const std::string& fileName) {
+  const auto tellWait = [](const std::string& path) {
+    std::cerr << "tolvane: waiting for another tolvane to finish with " << path << '\n';
   };
   for (;;) {
-    const std::vector<std::string> wanted =
-        OpenRenamedFiles(ide, project, fileName);
+    const std::vector<std::string> wanted = OpenRenamedFiles(ide, project, fileName);
     ide.Modules().CloseAll();
     auto locks = std::make_unique<rtl::TFileLocks>(wanted, tellWait);
-    const std::vector<std::string> read =
-        OpenRenamedFiles(ide, project, fileName);
-    if (std::all_of(read.begin(), read.end(), [&](const std::string &file) {
-          return locks->Holds(file) || !rtl::FileIdOf(file);
-        }))
+    const std::vector<std::string> read = OpenRenamedFiles(ide, project, fileName);
+    if (std::all_of(read.begin(), read.end(),
+                    [&](const std::string& file) { return locks->Holds(file) || !rtl::FileIdOf(file); }))
       return locks;
     ide.Modules().CloseAll();
   }
 }
 
-// The files the rename makes: NEWFILE and the new form file, where they are not
-// there yet.
-std::vector<std::string> FilesToBeMade(host::Ide &ide,
-                                       const std::string &fileName,
-                                       const std::string &newFileName) {
+// The files the rename makes: NEWFILE and the new form file, where they are not there yet.
+std::vector<std::string> FilesToBeMade(host::Ide& ide, const std::string& fileName, const std::string& newFileName) {
   std::vector<std::string> made;
   const ota::IntfPtr<ota::IOTAModule> module = ide.FindModule(fileName);
   std::vector<std::string> names = {newFileName};
   for (std::int32_t j = 0; module && j < module->GetModuleFileCount(); ++j) {
     const std::string file = module->GetModuleFileEditor(j)->GetFileName();
-    if (!rtl::SameText(file, fileName))
-      names.push_back(
-          rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)));
+    if (!rtl::SameText(file, fileName)) names.push_back(rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)));
   }
-  for (const std::string &name : names)
-    if (!rtl::FileIdOf(name))
-      made.push_back(name);
+  for (const std::string& name : names)
+    if (!rtl::FileIdOf(name)) made.push_back(name);
   return made;
 }
 
 struct TTakenBack {
   std::vector<std::string> Standing; // what could not be taken back, and why
-  std::vector<std::string>
-      StillCorrected; // files that keep the rename's corrections
+  std::vector<std::string> StillCorrected; // files that keep the rename's corrections
 };
 
-// Puts every file back as it was before the rename: each buffer the rename
-// changed is undone and, where its corrections were saved, written again; the
-// new files go. Nothing was deleted yet, so FILE is there as it was.
-TTakenBack TakeBack(host::Ide &ide, const std::string &newFileName,
-                    const std::vector<std::string> &made) {
+// Puts every file back as it was before the rename: each buffer the rename changed is undone
+// and, where its corrections were saved, written again; the new files go. Nothing was
+// deleted yet, so FILE is there as it was.
+TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<std::string>& made) {
   TTakenBack result;
-  for (host::TEditBuffer *buffer : ide.Modules().SourceBuffers()) {
-    host::TextDocument &document = buffer->Document();
-    if (rtl::SameText(document.FileName(), newFileName))
-      continue;
+  for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers()) {
+    host::TextDocument& document = buffer->Document();
+    if (rtl::SameText(document.FileName(), newFileName)) continue;
     bool changed = false;
-    while (document.Undo())
-      changed = true;
-    if (!changed)
-      continue;
+    while (document.Undo()) changed = true;
+    if (!changed) continue;
     try {
       document.Save();
-    } catch (const rtl::EFileWriteError &e) {
+    } catch (const rtl::EFileWriteError& e) {
       result.Standing.push_back(e.Message());
       result.StillCorrected.push_back(document.FileName());
     }
   }
-  for (const std::string &file : made)
+  for (const std::string& file : made)
     if (!rtl::DeleteFile(file) && rtl::FileIdOf(file))
-      result.Standing.push_back(file +
-                                " is not removed: " + std::strerror(errno));
+      result.Standing.push_back(file + " is not removed: " + std::strerror(errno));
   return result;
 }
 
-void PrintMessages(const host::Ide &ide, std::ostream &out,
-                   const std::vector<std::string> *onlyFiles) {
-  for (const host::ToolMessage &message : ide.Messages()) {
-    if (onlyFiles != nullptr && std::find(onlyFiles->begin(), onlyFiles->end(),
-                                          message.FileName) == onlyFiles->end())
+void PrintMessages(const host::Ide& ide, std::ostream& out, const std::vector<std::string>* onlyFiles) {
+  for (const host::ToolMessage& message : ide.Messages()) {
+    if (onlyFiles != nullptr &&
+        std::find(onlyFiles->begin(), onlyFiles->end(), message.FileName) == onlyFiles->end())
       continue;
-    out << message.FileName << ':' << message.Line << ':' << message.Column
-        << ": " << message.Prefix << ": " << message.Text << '\n';
+    out << message.FileName << ':' << message.Line << ':' << message.Column << ": " << message.Prefix << ": "
+        << message.Text << '\n';
   }
   out.flush();
 }
 
-int RunRenameUnit(const ParsedArgs &args, std::ostream &out) {
-  if (args.Operands().size() != 2)
-    throw UsageError("expected FILE and NEWFILE");
+int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() != 2) throw UsageError("expected FILE and NEWFILE");
   const std::string fileName = rtl::ExpandFileName(args.Operands()[0]);
   const std::string newFileName = rtl::ExpandFileName(args.Operands()[1]);
-  if (!rtl::HasFileExt(fileName, ".pas"))
-    throw UsageError("FILE must be a unit (.pas), not '" + args.Operands()[0] +
-                     "'");
+  if (!rtl::HasFileExt(fileName, ".pas")) throw UsageError("FILE must be a unit (.pas), not '" + args.Operands()[0] + "'");
   CheckNewFile(args.Operands()[1], newFileName);
   std::deque<int> answers;
-  for (const std::string &word : args.Values("--answer")) {
-    if (tolvane::AnswerOf(word) == 0)
-      throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
+  for (const std::string& word : args.Values("--answer")) {
+    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
     answers.push_back(tolvane::AnswerOf(word));
   }
   const bool correctReferences = !args.Has("--no-references");
   std::optional<std::string> project = args.Value("--project");
   if (project && !IsProjectFile(*project))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" +
-                     *project + "'");
-  if (!project)
-    project = ProjectOfFolder(fileName, correctReferences);
+    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
   host::Ide ide;
-  const std::unique_ptr<rtl::TFileLocks> locks =
-      LockAndOpen(ide, project, fileName);
-  // From here a signal is held until the files agree again: the rename either
-  // completes or is taken back, and the process then ends by the signal, saying
-  // which it was.
+  const std::unique_ptr<rtl::TFileLocks> locks = LockAndOpen(ide, project, fileName);
+  // From here a signal is held until the files agree again: the rename either completes or
+  // is taken back, and the process then ends by the signal, saying which it was.
   const tolvane::TSignalDeferral deferral;
   if (tolvane::TSignalDeferral::SignalCame()) {
     std::cerr << "tolvane: interrupted before anything was changed\n";
     return 1;
   }
-  // A project that names FILE gets its new name with the save; one that cannot
-  // be written would stop the rename only once the unit is saved under its new
-  // name.
-  for (const std::string &holder : ide.ProjectsHolding(fileName)) {
+  // A project that names FILE gets its new name with the save; one that cannot be written
+  // would stop the rename only once the unit is saved under its new name.
+  for (const std::string& holder : ide.ProjectsHolding(fileName)) {
     const int attributes = rtl::FileGetAttr(holder);
     if (attributes >= 0 && (attributes & rtl::faReadOnly) != 0)
-      throw rtl::EFileWriteError(
-          "Cannot rename " + fileName + ": the project " + holder +
-          " that names it is read-only; nothing is renamed");
+      throw rtl::EFileWriteError("Cannot rename " + fileName + ": the project " + holder +
+                                 " that names it is read-only; nothing is renamed");
   }
-  ide.SetSaveAsPrompt([&newFileName](const std::string &) {
-    return std::optional<std::string>(newFileName);
-  });
-  const std::vector<std::string> made =
-      FilesToBeMade(ide, fileName, newFileName);
-  // The question whether to correct the references is the first one the rename
-  // asks.
-  if (!correctReferences && project)
-    answers.push_front(vcl::IDNO);
+  ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
+  const std::vector<std::string> made = FilesToBeMade(ide, fileName, newFileName);
+  // The question whether to correct the references is the first one the rename asks.
+  if (!correctReferences && project) answers.push_front(vcl::IDNO);
 
   tolvane::CommandLineUser user(std::move(answers), args.Has("--yes"));
   const tolvane::TCommandSession session(user, &out);
@@ -268,47 +212,39 @@ int RunRenameUnit(const ParsedArgs &args, std::ostream &out) {
   int failureStatus = 1;
   try {
     ExecuteRenameUnit();
-  } catch (const rtl::EAbort &) {
+  } catch (const rtl::EAbort&) {
     cancelled = true;
-  } catch (const rtl::EFileWriteError &e) {
+  } catch (const rtl::EFileWriteError& e) {
     failure = e.Message();
     failureStatus = 3;
-  } catch (const rtl::Exception &e) {
+  } catch (const rtl::Exception& e) {
     failure = e.Message();
     failureStatus = 2;
   }
   const bool interrupted = tolvane::TSignalDeferral::SignalCame();
   const auto buffers = ide.Modules().SourceBuffers();
-  const bool unsaved = std::any_of(
-      buffers.begin(), buffers.end(),
-      [](host::TEditBuffer *buffer) { return buffer->Document().Modified(); });
+  const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
+                                   [](host::TEditBuffer* buffer) { return buffer->Document().Modified(); });
   if (failure || (cancelled && unsaved)) {
     const TTakenBack back = TakeBack(ide, newFileName, made);
     PrintMessages(ide, out, &back.StillCorrected);
-    if (failure)
-      std::cerr << "tolvane: " << *failure << '\n';
+    if (failure) std::cerr << "tolvane: " << *failure << '\n';
     if (back.Standing.empty()) {
-      std::cerr << "tolvane: " << (interrupted ? "interrupted: " : "")
-                << "the rename is taken back: " << fileName
+      std::cerr << "tolvane: " << (interrupted ? "interrupted: " : "") << "the rename is taken back: " << fileName
                 << " keeps its name and no file is changed\n";
     } else {
       std::cerr << "tolvane: the rename could not be taken back entirely:\n";
-      for (const std::string &why : back.Standing)
-        std::cerr << "tolvane:   " << why << '\n';
+      for (const std::string& why : back.Standing) std::cerr << "tolvane:   " << why << '\n';
     }
     return failure ? failureStatus : 1;
   }
   PrintMessages(ide, out, nullptr);
   bool allCorrected = true;
-  for (const host::ToolMessage &message : ide.Messages())
-    if (message.Line == 0)
-      allCorrected = false;
+  for (const host::ToolMessage& message : ide.Messages())
+    if (message.Line == 0) allCorrected = false;
   if (cancelled)
-    std::cerr << "tolvane: the rename was "
-              << (interrupted ? "interrupted" : "cancelled") << " after "
-              << newFileName
-              << " and every correction were saved; the old files left are "
-                 "still there\n";
+    std::cerr << "tolvane: the rename was " << (interrupted ? "interrupted" : "cancelled") << " after " << newFileName
+              << " and every correction were saved; the old files left are still there\n";
   else if (interrupted)
     std::cerr << "tolvane: interrupted: the rename was completed first\n";
   return cancelled || !allCorrected ? 1 : 0;
@@ -318,53 +254,33 @@ int RunRenameUnit(const ParsedArgs &args, std::ostream &out) {
 
 tolvane::CommandTable RenameCommands() {
   return {
-      {"rename-unit",
-       "rename a unit and correct the references to it across its project",
+      {"rename-unit", "rename a unit and correct the references to it across its project",
        {"FILE NEWFILE"},
-       "Runs the Rename Unit command in the headless IDE: FILE is saved as "
-       "NEWFILE (a .pas\n"
-       "file named after a unit that a uses clause can hold), with its form "
-       "file; the old\n"
-       "name is corrected in the first two uses clauses of the project source "
-       "(a package's\n"
-       "contains clause) and of each of the project's units; the project and "
-       "every corrected\n"
-       "unit are saved; only then FILE's old files and its old compiled unit "
-       "(.dcu) are\n"
-       "deleted. The project is --project, or the one project (.dpr, .dpk or "
-       ".bpg) of FILE's\n"
+       "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (a .pas\n"
+       "file named after a unit that a uses clause can hold), with its form file; the old\n"
+       "name is corrected in the first two uses clauses of the project source (a package's\n"
+       "contains clause) and of each of the project's units; the project and every corrected\n"
+       "unit are saved; only then FILE's old files and its old compiled unit (.dcu) are\n"
+       "deleted. The project is --project, or the one project (.dpr, .dpk or .bpg) of FILE's\n"
        "folder; without one, or with several there, nothing is renamed unless\n"
-       "--no-references asks for the rename alone. Every file the rename reads "
-       "to write or\n"
-       "delete is locked until then, so other tolvane commands on those files "
-       "take turns\n"
-       "with it, and a file that another program changed meanwhile is neither "
-       "overwritten\n"
-       "nor deleted. A write that fails takes the rename back. The questions "
-       "(a read-only\n"
-       "old file, whether to correct the references) take the --answer values "
-       "in order,\n"
-       "then yes with --yes, then the terminal, else no. Every changed file is "
-       "written back\n"
+       "--no-references asks for the rename alone. Every file the rename reads to write or\n"
+       "delete is locked until then, so other tolvane commands on those files take turns\n"
+       "with it, and a file that another program changed meanwhile is neither overwritten\n"
+       "nor deleted. A write that fails takes the rename back. The questions (a read-only\n"
+       "old file, whether to correct the references) take the --answer values in order,\n"
+       "then yes with --yes, then the terminal, else no. Every changed file is written back\n"
        "in its own line breaks, and each saved correction is printed as\n"
-       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until "
-       "the files\n"
+       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until the files\n"
        "agree again (the rename completed, or taken back), which is told.\n",
-       {{"--project", true, "FILE",
-         "the project whose files are corrected (.dpr, .dpk or .bpg)"},
-        {"--no-references", false, "",
-         "rename the unit alone: correct no references (the project's\n"
-         "entry for FILE still names NEWFILE)"},
-        {"--answer", true, "yes|no|cancel",
-         "the answer to the next question (any case)", true},
+       {{"--project", true, "FILE", "the project whose files are corrected (.dpr, .dpk or .bpg)"},
+        {"--no-references", false, "", "rename the unit alone: correct no references (the project's\n"
+                                        "entry for FILE still names NEWFILE)"},
+        {"--answer", true, "yes|no|cancel", "the answer to the next question (any case)", true},
         {"--yes", false, "", "yes to every question left"}},
        RunRenameUnit,
-       "Exit status: 0 when renamed and corrected, 1 when cancelled, taken "
-       "back or when a\n"
-       "file could not be corrected or an old file not deleted (its line says "
-       "why), 2 for a\n"
-       "usage error or a file that cannot be read (nothing is changed), 3 when "
-       "a file cannot\n"
+       "Exit status: 0 when renamed and corrected, 1 when cancelled, taken back or when a\n"
+       "file could not be corrected or an old file not deleted (its line says why), 2 for a\n"
+       "usage error or a file that cannot be read (nothing is changed), 3 when a file cannot\n"
        "be written or changed meanwhile (the rename is taken back).\n"},
   };
 }

@@ -5,9 +5,9 @@
 #include "rtl/FileDescriptor.h"
 #include "rtl/FileText.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -18,88 +18,68 @@
 namespace rtl {
 namespace {
 
-[[noreturn]] void Fail(const std::string &path, const std::string &cause) {
+[[noreturn]] void Fail(const std::string& path, const std::string& cause) {
   throw Exception("Cannot lock file \"" + path + "\": " + cause);
 }
 
-bool IdBefore(const TFileId &a, const TFileId &b) {
+bool IdBefore(const TFileId& a, const TFileId& b) {
   return std::tie(a.Device, a.Inode) < std::tie(b.Device, b.Inode);
 }
 
 // Waits for the exclusive lock; false with errno set when it cannot be had.
-bool LockExclusive(int descriptor, bool &wouldWait) {
+bool LockExclusive(int descriptor, bool& wouldWait) {
   wouldWait = false;
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-    return true;
-  if (errno != EWOULDBLOCK)
-    return false;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
   wouldWait = true;
   int result = 0;
-  do
-    result = ::flock(descriptor, LOCK_EX);
+  do result = ::flock(descriptor, LOCK_EX);
   while (result != 0 && errno == EINTR);
   return result == 0;
 }
 
-// Room to hold one descriptor a file besides what the process keeps open
-// otherwise: the usual soft limit of 1,024 is below the units of a large
-// project.
+// Room to hold one descriptor a file besides what the process keeps open otherwise: the
+// usual soft limit of 1,024 is below the units of a large project.
 void MakeRoomForDescriptors(std::size_t count) {
   constexpr rlim_t kReserve = 64;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-    return;
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
   const rlim_t wanted = static_cast<rlim_t>(count) + kReserve;
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY
-                         ? wanted
-                         : std::min(wanted, limit.rlim_max);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     ::setrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < wanted)
-      throw Exception("Cannot lock " + std::to_string(count) +
-                      " files: this process may open only " +
-                      std::to_string(limit.rlim_cur) +
-                      " files at once (ulimit -n)");
+      throw Exception("Cannot lock " + std::to_string(count) + " files: this process may open only " +
+                      std::to_string(limit.rlim_cur) + " files at once (ulimit -n)");
   }
 }
 
 } // namespace
 
-TFileLock::TFileLock(const std::string &path, bool create,
-                     const std::function<void()> &onWait)
-    : FPath(path) {
-  // Non-blocking only so that a FIFO is refused at once instead of waiting at
-  // the open; the kernel applies the umask to 0666, as for any new file.
-  const int flags =
-      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+TFileLock::TFileLock(const std::string& path, bool create, const std::function<void()>& onWait) : FPath(path) {
+  // Non-blocking only so that a FIFO is refused at once instead of waiting at the open; the
+  // kernel applies the umask to 0666, as for any new file.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
   bool told = false;
   for (;;) {
     TFileDescriptor file(::open(path.c_str(), flags, 0666));
-    if (!file.IsOpen())
-      Fail(path, OpenFailureCause(path, errno));
+    if (!file.IsOpen()) Fail(path, OpenFailureCause(path, errno));
     struct stat locked {};
-    if (::fstat(file.Get(), &locked) != 0)
-      Fail(path, std::strerror(errno));
-    if (!S_ISREG(locked.st_mode))
-      Fail(path,
-           "it is not a regular file (" + FileKindName(locked.st_mode) + ")");
+    if (::fstat(file.Get(), &locked) != 0) Fail(path, std::strerror(errno));
+    if (!S_ISREG(locked.st_mode)) Fail(path, "it is not a regular file (" + FileKindName(locked.st_mode) + ")");
     int result = ::flock(file.Get(), LOCK_EX | LOCK_NB);
     if (result != 0 && errno == EWOULDBLOCK) {
-      if (onWait && !told)
-        onWait();
+      if (onWait && !told) onWait();
       told = true;
       do {
         result = ::flock(file.Get(), LOCK_EX);
       } while (result != 0 && errno == EINTR);
     }
-    if (result != 0)
-      Fail(path, std::strerror(errno));
-    // A writer that replaced the file by a rename while we waited left us the
-    // lock of a file that nobody opens any more; the file the path names now is
-    // the one to lock.
+    if (result != 0) Fail(path, std::strerror(errno));
+    // A writer that replaced the file by a rename while we waited left us the lock of a file
+    // that nobody opens any more; the file the path names now is the one to lock.
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
-        named.st_ino == locked.st_ino) {
+    if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
       FDescriptor = file.Release();
       return;
     }
@@ -108,74 +88,53 @@ TFileLock::TFileLock(const std::string &path, bool create,
 
 TFileLock::~TFileLock() { ::close(FDescriptor); }
 
-TFileLocks::TFileLocks(
-    const std::vector<std::string> &paths,
-    const std::function<void(const std::string &path)> &onWait) {
+TFileLocks::TFileLocks(const std::vector<std::string>& paths,
+                       const std::function<void(const std::string& path)>& onWait) {
   MakeRoomForDescriptors(paths.size());
   bool told = false;
-  while (!TakeAll(paths, onWait, told))
-    ReleaseAll();
+  while (!TakeAll(paths, onWait, told)) ReleaseAll();
 }
 
 TFileLocks::~TFileLocks() { ReleaseAll(); }
 
 void TFileLocks::ReleaseAll() {
-  for (const THeld &held : FHeld)
-    ::close(held.Descriptor);
+  for (const THeld& held : FHeld) ::close(held.Descriptor);
   FHeld.clear();
 }
 
-// False when a file was replaced meanwhile, so that the order has to be found
-// again.
-bool TFileLocks::TakeAll(const std::vector<std::string> &paths,
-                         const std::function<void(const std::string &)> &onWait,
-                         bool &told) {
-  for (const std::string &path : paths) {
-    // Non-blocking only so that a FIFO is refused at once instead of waiting at
-    // the open.
-    TFileDescriptor file(
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!file.IsOpen())
-      continue;
+// False when a file was replaced meanwhile, so that the order has to be found again.
+bool TFileLocks::TakeAll(const std::vector<std::string>& paths,
+                         const std::function<void(const std::string&)>& onWait, bool& told) {
+  for (const std::string& path : paths) {
+    // Non-blocking only so that a FIFO is refused at once instead of waiting at the open.
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.IsOpen()) continue;
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-      continue;
-    const TFileId id{static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino)};
-    const auto at =
-        std::lower_bound(FHeld.begin(), FHeld.end(), id,
-                         [](const THeld &held, const TFileId &wanted) {
-                           return IdBefore(held.Id, wanted);
-                         });
-    if (at != FHeld.end() && at->Id == id)
-      continue;
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const TFileId id{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    const auto at = std::lower_bound(FHeld.begin(), FHeld.end(), id,
+                                     [](const THeld& held, const TFileId& wanted) { return IdBefore(held.Id, wanted); });
+    if (at != FHeld.end() && at->Id == id) continue;
     FHeld.insert(at, THeld{id, file.Release(), path});
   }
-  for (const THeld &held : FHeld) {
+  for (const THeld& held : FHeld) {
     bool wouldWait = false;
     const bool locked = LockExclusive(held.Descriptor, wouldWait);
     if (wouldWait && onWait && !told) {
       told = true;
       onWait(held.Path);
     }
-    if (!locked)
-      Fail(held.Path, std::strerror(errno));
+    if (!locked) Fail(held.Path, std::strerror(errno));
   }
-  return std::all_of(FHeld.begin(), FHeld.end(), [](const THeld &held) {
-    return FileIdOf(held.Path) == held.Id;
-  });
+  return std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) { return FileIdOf(held.Path) == held.Id; });
 }
 
-bool TFileLocks::Holds(const std::string &path) const {
+bool TFileLocks::Holds(const std::string& path) const {
   const std::optional<TFileId> named = FileIdOf(path);
-  if (!named)
-    return false;
+  if (!named) return false;
   const TFileId id = *named;
-  const auto at =
-      std::lower_bound(FHeld.begin(), FHeld.end(), id,
-                       [](const THeld &held, const TFileId &wanted) {
-                         return IdBefore(held.Id, wanted);
-                       });
+  const auto at = std::lower_bound(FHeld.begin(), FHeld.end(), id,
+                                   [](const THeld& held, const TFileId& wanted) { return IdBefore(held.Id, wanted); });
   return at != FHeld.end() && at->Id == id;
 }
 

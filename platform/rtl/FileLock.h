@@ -8,54 +8,48 @@
 
 namespace rtl {
 
-// An exclusive advisory lock (flock) on the file that a path names, held for
-// the object's lifetime, so that cooperating processes take turns from a read
-// of the file to its write. The constructor waits until it holds the lock; when
-// the file was replaced by a rename while it waited, it locks the new file
-// instead, so the lock is always on the file that the path names now. With
-// create, a missing file is made (empty) to carry the lock; else a missing or
-// unopenable file throws rtl::Exception naming it.
+// An exclusive advisory lock (flock) on the file that a path names, held for the object's
+// lifetime, so that cooperating processes take turns from a read of the file to its write.
+// The constructor waits until it holds the lock; when the file was replaced by a rename
+// while it waited, it locks the new file instead, so the lock is always on the file that
+// the path names now. With create, a missing file is made (empty) to carry the lock; else
+// a missing or unopenable file throws rtl::Exception naming it.
 class TFileLock {
 public:
-  // onWait, when given, is called once before the constructor starts to wait
-  // for a lock that another process holds, so that a user is told why nothing
-  // happens.
-  explicit TFileLock(const std::string &path, bool create = false,
-                     const std::function<void()> &onWait = {});
+  // onWait, when given, is called once before the constructor starts to wait for a lock
+  // that another process holds, so that a user is told why nothing happens.
+  explicit TFileLock(const std::string& path, bool create = false, const std::function<void()>& onWait = {});
   ~TFileLock();
-  TFileLock(const TFileLock &) = delete;
-  TFileLock &operator=(const TFileLock &) = delete;
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
 
-  const std::string &Path() const { return FPath; }
+  const std::string& Path() const { return FPath; }
 
 private:
   std::string FPath;
   int FDescriptor = -1;
 };
 
-// The locks of TFileLock on several files at once, held for the object's
-// lifetime, so that a command that writes many files takes turns with each
-// process that writes one of them. Every process takes such locks in one order,
-// that of the files' identities (device, inode), so two sets that share files
-// never wait for each other in a circle. Paths that lead to one file are one
-// lock. A file that was replaced while the locks were being taken (a writer
-// renamed a new file over it) lets every lock go, and they are taken again from
-// the start. A path that names no file that can be opened is left out: nothing
-// is read from it, so nothing is written back. Throws rtl::Exception when the
-// process may not open as many files as there are to lock.
+// The locks of TFileLock on several files at once, held for the object's lifetime, so that
+// a command that writes many files takes turns with each process that writes one of them.
+// Every process takes such locks in one order, that of the files' identities (device,
+// inode), so two sets that share files never wait for each other in a circle. Paths that
+// lead to one file are one lock. A file that was replaced while the locks were being taken
+// (a writer renamed a new file over it) lets every lock go, and they are taken again from
+// the start. A path that names no file that can be opened is left out: nothing is read
+// from it, so nothing is written back. Throws rtl::Exception when the process may not open
+// as many files as there are to lock.
 class TFileLocks {
 public:
-  // onWait, when given, is called once for the first lock that another process
-  // holds.
-  explicit TFileLocks(
-      const std::vector<std::string> &paths,
-      const std::function<void(const std::string &path)> &onWait = {});
+  // onWait, when given, is called once for the first lock that another process holds.
+  explicit TFileLocks(const std::vector<std::string>& paths,
+                      const std::function<void(const std::string& path)>& onWait = {});
   ~TFileLocks();
-  TFileLocks(const TFileLocks &) = delete;
-  TFileLocks &operator=(const TFileLocks &) = delete;
+  TFileLocks(const TFileLocks&) = delete;
+  TFileLocks& operator=(const TFileLocks&) = delete;
 
   // Whether the file that the path names now is one of the locked ones.
-  bool Holds(const std::string &path) const;
+  bool Holds(const std::string& path) const;
   std::size_t Count() const { return FHeld.size(); }
 
 private:
@@ -64,9 +58,8 @@ private:
     int Descriptor;
     std::string Path;
   };
-  bool TakeAll(const std::vector<std::string> &paths,
-               const std::function<void(const std::string &)> &onWait,
-               bool &told);
+  bool TakeAll(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& onWait,
+               bool& told);
   void ReleaseAll();
 
   std::vector<THeld> FHeld; // in the order of their identities

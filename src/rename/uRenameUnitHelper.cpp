@@ -24,50 +24,43 @@ namespace {
 
 using ota::IntfPtr;
 
-constexpr const char *kCaption = "Rename Unit";
-// The line of the check in the command, as the IDE's assertion failures name
-// it.
+constexpr const char* kCaption = "Rename Unit";
+// The line of the check in the command, as the IDE's assertion failures name it.
 constexpr int kNoCurrentModuleCheckLine = 250;
 
-std::vector<std::string> ModuleFileNames(ota::IOTAModule *module) {
+std::vector<std::string> ModuleFileNames(ota::IOTAModule* module) {
   rtl::TStringList names;
   GetModuleFileNames(module, names);
   std::vector<std::string> list;
-  for (int i = 0; i < names.Count(); ++i)
-    list.push_back(names[i]);
+  for (int i = 0; i < names.Count(); ++i) list.push_back(names[i]);
   return list;
 }
 
 // The two names lead to the same file on disk, or are spelled alike.
-bool SameFile(const std::string &a, const std::string &b) {
-  if (a == b)
-    return true;
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
   const auto idA = rtl::FileIdOf(a), idB = rtl::FileIdOf(b);
   return idA && idB && *idA == *idB;
 }
 
 } // namespace
 
-TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module)
-    : FModule(std::move(module)) {}
+TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module) : FModule(std::move(module)) {}
 
 TRenameUnitHelper::~TRenameUnitHelper() = default;
 
-// The IDE names the unit in its heading after a file name that is an
-// identifier, or identifiers joined by dots, in either build; any other file
-// name leaves the heading.
-bool TRenameUnitHelper::CanNameUnit(const std::string &name) {
+// The IDE names the unit in its heading after a file name that is an identifier, or
+// identifiers joined by dots, in either build; any other file name leaves the heading.
+bool TRenameUnitHelper::CanNameUnit(const std::string& name) {
   for (std::size_t start = 0;;) {
     const std::size_t dot = name.find('.', start);
-    if (!IsUnitName(std::string_view(name).substr(start, dot - start)))
-      return false;
-    if (dot == std::string::npos)
-      return true;
+    if (!IsUnitName(std::string_view(name).substr(start, dot - start))) return false;
+    if (dot == std::string::npos) return true;
     start = dot + 1;
   }
 }
 
-std::string TRenameUnitHelper::UnitNameOf(const std::string &fileName) {
+std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
   return rtl::ChangeFileExt(rtl::ExtractFileName(fileName), "");
 }
 
@@ -75,27 +68,22 @@ void TRenameUnitHelper::RenameUnit() {
   const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
   const std::string oldFile = FModule->GetFileName();
   std::vector<rtl::TFileStamp> oldStamps;
-  for (const std::string &name : oldNames)
-    oldStamps.push_back(rtl::FileStampOf(name));
-  if (!FModule->Save(true, true))
-    return;
+  for (const std::string& name : oldNames) oldStamps.push_back(rtl::FileStampOf(name));
+  if (!FModule->Save(true, true)) return;
   const std::string newFile = FModule->GetFileName();
-  // Compared as files: on a file system that tells case apart, Unit1.pas saved
-  // as UNIT1.pas is a new file, and the old one goes as any old file does.
-  if (SameFile(newFile, oldFile))
-    return;
+  // Compared as files: on a file system that tells case apart, Unit1.pas saved as
+  // UNIT1.pas is a new file, and the old one goes as any old file does.
+  if (SameFile(newFile, oldFile)) return;
 
   FNewFiles = ModuleFileNames(FModule.Get());
   FNewFiles.push_back(newFile);
   FNewFileIds.clear();
-  for (const std::string &name : FNewFiles)
-    if (const auto id = rtl::FileIdOf(name))
-      FNewFileIds.push_back(*id);
+  for (const std::string& name : FNewFiles)
+    if (const auto id = rtl::FileIdOf(name)) FNewFileIds.push_back(*id);
 
   const vcl::THourGlass hourGlass;
-  // The old files go last, once every file that named them names the new ones
-  // on disk: a correction that cannot be saved stops the rename while
-  // everything it named is there.
+  // The old files go last, once every file that named them names the new ones on disk: a
+  // correction that cannot be saved stops the rename while everything it named is there.
   CorrectReferences(oldFile, newFile);
   SaveCorrections();
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
@@ -103,153 +91,115 @@ void TRenameUnitHelper::RenameUnit() {
   DeleteOldCompiledUnit(oldFile);
 }
 
-// The open projects first (the save under the new name changed their entries
-// for the unit), then every module in which a reference was corrected.
+// The open projects first (the save under the new name changed their entries for the
+// unit), then every module in which a reference was corrected.
 void TRenameUnitHelper::SaveCorrections() {
-  const IntfPtr<ota::IOTAModuleServices> services =
-      IDEService<ota::IOTAModuleServices>();
+  const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
   for (int32_t i = 0; i < services->GetModuleCount(); ++i)
-    if (const IntfPtr<ota::IOTAProject> project =
-            QueryTest<ota::IOTAProject>(services->GetModule(i)))
+    if (const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i)))
       project->Save(false, false);
-  for (const IntfPtr<ota::IOTAModule> &module : FCorrectedModules)
-    module->Save(false, false);
+  for (const IntfPtr<ota::IOTAModule>& module : FCorrectedModules) module->Save(false, false);
 }
 
-// An old file that another program changed while the rename ran holds work that
-// no new file has: it stays, and so do the others, which belong with it.
-void TRenameUnitHelper::CheckOldFilesUnchanged(
-    const std::vector<std::string> &oldNames,
-    const std::vector<rtl::TFileStamp> &stamps, const std::string &newFile) {
+// An old file that another program changed while the rename ran holds work that no new
+// file has: it stays, and so do the others, which belong with it.
+void TRenameUnitHelper::CheckOldFilesUnchanged(const std::vector<std::string>& oldNames,
+                                               const std::vector<rtl::TFileStamp>& stamps, const std::string& newFile) {
   for (std::size_t i = 0; i < oldNames.size(); ++i)
-    if (!IsNewFile(oldNames[i]) && stamps[i].exists &&
-        rtl::FileStampOf(oldNames[i]) != stamps[i])
-      throw rtl::EFileWriteError(
-          oldNames[i] +
-          " changed while the unit was renamed: it is not deleted, nor are the "
-          "other old files; the project names " +
-          newFile);
+    if (!IsNewFile(oldNames[i]) && stamps[i].exists && rtl::FileStampOf(oldNames[i]) != stamps[i])
+      throw rtl::EFileWriteError(oldNames[i] + " changed while the unit was renamed: it is not deleted, nor are the "
+                                 "other old files; the project names " + newFile);
 }
 
-void TRenameUnitHelper::DeleteOldFiles(
-    const std::vector<std::string> &oldNames) {
-  for (const std::string &name : oldNames)
-    DeleteFileAsk(name);
+void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames) {
+  for (const std::string& name : oldNames) DeleteFileAsk(name);
 }
 
-void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string &oldFile) {
+void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string& oldFile) {
   DeleteFileAsk(rtl::ChangeFileExt(oldFile, ".dcu"));
 }
 
-void TRenameUnitHelper::DeleteFileAsk(const std::string &fileName) {
-  if (IsNewFile(fileName))
-    return;
-  // Here the folder decides whether a file can be deleted, not the file: the
-  // question comes before the deletion, for a file its owner keeps from being
-  // written.
+void TRenameUnitHelper::DeleteFileAsk(const std::string& fileName) {
+  if (IsNewFile(fileName)) return;
+  // Here the folder decides whether a file can be deleted, not the file: the question comes
+  // before the deletion, for a file its owner keeps from being written.
   if (!IsFileReadOnly(fileName)) {
-    if (!rtl::DeleteFile(fileName))
-      ReportUndeleted(fileName, errno);
+    if (!rtl::DeleteFile(fileName)) ReportUndeleted(fileName, errno);
     return;
   }
-  const int answer =
-      vcl::MessageBox("File " + fileName + " is read only. Delete anyway?",
-                      kCaption, vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
-  if (answer == vcl::IDCANCEL)
-    throw rtl::EAbort();
-  if (answer != vcl::IDYES)
-    return;
+  const int answer = vcl::MessageBox("File " + fileName + " is read only. Delete anyway?", kCaption,
+                                     vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+  if (answer == vcl::IDCANCEL) throw rtl::EAbort();
+  if (answer != vcl::IDYES) return;
   const int attributes = rtl::FileGetAttr(fileName);
   ClearReadOnly(fileName);
   if (!rtl::DeleteFile(fileName)) {
     const int error = errno;
-    if (attributes >= 0)
-      rtl::FileSetAttr(fileName, attributes);
+    if (attributes >= 0) rtl::FileSetAttr(fileName, attributes);
     ReportUndeleted(fileName, error);
   }
 }
 
-// An old file that is gone already is no news; one that stays, beside the new
-// unit, is.
-void TRenameUnitHelper::ReportUndeleted(const std::string &fileName,
-                                        int error) {
-  if (!rtl::FileIdOf(fileName))
-    return;
-  AddMessageToView(fileName,
-                   "Cannot delete " + fileName + ": " + std::strerror(error),
-                   kCaption, 0, 0);
+// An old file that is gone already is no news; one that stays, beside the new unit, is.
+void TRenameUnitHelper::ReportUndeleted(const std::string& fileName, int error) {
+  if (!rtl::FileIdOf(fileName)) return;
+  AddMessageToView(fileName, "Cannot delete " + fileName + ": " + std::strerror(error), kCaption, 0, 0);
 }
 
 // A file just saved is never an old file, whatever path leads to it.
-bool TRenameUnitHelper::IsNewFile(const std::string &fileName) const {
-  if (std::find(FNewFiles.begin(), FNewFiles.end(), fileName) !=
-      FNewFiles.end())
-    return true;
+bool TRenameUnitHelper::IsNewFile(const std::string& fileName) const {
+  if (std::find(FNewFiles.begin(), FNewFiles.end(), fileName) != FNewFiles.end()) return true;
   const auto id = rtl::FileIdOf(fileName);
-  return id && std::find(FNewFileIds.begin(), FNewFileIds.end(), *id) !=
-                   FNewFileIds.end();
+  return id && std::find(FNewFileIds.begin(), FNewFileIds.end(), *id) != FNewFileIds.end();
 }
 
-bool TRenameUnitHelper::IsFileReadOnly(const std::string &fileName) {
+bool TRenameUnitHelper::IsFileReadOnly(const std::string& fileName) {
   const int attributes = rtl::FileGetAttr(fileName);
   return attributes >= 0 && (attributes & rtl::faReadOnly) != 0;
 }
 
-void TRenameUnitHelper::ClearReadOnly(const std::string &fileName) {
+void TRenameUnitHelper::ClearReadOnly(const std::string& fileName) {
   const int attributes = rtl::FileGetAttr(fileName);
-  if (attributes >= 0)
-    rtl::FileSetAttr(fileName, attributes & ~rtl::faReadOnly);
+  if (attributes >= 0) rtl::FileSetAttr(fileName, attributes & ~rtl::faReadOnly);
 }
 
-void TRenameUnitHelper::CorrectReferences(const std::string &oldFile,
-                                          const std::string &newFile) {
+void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std::string& newFile) {
   const std::string oldName = UnitNameOf(oldFile);
   const std::string newName = UnitNameOf(newFile);
   IntfPtr<ota::IOTAProject> project;
-  if (!FindActiveProject(project))
-    return;
-  // A file name that is no unit name (my-unit.pas, Begin.pas) keeps the unit's
-  // heading; put into the uses clauses it would stop every unit that uses it
-  // from compiling.
+  if (!FindActiveProject(project)) return;
+  // A file name that is no unit name (my-unit.pas, Begin.pas) keeps the unit's heading; put
+  // into the uses clauses it would stop every unit that uses it from compiling.
   if (!CanNameUnit(newName)) {
     AddMessageToView(project->GetFileName(),
-                     "References to " + oldName + " not corrected: " + newName +
-                         " is no unit name",
-                     kCaption, 0, 0);
+                     "References to " + oldName + " not corrected: " + newName + " is no unit name", kCaption, 0, 0);
     return;
   }
-  const std::string question =
-      "Unit " + oldName + " was successfully renamed to " + newName + ".\r" +
-      "Would you like to scan " + UnitNameOf(project->GetFileName()) +
-      " files and correct all " + oldName + " references to " + newName + "?";
-  if (vcl::MessageBox(question, kCaption,
-                      vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
-    return;
+  const std::string question = "Unit " + oldName + " was successfully renamed to " + newName + ".\r" +
+                               "Would you like to scan " + UnitNameOf(project->GetFileName()) +
+                               " files and correct all " + oldName + " references to " + newName + "?";
+  if (vcl::MessageBox(question, kCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES) return;
 
   IntfPtr<ota::IOTASourceEditor> editor;
-  if (GetModuleSourceEditor(project.Get(), editor))
-    ReplaceReference(editor.Get(), oldName, newName);
+  if (GetModuleSourceEditor(project.Get(), editor)) ReplaceReference(editor.Get(), oldName, newName);
 
   for (int32_t i = 0; i < project->GetModuleCount(); ++i) {
     const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i);
     const std::string fileName = info ? info->GetFileName() : std::string();
-    if (fileName.empty())
-      continue;
+    if (fileName.empty()) continue;
     try {
       const IntfPtr<ota::IOTAModule> module = info->OpenModule();
       IntfPtr<ota::IOTASourceEditor> source;
-      if (module && GetModuleSourceEditor(module.Get(), source) &&
-          ReplaceReference(source.Get(), oldName, newName))
+      if (module && GetModuleSourceEditor(module.Get(), source) && ReplaceReference(source.Get(), oldName, newName))
         FCorrectedModules.push_back(module);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
       AddMessageToView(fileName, e.what(), kCaption, 0, 0);
     }
   }
 }
 
-bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor *editor,
-                                         const std::string &oldName,
-                                         const std::string &newName) {
+bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName,
+                                         const std::string& newName) {
   std::string text;
   {
     const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
@@ -257,13 +207,10 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor *editor,
   }
   std::int32_t clauseIndex = -1;
   std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
-  // A package names its units in "contains", beside the file names that the
-  // save corrected: left alone, the clause would name a unit that no file holds
-  // any more.
-  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk"))
-    position = LocateUnitInContains(text, oldName);
-  if (position < 0)
-    return false;
+  // A package names its units in "contains", beside the file names that the save corrected:
+  // left alone, the clause would name a unit that no file holds any more.
+  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
+  if (position < 0) return false;
   std::int32_t line = 0, column = 0;
   {
     const IntfPtr<ota::IOTAEditWriter> writer = editor->CreateUndoableWriter();
@@ -274,19 +221,14 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor *editor,
     writer->DeleteTo(position + static_cast<std::int32_t>(oldName.size()));
     writer->Insert(newName.c_str());
   }
-  AddMessageToView(editor->GetFileName(),
-                   "Replaced " + oldName + " with " + newName, kCaption, line,
-                   column);
-  if (vcl::Application != nullptr)
-    vcl::Application->ProcessMessages();
+  AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, line, column);
+  if (vcl::Application != nullptr) vcl::Application->ProcessMessages();
   return true;
 }
 
 void ExecuteRenameUnit() {
-  const IntfPtr<ota::IOTAModule> module =
-      IDEService<ota::IOTAModuleServices>()->CurrentModule();
-  if (!module)
-    throw rtl::EAssertionFailed("uMain", kNoCurrentModuleCheckLine);
+  const IntfPtr<ota::IOTAModule> module = IDEService<ota::IOTAModuleServices>()->CurrentModule();
+  if (!module) throw rtl::EAssertionFailed("uMain", kNoCurrentModuleCheckLine);
   TRenameUnitHelper helper(module);
   helper.RenameUnit();
 }

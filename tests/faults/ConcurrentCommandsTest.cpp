@@ -19,8 +19,7 @@ namespace {
 // wakes them.
 class HeldLock {
 public:
-  explicit HeldLock(const std::string &path)
-      : FDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit HeldLock(const std::string &path) : FDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     EXPECT_GE(FDescriptor, 0) << path;
     EXPECT_EQ(::flock(FDescriptor, LOCK_EX), 0);
   }
@@ -35,9 +34,7 @@ private:
   int FDescriptor;
 };
 
-void LetThemWait() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
+void LetThemWait() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
 // add-unit and rename-unit of one unit at once: the addition is in the renamed
 // unit, or it is refused because its file is gone; never two successes and the
@@ -54,12 +51,10 @@ TEST(ConcurrentCommands, AnAdditionAndARenameOfOneUnitLoseNothing) {
     std::unique_ptr<ToolProcess> add, rename;
     for (int i = 0; i < 2; ++i) {
       if ((round + i) % 2 == 0)
-        add = std::make_unique<ToolProcess>(std::vector<std::string>{
-            "add-unit", tree.Path("Unit1.pas"), "Classes"});
+        add = std::make_unique<ToolProcess>(std::vector<std::string>{"add-unit", tree.Path("Unit1.pas"), "Classes"});
       else
         rename = std::make_unique<ToolProcess>(
-            std::vector<std::string>{"rename-unit", tree.Path("Unit1.pas"),
-                                     tree.Path("Renamed.pas"), "--yes"});
+            std::vector<std::string>{"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     LetThemWait();
@@ -68,12 +63,9 @@ TEST(ConcurrentCommands, AnAdditionAndARenameOfOneUnitLoseNothing) {
     ASSERT_EQ(renamed.Status, 0) << renamed.Err;
     ASSERT_FALSE(tree.Exists("Unit1.pas"));
     EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
-    const bool inRenamed =
-        tree.Read("Renamed.pas").find("Classes") != std::string::npos;
+    const bool inRenamed = tree.Read("Renamed.pas").find("Classes") != std::string::npos;
     if (added.Status == 0) {
-      EXPECT_TRUE(inRenamed)
-          << "round " << round << ": both succeeded and the addition is lost\n"
-          << added.Err;
+      EXPECT_TRUE(inRenamed) << "round " << round << ": both succeeded and the addition is lost\n" << added.Err;
       ++addedFirst;
     } else {
       EXPECT_FALSE(inRenamed);
@@ -81,8 +73,7 @@ TEST(ConcurrentCommands, AnAdditionAndARenameOfOneUnitLoseNothing) {
       ++renamedFirst;
     }
   }
-  std::cout << "add-unit first " << addedFirst << " times, rename-unit first "
-            << renamedFirst << " times\n";
+  std::cout << "add-unit first " << addedFirst << " times, rename-unit first " << renamedFirst << " times\n";
 }
 
 // add-unit on a unit that the rename corrects: both changes are in the file.
@@ -93,8 +84,7 @@ TEST(ConcurrentCommands, AnAdditionToAUnitThatTheRenameCorrectsKeepsBoth) {
     tree.WriteProject(2);
     HeldLock lock(tree.Path("U0.pas"));
     ToolProcess add({"add-unit", tree.Path("U0.pas"), "Classes"});
-    ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"),
-                        tree.Path("Renamed.pas"), "--yes"});
+    ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
     LetThemWait();
     lock.Release();
     const ToolOutcome added = add.Wait(), renamed = rename.Wait();
@@ -115,28 +105,22 @@ TEST(ConcurrentCommands, RenamesThroughTheGroupAndThroughItsProjectTakeTurns) {
     tree.Write("Unit1.pas", ProjectTree::UnitText("Unit1", {}));
     tree.Write("Unit2.pas", ProjectTree::UnitText("Unit2", {}));
     tree.Write("U0.pas", ProjectTree::UnitText("U0", {"Unit1", "Unit2"}));
-    tree.Write("App.dpr",
-               "program App;\n\nuses\n  Unit1 in 'Unit1.pas',\n  Unit2 in "
-               "'Unit2.pas',\n"
-               "  U0 in 'U0.pas';\n\nbegin\n  WriteLn(U0.ValueU0);\nend.\n");
-    tree.Write("Group.bpg",
-               "PROJECTS = App.exe\n\nApp.exe: App.dpr\n  $(DCC)\n");
+    tree.Write("App.dpr", "program App;\n\nuses\n  Unit1 in 'Unit1.pas',\n  Unit2 in "
+                          "'Unit2.pas',\n"
+                          "  U0 in 'U0.pas';\n\nbegin\n  WriteLn(U0.ValueU0);\nend.\n");
+    tree.Write("Group.bpg", "PROJECTS = App.exe\n\nApp.exe: App.dpr\n  $(DCC)\n");
     HeldLock lock(tree.Path("App.dpr"));
-    ToolProcess first({"rename-unit", tree.Path("Unit1.pas"),
-                       tree.Path("First.pas"), "--project",
-                       tree.Path("Group.bpg"), "--yes"});
-    ToolProcess second({"rename-unit", tree.Path("Unit2.pas"),
-                        tree.Path("Second.pas"), "--project",
-                        tree.Path("App.dpr"), "--yes"});
+    ToolProcess first(
+        {"rename-unit", tree.Path("Unit1.pas"), tree.Path("First.pas"), "--project", tree.Path("Group.bpg"), "--yes"});
+    ToolProcess second(
+        {"rename-unit", tree.Path("Unit2.pas"), tree.Path("Second.pas"), "--project", tree.Path("App.dpr"), "--yes"});
     LetThemWait();
     lock.Release();
     const ToolOutcome a = first.Wait(), b = second.Wait();
     EXPECT_EQ(a.Status, 0) << a.Err;
     EXPECT_EQ(b.Status, 0) << b.Err;
     EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
-    EXPECT_NE(tree.Read("U0.pas").find("uses\n  First, Second;"),
-              std::string::npos)
-        << tree.Read("U0.pas");
+    EXPECT_NE(tree.Read("U0.pas").find("uses\n  First, Second;"), std::string::npos) << tree.Read("U0.pas");
     if (round == 0) {
       const std::string said = CompileWithFreePascal(tree, "App.dpr");
       if (said == "fpc is not installed")

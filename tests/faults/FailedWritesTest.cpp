@@ -22,8 +22,7 @@ TEST(FailedWrites, AProjectThatCannotBeWrittenTakesTheRenameBack) {
   const ProjectTree tree;
   tree.WriteProject(2, kPastTheLimit);
   const auto before = tree.Snapshot();
-  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
-                                     tree.Path("Renamed.pas"), "--yes"},
+  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"},
                                     {.FileSizeLimit = kLimit});
   EXPECT_EQ(r.Status, 3) << r.Err;
   EXPECT_NE(r.Err.find("App.dpr"), std::string::npos) << r.Err;
@@ -40,8 +39,7 @@ TEST(FailedWrites, AUnitThatFailsAfterOthersWereSavedPutsThemBack) {
   tree.WriteProject(3);
   tree.Write("U2.pas", ProjectTree::UnitText("U2", {"Unit1"}, kPastTheLimit));
   const auto before = tree.Snapshot();
-  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
-                                     tree.Path("Renamed.pas"), "--yes"},
+  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"},
                                     {.FileSizeLimit = kLimit});
   EXPECT_EQ(r.Status, 3) << r.Err;
   EXPECT_NE(r.Err.find("U2.pas"), std::string::npos) << r.Err;
@@ -61,23 +59,15 @@ TEST(FailedWrites, AnOldFileThatCannotBeDeletedIsTold) {
                         "U0 in 'U0.pas';\n\nbegin\nend.\n");
   tree.OpenToAll();
   fs::permissions(home.Path(), fs::perms::all);
-  fs::permissions(tree.Path("lib"),
-                  fs::perms::owner_read | fs::perms::owner_exec |
-                      fs::perms::group_read | fs::perms::group_exec |
-                      fs::perms::others_read | fs::perms::others_exec);
-  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("lib/Unit1.pas"),
-                                     tree.Path("Renamed.pas"), "--project",
-                                     tree.Path("App.dpr"), "--yes"},
-                                    ToolFaults{std::nullopt, true});
+  fs::permissions(tree.Path("lib"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const ToolOutcome r = RunToolWith(
+      {"rename-unit", tree.Path("lib/Unit1.pas"), tree.Path("Renamed.pas"), "--project", tree.Path("App.dpr"), "--yes"},
+      ToolFaults{std::nullopt, true});
   fs::permissions(tree.Path("lib"), fs::perms::all);
   EXPECT_EQ(r.Status, 1) << r.Err;
-  EXPECT_NE(r.Out.find(tree.Path("lib/Unit1.pas") +
-                       ":0:0: Rename Unit: Cannot delete"),
-            std::string::npos)
-      << r.Out;
-  EXPECT_NE(r.Out.find("U0.pas:6:3: Rename Unit: Replaced Unit1 with Renamed"),
-            std::string::npos)
-      << r.Out;
+  EXPECT_NE(r.Out.find(tree.Path("lib/Unit1.pas") + ":0:0: Rename Unit: Cannot delete"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("U0.pas:6:3: Rename Unit: Replaced Unit1 with Renamed"), std::string::npos) << r.Out;
   EXPECT_TRUE(tree.Exists("lib/Unit1.pas"));
   EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
 }

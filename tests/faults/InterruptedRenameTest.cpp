@@ -19,8 +19,7 @@ constexpr int kUsers = 600;
 
 // The project as the rename left it: untouched, or renamed with every reference
 // corrected.
-std::string HalfwayState(const ProjectTree &tree,
-                         const std::map<std::string, std::string> &before) {
+std::string HalfwayState(const ProjectTree &tree, const std::map<std::string, std::string> &before) {
   if (tree.Snapshot() == before)
     return "";
   if (tree.Exists("Unit1.pas"))
@@ -44,20 +43,15 @@ TEST(InterruptedRename, ASignalAtAnyMomentLeavesNoHalfRename) {
     const ProjectTree tree;
     tree.WriteProject(kUsers);
     const auto before = tree.Snapshot();
-    ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"),
-                        tree.Path("Renamed.pas"), "--yes"});
+    ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     rename.Signal(SIGTERM);
     const ToolOutcome r = rename.Wait();
-    EXPECT_TRUE(r.Status == 128 + SIGTERM || r.Status == 0)
-        << delayMs << " ms: " << r.Status << r.Err;
-    EXPECT_EQ(r.Err.find("? no"), std::string::npos)
-        << "the answer given stays yes: " << r.Err;
+    EXPECT_TRUE(r.Status == 128 + SIGTERM || r.Status == 0) << delayMs << " ms: " << r.Status << r.Err;
+    EXPECT_EQ(r.Err.find("? no"), std::string::npos) << "the answer given stays yes: " << r.Err;
     EXPECT_EQ(HalfwayState(tree, before), "") << delayMs << " ms:\n" << r.Err;
     if (tree.Snapshot() != before && r.Status != 0) {
-      EXPECT_NE(r.Err.find("interrupted: the rename was completed first"),
-                std::string::npos)
-          << r.Err;
+      EXPECT_NE(r.Err.find("interrupted: the rename was completed first"), std::string::npos) << r.Err;
     }
   }
 }
@@ -73,16 +67,13 @@ TEST(InterruptedRename, AnOldUnitChangedWhileTheQuestionWaitsIsKept) {
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    const std::string unit = tree.Path("Unit1.pas"),
-                      renamed = tree.Path("Renamed.pas");
-    ::execl(TOLVANE_TOOL, TOLVANE_TOOL, "rename-unit", unit.c_str(),
-            renamed.c_str(), static_cast<char *>(nullptr));
+    const std::string unit = tree.Path("Unit1.pas"), renamed = tree.Path("Renamed.pas");
+    ::execl(TOLVANE_TOOL, TOLVANE_TOOL, "rename-unit", unit.c_str(), renamed.c_str(), static_cast<char *>(nullptr));
     ::_exit(127);
   }
   std::string shown;
   const auto readUntil = [&](const std::string &wanted) {
-    for (int waited = 0;
-         shown.find(wanted) == std::string::npos && waited < 200; ++waited) {
+    for (int waited = 0; shown.find(wanted) == std::string::npos && waited < 200; ++waited) {
       pollfd fd{terminal, POLLIN, 0};
       if (::poll(&fd, 1, 100) <= 0)
         continue;
@@ -102,17 +93,12 @@ TEST(InterruptedRename, AnOldUnitChangedWhileTheQuestionWaitsIsKept) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ::close(terminal);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status << "\n"
-                                                             << shown;
-  EXPECT_NE(shown.find("changed while the unit was renamed"), std::string::npos)
-      << shown;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status << "\n" << shown;
+  EXPECT_NE(shown.find("changed while the unit was renamed"), std::string::npos) << shown;
   EXPECT_EQ(tree.Read("Unit1.pas"), changed);
   EXPECT_FALSE(tree.Exists("Renamed.pas"));
-  EXPECT_NE(tree.Read("App.dpr").find("Unit1 in 'Unit1.pas'"),
-            std::string::npos)
-      << tree.Read("App.dpr");
-  EXPECT_NE(tree.Read("U0.pas").find("uses\n  Unit1;"), std::string::npos)
-      << tree.Read("U0.pas");
+  EXPECT_NE(tree.Read("App.dpr").find("Unit1 in 'Unit1.pas'"), std::string::npos) << tree.Read("App.dpr");
+  EXPECT_NE(tree.Read("U0.pas").find("uses\n  Unit1;"), std::string::npos) << tree.Read("U0.pas");
 }
 
 } // namespace

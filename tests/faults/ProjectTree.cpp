@@ -8,8 +8,7 @@
 
 namespace fs = std::filesystem;
 
-std::string ProjectTree::Write(const std::string &name,
-                               const std::string &text) const {
+std::string ProjectTree::Write(const std::string &name, const std::string &text) const {
   const fs::path path = Path(name);
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -21,24 +20,19 @@ std::string ProjectTree::Read(const std::string &name) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool ProjectTree::Exists(const std::string &name) const {
-  return fs::exists(Path(name));
-}
+bool ProjectTree::Exists(const std::string &name) const { return fs::exists(Path(name)); }
 
 std::map<std::string, std::string> ProjectTree::Snapshot() const {
   std::map<std::string, std::string> files;
   for (const auto &entry : fs::recursive_directory_iterator(FRoot.Path()))
     if (entry.is_regular_file()) {
-      const std::string name =
-          fs::relative(entry.path(), FRoot.Path()).string();
+      const std::string name = fs::relative(entry.path(), FRoot.Path()).string();
       files[name] = Read(name);
     }
   return files;
 }
 
-std::string ProjectTree::UnitText(const std::string &name,
-                                  const std::vector<std::string> &uses,
-                                  std::size_t padding) {
+std::string ProjectTree::UnitText(const std::string &name, const std::vector<std::string> &uses, std::size_t padding) {
   std::string text = "unit " + name + ";\n\ninterface\n\n";
   if (!uses.empty()) {
     text += "uses\n  ";
@@ -50,9 +44,7 @@ std::string ProjectTree::UnitText(const std::string &name,
   if (padding > 0)
     text += "{" + std::string(padding, 'x') + "}\n";
   text += "function Value" + name + ": Integer;\nbegin\n  Result := " +
-          (uses.empty() ? std::string("42")
-                        : uses.front() + ".Value" + uses.front()) +
-          ";\nend;\n\nend.\n";
+          (uses.empty() ? std::string("42") : uses.front() + ".Value" + uses.front()) + ";\nend;\n\nend.\n";
   return text;
 }
 
@@ -71,14 +63,12 @@ void ProjectTree::WriteProject(int users, std::size_t projectPadding) const {
   Write("App.dpr", project);
 }
 
-std::vector<std::string>
-ProjectTree::MissingModules(const std::string &project) const {
+std::vector<std::string> ProjectTree::MissingModules(const std::string &project) const {
   const std::string text = Read(project);
   const fs::path folder = fs::path(Path(project)).parent_path();
   std::vector<std::string> missing;
   static const std::regex entry(R"(\bin\s+'([^']+)')");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
-       it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
     if (!fs::exists(folder / (*it)[1].str()))
       missing.push_back((*it)[1].str());
   return missing;
@@ -90,25 +80,21 @@ void ProjectTree::OpenToAll(const std::vector<std::string> &keep) const {
     const std::string name = fs::relative(entry.path(), FRoot.Path()).string();
     if (std::find(keep.begin(), keep.end(), name) != keep.end())
       continue;
-    fs::permissions(entry.path(),
-                    entry.is_directory()
-                        ? fs::perms::all
-                        : fs::perms::owner_read | fs::perms::owner_write |
-                              fs::perms::group_read | fs::perms::group_write |
-                              fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(entry.path(), entry.is_directory()
+                                      ? fs::perms::all
+                                      : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
   }
 }
 
-std::string CompileWithFreePascal(const ProjectTree &tree,
-                                  const std::string &project) {
+std::string CompileWithFreePascal(const ProjectTree &tree, const std::string &project) {
   if (std::system("command -v fpc >/dev/null 2>&1") != 0)
     return "fpc is not installed";
   const std::string out = tree.Path("fpc-out");
   fs::create_directories(out);
   const std::string log = out + ".log";
-  const std::string command = "fpc -Mdelphi -FE'" + out + "' -FU'" + out +
-                              "' '" + tree.Path(project) + "' >'" + log +
-                              "' 2>&1";
+  const std::string command =
+      "fpc -Mdelphi -FE'" + out + "' -FU'" + out + "' '" + tree.Path(project) + "' >'" + log + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(log);
   const std::string said((std::istreambuf_iterator<char>(in)), {});

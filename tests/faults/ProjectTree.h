@@ -12,9 +12,7 @@
 // file.
 class ProjectTree {
 public:
-  std::string Path(const std::string &name) const {
-    return FRoot.Path() + "/" + name;
-  }
+  std::string Path(const std::string &name) const { return FRoot.Path() + "/" + name; }
   std::string Write(const std::string &name, const std::string &text) const;
   std::string Read(const std::string &name) const;
   bool Exists(const std::string &name) const;
@@ -24,9 +22,7 @@ public:
 
   // padding: bytes of a comment added to the file, to pass a file-size limit.
   void WriteProject(int users, std::size_t projectPadding = 0) const;
-  static std::string UnitText(const std::string &name,
-                              const std::vector<std::string> &uses,
-                              std::size_t padding = 0);
+  static std::string UnitText(const std::string &name, const std::vector<std::string> &uses, std::size_t padding = 0);
   // The files that the project's `in 'file'` entries name and that do not
   // exist.
   std::vector<std::string> MissingModules(const std::string &project) const;
@@ -41,5 +37,4 @@ private:
 
 // Builds the project with fpc into a folder beside it; empty when it compiled,
 // else fpc's output. "fpc is not installed" when there is none.
-std::string CompileWithFreePascal(const ProjectTree &tree,
-                                  const std::string &project);
+std::string CompileWithFreePascal(const ProjectTree &tree, const std::string &project);

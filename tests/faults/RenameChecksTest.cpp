@@ -41,11 +41,9 @@ TEST(RenameChecks, ANewFileThatCannotHoldTheUnitChangesNothing) {
     tree.Write("Unit1.dfm", "object Form1: TForm1\nend\n");
     const auto before = tree.Snapshot();
     const ToolOutcome r =
-        RunToolWith({"--build", row.build, "rename-unit",
-                     tree.Path("Unit1.pas"), tree.Path(row.newFile), "--yes"});
+        RunToolWith({"--build", row.build, "rename-unit", tree.Path("Unit1.pas"), tree.Path(row.newFile), "--yes"});
     EXPECT_EQ(r.Status, 2) << row.newFile << ": " << r.Err;
-    EXPECT_NE(r.Err.find(row.says), std::string::npos)
-        << row.newFile << ": " << r.Err;
+    EXPECT_NE(r.Err.find(row.says), std::string::npos) << row.newFile << ": " << r.Err;
     EXPECT_EQ(tree.Snapshot(), before) << row.newFile;
   }
 }
@@ -59,8 +57,7 @@ TEST(RenameChecks, WithoutOneProjectInTheFolderNothingIsRenamed) {
     const char *name;
     std::vector<const char *> projects;
   };
-  const Row rows[] = {{"no project", {}},
-                      {"two projects", {"App.dpr", "Other.dpr"}}};
+  const Row rows[] = {{"no project", {}}, {"two projects", {"App.dpr", "Other.dpr"}}};
   for (const Row &row : rows) {
     const ProjectTree tree;
     tree.WriteProject(1);
@@ -69,15 +66,12 @@ TEST(RenameChecks, WithoutOneProjectInTheFolderNothingIsRenamed) {
     else
       tree.Write("Other.dpr", tree.Read("App.dpr"));
     const auto before = tree.Snapshot();
-    ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
-                                 tree.Path("Renamed.pas"), "--yes"});
+    ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
     EXPECT_EQ(r.Status, 2) << row.name << ": " << r.Err;
-    EXPECT_NE(r.Err.find("--no-references"), std::string::npos)
-        << row.name << ": " << r.Err;
+    EXPECT_NE(r.Err.find("--no-references"), std::string::npos) << row.name << ": " << r.Err;
     EXPECT_EQ(tree.Snapshot(), before) << row.name;
 
-    r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
-                     tree.Path("Renamed.pas"), "--no-references"});
+    r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--no-references"});
     EXPECT_EQ(r.Status, 0) << row.name << ": " << r.Err;
     EXPECT_EQ(r.Out, "") << row.name;
     EXPECT_TRUE(tree.Exists("Renamed.pas")) << row.name;
@@ -92,12 +86,10 @@ TEST(RenameChecks, TheRenameAloneStillMovesTheProjectsEntry) {
   const ProjectTree tree;
   tree.WriteProject(1);
   const ToolOutcome r =
-      RunToolWith({"rename-unit", tree.Path("Unit1.pas"),
-                   tree.Path("Renamed.pas"), "--no-references"});
+      RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--no-references"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
-  EXPECT_NE(tree.Read("U0.pas").find("Unit1"), std::string::npos)
-      << "no reference is corrected";
+  EXPECT_NE(tree.Read("U0.pas").find("Unit1"), std::string::npos) << "no reference is corrected";
 }
 
 } // namespace

@@ -23,11 +23,9 @@ std::string ReadAll(const std::string &path) {
 } // namespace
 
 ToolProcess::ToolProcess(std::vector<std::string> args, ToolFaults faults) {
-  static std::atomic<int> runs =
-      0; // tests start tools from several threads at once
+  static std::atomic<int> runs = 0; // tests start tools from several threads at once
   FOutPath = (std::filesystem::temp_directory_path() /
-              ("tolvane-faults-" + std::to_string(::getpid()) + "-" +
-               std::to_string(++runs)))
+              ("tolvane-faults-" + std::to_string(::getpid()) + "-" + std::to_string(++runs)))
                  .string();
   args.insert(args.begin(), TOLVANE_TOOL);
   std::vector<char *> argv;
@@ -40,8 +38,7 @@ ToolProcess::ToolProcess(std::vector<std::string> args, ToolFaults faults) {
     return;
   const int in = ::open("/dev/null", O_RDONLY);
   const int out = ::open(FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const int err =
-      ::open((FOutPath + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int err = ::open((FOutPath + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (in < 0 || out < 0 || err < 0)
     ::_exit(125);
   ::dup2(in, 0);
@@ -51,14 +48,12 @@ ToolProcess::ToolProcess(std::vector<std::string> args, ToolFaults faults) {
     // A write past the limit then fails with EFBIG, as on a full disk, instead
     // of ending the process; an ignored signal stays ignored across exec.
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(*faults.FileSizeLimit),
-                       static_cast<rlim_t>(*faults.FileSizeLimit)};
+    const rlimit limit{static_cast<rlim_t>(*faults.FileSizeLimit), static_cast<rlim_t>(*faults.FileSizeLimit)};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
       ::_exit(126);
   }
   if (faults.AsOtherUser && ::geteuid() == 0 &&
-      (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 ||
-       ::setuid(kOtherUser) != 0))
+      (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
     ::_exit(126);
   ::execv(argv[0], argv.data());
   ::_exit(127);
@@ -78,8 +73,7 @@ ToolOutcome ToolProcess::Wait() {
   while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
   }
   ToolOutcome outcome;
-  outcome.Status =
-      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.Out = ReadAll(FOutPath);
   outcome.Err = ReadAll(FOutPath + ".err");
   std::filesystem::remove(FOutPath);
