@@ -9,6 +9,7 @@
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
+#include "rtl/FileSearch.h"
 #include "rtl/Paths.h"
 #include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
@@ -255,6 +256,8 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
 }
 
 // The Find Project dialog over the folders of the command line in place of the setting's.
+// The dialog searches a relative folder as it stands; the command takes it from the
+// current folder, as find-unit does, so that each file is printed with its full path.
 class TCommandLineProjectFinder : public TFrmProjectFinder {
 public:
   explicit TCommandLineProjectFinder(std::optional<std::string> paths)
@@ -263,6 +266,11 @@ public:
   void LoadProjectPath() override {
     if (FPaths) FProjectSearchPath = *FPaths;
     else TFrmProjectFinder::LoadProjectPath();
+  }
+
+  void GetSearchDirs(rtl::TStringList& list) override {
+    TFrmProjectFinder::GetSearchDirs(list);
+    for (int i = 0; i < list.Count(); ++i) list.SetStrings(i, rtl::ExpandFileName(list[i]));
   }
 
 private:

@@ -3,7 +3,6 @@
 #include "ide/OTAQuery.h"
 #include "projectsearch/uFrmProjectsPath.h"
 #include "rtl/Exceptions.h"
-#include "rtl/FileSearch.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 #include "shell/uSettings.h"
@@ -56,9 +55,7 @@ void TFrmProjectFinder::GetSearchDirs(rtl::TStringList& list) {
     // An empty entry ("a,,b", or "" in quotes) is no folder: with its separator added it
     // would be the root, and the descent would walk the whole file system.
     if (entries[i].empty()) continue;
-    // A relative folder is taken from the current one, as the unit search takes it, so
-    // that each file found has its full path.
-    list.Add(rtl::IncludeTrailingPathDelimiter(rtl::ExpandFileName(entries[i])));
+    list.Add(rtl::IncludeTrailingPathDelimiter(entries[i]));
   }
 }
 

@@ -308,7 +308,7 @@ TEST(FolderScan, EntriesThatGoDuringTheScanCostNothingThatStays) {
 
 // Gives "" when Scan and FindFirst agree that none of the folders gives a name, and Scan
 // tells that it could not read them (EACCES), else what differs.
-std::string UnreadableFoldersGiveNothing(const std::vector<std::string>& folders) {
+std::string UnreadableFoldersGiveNothing(const std::vector<std::string>& folders, const std::string& missing) {
   TFolderScanner scanner;
   for (const std::string& folder : folders) {
     const ScanResult fast = FastScan(scanner, folder, {".pas"});
@@ -318,7 +318,7 @@ std::string UnreadableFoldersGiveNothing(const std::vector<std::string>& folders
              std::to_string(slow.names.size());
     if (scanner.ReadError() != EACCES) return folder + ": read error " + std::to_string(scanner.ReadError());
   }
-  FastScan(scanner, folders.front() + "gone/", {".pas"});
+  FastScan(scanner, missing, {".pas"});
   if (scanner.ReadError() != ENOENT) return "a missing folder: read error " + std::to_string(scanner.ReadError());
   return "";
 }
@@ -350,11 +350,11 @@ TEST(FolderScan, AFolderTheUserMayNotReadOrSearchGivesNothing) {
   open.Folder("");
   open.File("Unit1.pas");
   if (::geteuid() != 0) {
-    EXPECT_EQ(UnreadableFoldersGiveNothing(closed), "");
+    EXPECT_EQ(UnreadableFoldersGiveNothing(closed, temp.Path() + "/gone/"), "");
   } else {
     const std::string ended = RunInChild([&] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return 3;
-      const std::string differs = UnreadableFoldersGiveNothing(closed);
+      const std::string differs = UnreadableFoldersGiveNothing(closed, temp.Path() + "/gone/");
       if (!differs.empty()) {
         std::fprintf(stderr, "%s\n", differs.c_str());
         return 1;
