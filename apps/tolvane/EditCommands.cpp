@@ -2,6 +2,7 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "SettingsCheck.h"
 #include "UnifiedDiff.h"
 #include "WindowCommands.h"
 
@@ -152,9 +153,15 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
     answers.push_back(tolvane::AnswerOf(word));
   }
   const std::optional<TUsesPart> partOption = PartOption(args);
-  std::vector<std::string> units;
+  // Each unit to add, with the text typed for it where the search found nothing and the
+  // dialog gave that text back.
+  struct TUnitToAdd {
+    std::string name;
+    std::optional<std::string> typedUnfound;
+  };
+  std::vector<TUnitToAdd> units;
   if (finding == nullptr)
-    for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back(UnitOfOperand(args.Operands()[i]));
+    for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back({UnitOfOperand(args.Operands()[i]), {}});
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
@@ -176,6 +183,11 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   // tried with it.
   struct stat info {};
   if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) (void)rtl::ReadFileBytes(fileName);
+  // The IDE started without the settings it could not read: the search's library path and
+  // extensions, or the right margin that --margin does not replace.
+  bool problemTold = false;
+  if (finding != nullptr) problemTold = TellUnreadableSettings("the search runs without it");
+  else if (!margin) problemTold = TellUnreadableSettings("the IDE takes the default right margin");
   // Other tolvane processes wait from this read to the write; an editor that changes the
   // file meanwhile is caught when the file is saved.
   std::optional<rtl::TFileLock> lock;
@@ -201,13 +213,15 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   bool allAdded = true;
   if (finding != nullptr)
     for (std::size_t i = 1; i < args.Operands().size(); ++i) {
-      const std::vector<std::string> entries = finding->find(args.Operands()[i], part);
-      if (entries.empty()) allAdded = false;
-      for (const std::string& entry : entries) {
+      const std::string& typed = args.Operands()[i];
+      const TFoundUnits found = finding->find(typed, part);
+      if (found.entries.empty()) allAdded = false;
+      if (found.problemTold) problemTold = true;
+      for (const std::string& entry : found.entries) {
         // What the dialog gives back is a unit name as any other: one the uses lists cannot
         // keep is refused, and the others are added.
         try {
-          units.push_back(UnitOfOperand(entry));
+          units.push_back({UnitOfOperand(entry), found.asTyped ? std::optional(typed) : std::nullopt});
         } catch (const UsageError& e) {
           std::cerr << "tolvane: " << e.what() << '\n';
           allAdded = false;
@@ -215,7 +229,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
       }
     }
 
-  for (const std::string& unit : units) {
+  for (const auto& [unit, typedUnfound] : units) {
     const std::size_t steps = document.UndoCount();
     const std::string textBefore = document.Text();
     try {
@@ -227,6 +241,12 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
     const TAddUnitReport& report = helper.LastReport();
     if (report.outcome == TAddOutcome::Added || report.outcome == TAddOutcome::Moved) {
       TellConditionalBlocks(unit, document, report);
+      // A name that no search found may be mistyped: it is in the file now, and the user
+      // is told so.
+      if (typedUnfound && report.outcome == TAddOutcome::Added) {
+        std::cerr << "tolvane: nothing found for '" << *typedUnfound << "'; added as typed\n";
+        problemTold = true;
+      }
       continue;
     }
     allAdded = false;
@@ -243,7 +263,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   // Saved before anything more is printed: a reader that stops reading must not cost the edit.
   if (!args.Has("--dry-run")) document.Save();
   if (args.Has("--diff")) out << tolvane::UnifiedDiff(before, document.FileBytes(), fileName);
-  return allAdded ? 0 : 1;
+  return allAdded && !problemTold ? 0 : 1;
 }
 
 namespace {
@@ -289,15 +309,20 @@ tolvane::CommandTable EditCommands() {
         {"--diff", false, "", "print a unified diff of the change"},
         {"--find", false, "", "type each UNIT into the Add Unit dialog (offscreen) and add what\n"
                               "its OK gives back: the unit it completes or selects, else UNIT\n"
-                              "as typed (see find-unit for the search)"},
+                              "as typed, which is told (nothing found for 'UNIT'; added as\n"
+                              "typed); see find-unit for the search"},
         {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},
        RunAddUnit,
-       "A unit name offered for the clipboard is printed on standard output.\n"
+       "A unit name offered for the clipboard is printed on standard output. Settings that\n"
+       "cannot be read (RightMargin, unless --margin is given; with --find everything the\n"
+       "search reads) are told, and the units are added without them.\n"
        "\n"
-       "Exit status: 0 when every unit was added, 1 when one was not, 2 for a usage error or\n"
-       "a FILE that cannot be read, 3 when FILE cannot be written (it is left as it was).\n"},
+       "Exit status: 0 when every unit was added, 1 when one was not or a problem was told (a\n"
+       "name no search found added as typed, a folder the search could not read, settings that\n"
+       "cannot be read), 2 for a usage error or a FILE that cannot be read, 3 when FILE cannot\n"
+       "be written (it is left as it was).\n"},
   };
 }
 

@@ -35,7 +35,8 @@ tolvane::CommandTable WindowCommands() {
      "and a TEXT without any stores the default. It prints the stored FindExtensions=VALUE.\n",
      {{"--extensions", true, "TEXT", "what the user types into the dialog (may be empty)", false, true}},
      RunConfigure,
-     "Exit status 1 when the setting cannot be saved.\n"},
+     "Exit status 1 when the settings cannot be read (nothing is typed then) or the setting\n"
+     "cannot be saved.\n"},
     {"find-unit", "list the units the Find Unit dialog finds, as QUERY is typed into it",
      {"[QUERY]"},
      "Runs the Find Unit dialog's search to its end, on an offscreen screen, over the IDE's\n"
@@ -46,7 +47,9 @@ tolvane::CommandTable WindowCommands() {
      "'*' or a blank (the entry the dialog selects), a blank, the name, a tab, the full path;\n"
      "a line break or tab in a name or path is written as \\n, \\r or \\t, and a backslash\n"
      "in it then as \\\\. Without QUERY it prints every file found, in the dialog's order.\n"
-     "Relative folders of the paths are taken from the current folder.\n",
+     "Relative folders of the paths are taken from the current folder. A folder that cannot\n"
+     "be read is told on standard error, a line each (cannot read folder DIR: REASON); one\n"
+     "that does not exist is passed over.\n",
      {{"--project", true, "FILE", "the active project: a .dpr, .dpk or .bpg file"},
       {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';')"},
       {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath"},
@@ -55,8 +58,8 @@ tolvane::CommandTable WindowCommands() {
                             "UTF-8 show as U+FFFD there"}},
      RunFindUnit,
      "Exit status 1 when the search failed (the dialog's error box is told on standard error),\n"
-     "or when the stored options cannot be read (the search then runs without them); what was\n"
-     "found is printed. 2 for a project that cannot be read.\n"},
+     "when a folder could not be read, or when the stored settings cannot be read (the search\n"
+     "then runs without them); what was found is printed. 2 for a project that cannot be read.\n"},
     {"find-project", "list the projects the Find Project dialog finds, as QUERY is typed into it",
      {"[QUERY]"},
      "Runs the Find Project dialog's search to its end, on an offscreen screen, over the\n"
@@ -65,12 +68,15 @@ tolvane::CommandTable WindowCommands() {
      "below them, level by level, passing over folders whose names begin with '.' and\n"
      "entering a folder reached again through a link only once. Then it types QUERY into\n"
      "the dialog and prints what the list shows, as find-unit does; without QUERY every file\n"
-     "found, in the dialog's order. Folders that do not exist are passed over.\n",
+     "found, in the dialog's order, each with its full path: relative folders are taken from\n"
+     "the current folder. Folders that do not exist are passed over; one that cannot be read\n"
+     "is told on standard error, a line each (cannot read folder DIR: REASON).\n",
      {{"--paths", true, "COMMALIST", "in place of ProjectSearchPath: folders as a comma list, such as\n"
                                      "/src,\"/home/me/my projects\""},
       {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}, as for find-unit"}},
      RunFindProject,
-     "Exit status 1 when ProjectSearchPath cannot be read, or the search failed (told on\n"
+     "Exit status 1 when ProjectSearchPath cannot be read (nothing is searched then), when a\n"
+     "folder could not be read (what was found is printed) or the search failed (told on\n"
      "standard error).\n"},
     {"projects-path", "show or change the directories Find Project searches",
      {"list", "add DIR [--sub-dirs]", "remove DIR"},

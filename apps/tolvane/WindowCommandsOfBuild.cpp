@@ -1,14 +1,15 @@
 #include "AddUnits.h"
 #include "CommandSession.h"
+#include "SettingsCheck.h"
 #include "WindowCommands.h"
 
 #include "VantorBuild.h"
-#include "host/EnvironmentOptions.h"
 #include "host/Ide.h"
 #include "projectsearch/uFrmProjectsPath.h"
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
+#include "rtl/FileSearch.h"
 #include "rtl/Paths.h"
 #include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
@@ -23,9 +24,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <system_error>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -78,6 +81,9 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
   constexpr qsizetype kEditBoxLimit = 32767;
   if (typed.size() > kEditBoxLimit)
     throw UsageError("--extensions TEXT is longer than the dialog's edit box takes (32767 characters)");
+
+  // The dialog would open on the default as if none were stored, and its OK fail.
+  if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TConfigureUser user(*text);
@@ -195,10 +201,24 @@ void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostr
   out << (entries.empty() ? "]\n" : "\n]\n");
 }
 
+// Tells each folder the ended search could not read, once over the calls that share told;
+// true when the search could not read one.
+bool TellUnreadableFolders(const TFrmUnitFinder& finder, std::set<std::string>& told) {
+  const std::vector<TUnreadableFolder> folders = finder.UnreadableFolders();
+  for (const TUnreadableFolder& folder : folders) {
+    const std::string shown = folder.Folder == "/" ? folder.Folder : rtl::ExcludeTrailingPathDelimiter(folder.Folder);
+    if (told.insert(shown).second) Report("cannot read folder " + shown + ": " + std::strerror(folder.Error));
+  }
+  return !folders.empty();
+}
+
 // The search run to its end; then every file found in the dialog's order, or, with a query
-// typed into the dialog, what its list shows.
-void PrintSearch(TFrmUnitFinder& finder, const std::string& query, bool json, std::ostream& out) {
+// typed into the dialog, what its list shows. True when the search could not read a folder
+// (told on standard error).
+bool PrintSearch(TFrmUnitFinder& finder, const std::string& query, bool json, std::ostream& out) {
   WaitForTheSearch(finder);
+  std::set<std::string> told;
+  const bool unreadableFolders = TellUnreadableFolders(finder, told);
   std::vector<TListedEntry> entries;
   if (query.empty()) {
     for (int i = 0; i < finder.FoundCount(); ++i) entries.push_back({finder.FoundName(i), finder.FoundPath(i), false});
@@ -208,6 +228,7 @@ void PrintSearch(TFrmUnitFinder& finder, const std::string& query, bool json, st
       entries.push_back({finder.ListedName(row), finder.ListedPath(row), finder.lbUnits->Selected(row)});
   }
   PrintEntries(entries, json, out);
+  return unreadableFolders;
 }
 
 int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
@@ -224,24 +245,19 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   host::Ide ide;
   // The IDE runs without the options it cannot read; the command's output would then be
   // taken for what the stored options give.
-  bool unreadable = false;
-  {
-    const host::EnvironmentOptions stored = host::EnvironmentOptions::Read();
-    if (!stored.Unreadable().empty()) {
-      Report(stored.Unreadable() + "; the search runs without it");
-      unreadable = true;
-    }
-  }
+  const bool unreadable = TellUnreadableSettings("the search runs without it");
   if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
   if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
   if (project) ide.OpenFile(*project, false);
 
   const auto finder = NewFinder<TCommandLineFinder>(args.Value("--extensions"));
-  PrintSearch(*finder, query, args.Has("--json"), out);
-  return user.Reported || unreadable ? 1 : 0;
+  const bool unreadableFolders = PrintSearch(*finder, query, args.Has("--json"), out);
+  return user.Reported || unreadable || unreadableFolders ? 1 : 0;
 }
 
 // The Find Project dialog over the folders of the command line in place of the setting's.
+// The dialog searches a relative folder as it stands; the command takes it from the
+// current folder, as find-unit does, so that each file is printed with its full path.
 class TCommandLineProjectFinder : public TFrmProjectFinder {
 public:
   explicit TCommandLineProjectFinder(std::optional<std::string> paths)
@@ -250,6 +266,11 @@ public:
   void LoadProjectPath() override {
     if (FPaths) FProjectSearchPath = *FPaths;
     else TFrmProjectFinder::LoadProjectPath();
+  }
+
+  void GetSearchDirs(rtl::TStringList& list) override {
+    TFrmProjectFinder::GetSearchDirs(list);
+    for (int i = 0; i < list.Count(); ++i) list.SetStrings(i, rtl::ExpandFileName(list[i]));
   }
 
 private:
@@ -273,30 +294,36 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }
-  PrintSearch(*finder, query, args.Has("--json"), out);
-  return user.Reported ? 1 : 0;
+  const bool unreadableFolders = PrintSearch(*finder, query, args.Has("--json"), out);
+  return user.Reported || unreadableFolders ? 1 : 0;
 }
 
 // add-unit --find: each UNIT typed into the Add Unit dialog, preset to the part, and what OK
-// then gives back.
-std::vector<std::string> FindUnitsAsTyped(const std::string& typed, TUsesPart part) {
+// then gives back. A folder the search could not read is told once over every UNIT.
+TFoundUnits FindUnitsAsTyped(const std::string& typed, TUsesPart part, std::set<std::string>& toldFolders) {
   const auto dialog = NewFinder<TFrmUnitAdder>(nullptr);
   dialog->SetUsesTarget(part);
   WaitForTheSearch(*dialog);
+  TFoundUnits found;
+  found.problemTold = TellUnreadableFolders(*dialog, toldFolders);
   TypeInto(*dialog, typed);
   if (!dialog->btnOK->Enabled()) {
     Report("nothing to add for '" + typed + "': the Add Unit dialog's OK stays disabled");
-    return {};
+    return found;
   }
+  // With no entry selected, OK gives back what was typed.
+  found.asTyped = dialog->lbUnits->SelCount() == 0;
   dialog->btnOK->Click();
-  std::vector<std::string> entries;
-  for (int i = 0; i < dialog->SelectedFiles.Count(); ++i) entries.push_back(dialog->SelectedFiles[i]);
-  return entries;
+  for (int i = 0; i < dialog->SelectedFiles.Count(); ++i) found.entries.push_back(dialog->SelectedFiles[i]);
+  return found;
 }
 
 int RunAddUnitFind(const ParsedArgs& args, std::ostream& out) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  const TUnitFinding finding{OffscreenApplication, FindUnitsAsTyped};
+  std::set<std::string> toldFolders;
+  const TUnitFinding finding{OffscreenApplication, [&toldFolders](const std::string& typed, TUsesPart part) {
+                               return FindUnitsAsTyped(typed, part, toldFolders);
+                             }};
   return AddUnits(args, out, &finding);
 }
 

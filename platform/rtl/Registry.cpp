@@ -244,16 +244,40 @@ bool ChangeKey(QJsonObject& parent, const TKey& before, const std::vector<std::s
   return true;
 }
 
+// The message of a key that cannot be made because a part of its path is a value.
+std::string ValueInThePath(const std::vector<std::string>& path, const std::string& fileName) {
+  return "Cannot open the registry key " + KeyText(path) + " in \"" + fileName + "\": a part of its path is a value";
+}
+
+// Whether a part of path, or the key itself, is a value, so that the key cannot be made.
+bool ValueInThePath(const TKey& root, const std::vector<std::string>& path) {
+  const TKey* key = &root;
+  for (const std::string& part : path) {
+    const QString name = ToQString(part);
+    const TKey* child = key->SubKey(name);
+    if (child == nullptr) return !key->MemberName(name).isEmpty();
+    key = child;
+  }
+  return false;
+}
+
+// Makes the folder that holds the hive file; ERegistryException when it cannot.
+void MakeHiveFolder(const std::string& fileName) {
+  const QString folder = QFileInfo(ToQString(fileName)).path();
+  if (!QDir().mkpath(folder))
+    throw ERegistryException("Cannot create the registry folder \"" + FromQString(folder) + "\"");
+}
+
 // One writer of this process at a time; the lock file keeps other processes out.
 std::mutex gWriterLock;
 
 // Re-reads the hive under the lock, lets change alter the key at path and writes the hive
-// back in one piece. Throws ERegistryException, naming the file, when it cannot.
-void ChangeHive(const std::vector<std::string>& path, const TKeyChange& change) {
+// back in one piece. A missing key is made when makeKey is true, else nothing is changed;
+// a change that leaves every member as it was writes nothing, so the file keeps its bytes.
+// Throws ERegistryException, naming the file, when it cannot; the file is then as it was.
+void ChangeHive(const std::vector<std::string>& path, const TKeyChange& change, bool makeKey = true) {
   const std::string fileName = RegistryHiveFileName();
-  const QString folder = QFileInfo(ToQString(fileName)).path();
-  if (!QDir().mkpath(folder))
-    throw ERegistryException("Cannot create the registry folder \"" + FromQString(folder) + "\"");
+  MakeHiveFolder(fileName);
 
   const std::lock_guard<std::mutex> threads(gWriterLock);
   // Waiters on a flock are woken as it is released, so no writer backs off and falls behind.
@@ -267,10 +291,10 @@ void ChangeHive(const std::vector<std::string>& path, const TKeyChange& change) 
 
   const std::shared_ptr<const THive> hive = gHives.Load(fileName);
   if (!hive->valid) throw ERegistryException(hive->error);
+  if (!makeKey && FindKey(*hive, path) == nullptr) return;
   QJsonObject root = hive->root.Members();
-  if (!ChangeKey(root, hive->root, path, 0, change))
-    throw ERegistryException("Cannot open the registry key " + KeyText(path) + " in \"" + fileName +
-                             "\": a part of its path is a value");
+  if (!ChangeKey(root, hive->root, path, 0, change)) throw ERegistryException(ValueInThePath(path, fileName));
+  if (root == hive->root.Members()) return;
   QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
   // The parser drops a U+FEFF that starts a string, as if it marked the byte order; written
   // as an escape, it stays.
@@ -353,8 +377,12 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   bool found = FindKey(*hive, path) != nullptr;
   if (!found && !hive->valid) FLastError = hive->error;
   if (!found && hive->valid && canCreate && writable) {
+    // The key is made by the first write to it, in the same change of the file: a write
+    // that fails then leaves the file as it was, with no key made before the failure.
     try {
-      ChangeHive(path, [](QJsonObject&, const TKey&) {});
+      const std::string fileName = RegistryHiveFileName();
+      if (ValueInThePath(hive->root, path)) throw ERegistryException(ValueInThePath(path, fileName));
+      MakeHiveFolder(fileName);
       found = true;
     } catch (const ERegistryException& e) {
       FLastError = e.Message();
@@ -461,7 +489,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
     const QString member = key.MemberName(ToQString(name));
     existed = !member.isEmpty() && key.SubKey(member) == nullptr;
     if (existed) members.remove(member);
-  });
+  }, false);
   return existed;
 }
 

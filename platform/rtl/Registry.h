@@ -44,7 +44,8 @@ std::string RegistryHiveFileName();
 // Every change re-reads the file under the lock file next to it (a flock on
 // registry.json.lock, which stays) and replaces it atomically, so two processes that write
 // at once both keep their values, and a write that cannot be completed (a full disk) leaves
-// the file as it was. A file that is not valid JSON, or no regular file, or too large, is
+// the file as it was, byte for byte. A change that changes nothing (a value deleted that
+// is not there) does not write the file. A file that is not valid JSON, or no regular file, or too large, is
 // never replaced: keys read as missing there, and writes fail with ERegistryException
 // naming the file.
 //
@@ -58,9 +59,12 @@ public:
   void SetAccess(std::uint32_t access) { FAccess = access; }
 
   // Opens the key; a path that starts with '\' (or any path while no key is open) starts
-  // at the top, another one below the open key. A missing key is created when canCreate is
-  // true and the access includes KEY_WRITE. False when the key is missing, cannot be made
-  // or the store cannot be read; LastErrorMsg then says why. Never throws.
+  // at the top, another one below the open key. A missing key is opened to be created when
+  // canCreate is true and the access includes KEY_WRITE: the first write to it makes it,
+  // in the same change of the file, so that a write that fails leaves no key behind and the
+  // file as it was; until then it reads as a key without values. False when the key is
+  // missing, cannot be made (a part of its path is a value, the hive's folder cannot be
+  // made) or the store cannot be read; LastErrorMsg then says why. Never throws.
   bool OpenKey(const std::string& key, bool canCreate);
   // OpenKey with KEY_READ access; never creates.
   bool OpenKeyReadOnly(const std::string& key);

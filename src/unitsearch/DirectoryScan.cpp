@@ -44,7 +44,7 @@ bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::stri
                           const std::function<void(const std::string& name)>& found) {
   // A folder that ends in an error part way keeps the names read before it, as each
   // FindFirst listing would have given them before the same error.
-  FNames.Read(folder.empty() ? "." : folder);
+  FReadError = FNames.Read(folder.empty() ? "." : folder);
   const std::size_t count = FNames.Count();
   std::size_t sinceAsked = 0;
   for (const std::string& extension : extensions) {

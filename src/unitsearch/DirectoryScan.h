@@ -34,9 +34,13 @@ public:
   // a mask character, as it is for FindFirst.
   bool Scan(const std::string& folder, const std::vector<std::string>& extensions,
             const std::function<bool()>& stopRequested, const std::function<void(const std::string& name)>& found);
+  // Why the folder of the last Scan could not be read, or not to its end: an errno value
+  // (ENOENT for one that does not exist, EACCES for one the user may not read), or 0.
+  int ReadError() const { return FReadError; }
 
 private:
   rtl::TFolderNames FNames;
+  int FReadError = 0;
   std::string FName;
   std::string FMask;
 };

@@ -15,6 +15,7 @@
 #include "vcl/FormDesign.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -80,6 +81,10 @@ std::vector<std::unique_ptr<TVantorsThread>>& LeftSearches() {
   return searches;
 }
 
+// A folder that is not there (ENOENT), or a path that names no folder (ENOTDIR), is no
+// folder that could not be read: a search path may well list one.
+bool IsMissingFolder(int error) { return error == ENOENT || error == ENOTDIR; }
+
 void FreeEndedSearches() {
   std::erase_if(LeftSearches(), [](const std::unique_ptr<TVantorsThread>& search) { return search->Finished(); });
 }
@@ -125,6 +130,8 @@ void TVantorsThread::Search() {
     if (plan.SubFolders) visited.Enter(folder);
     scanner.Scan(folder, plan.Extensions, stopRequested,
                  [&](const std::string& name) { FFinder->AddFile(name, folder); });
+    if (const int error = scanner.ReadError(); error != 0 && !IsMissingFolder(error))
+      FFinder->FolderUnreadable(folder, error);
     if (Terminated()) return;
     if (plan.SubFolders && AppendSubFolders(folder, visited, folders, stopRequested)) return;
   }
@@ -291,6 +298,7 @@ void TFrmUnitFinder::StartSearch() {
   {
     rtl::TCriticalSectionGuard guard(FLock);
     FNames.Clear();
+    FUnreadable.clear();
   }
   // The rows name entries of the store that is now empty.
   FListed.clear();
@@ -319,6 +327,16 @@ void TFrmUnitFinder::AddFile(const std::string& fileName, const std::string& fol
   if (!FPlan.KeepExtension) name = name.substr(0, name.rfind('.'));
   rtl::TCriticalSectionGuard guard(FLock);
   FNames.Add(name, fileName, folder);
+}
+
+void TFrmUnitFinder::FolderUnreadable(const std::string& folder, int error) {
+  rtl::TCriticalSectionGuard guard(FLock);
+  FUnreadable.push_back({folder, error});
+}
+
+std::vector<TUnreadableFolder> TFrmUnitFinder::UnreadableFolders() const {
+  rtl::TCriticalSectionGuard guard(FLock);
+  return FUnreadable;
 }
 
 void TFrmUnitFinder::FilesAdded() {

@@ -52,6 +52,12 @@ struct TSearchPlan {
   std::string Failure;                  // why the plan could not be made; the search reports it
 };
 
+// A folder that the search came to, that exists and could not be read, or not to its end.
+struct TUnreadableFolder {
+  std::string Folder; // as searched, ending with '/'
+  int Error;          // why, an errno value
+};
+
 // The path under the edit box: a read-only box that can take the focus, or a label.
 using TFullPathControl = std::conditional_t<kBuild.fullPathInEditBox, vcl::TEdit, vcl::TLabel>;
 
@@ -123,6 +129,10 @@ public:
   std::string FoundPath(int index) const;
   // Whether a search thread exists and has not finished.
   bool Searching() const;
+  // The folders the search could not read, in the order it came to them; a folder that does
+  // not exist is passed over in silence and is none of them. The dialog shows nothing of
+  // them: they are for whoever runs the search without a user, once it has ended.
+  std::vector<TUnreadableFolder> UnreadableFolders() const;
 
   void WMSizing(int edge, vcl::TRect& rect) override;
 
@@ -162,8 +172,12 @@ private:
 
   TSearchPlan MakePlan();
   void SetFullPath(const std::string& text);
+  // Called on the search thread.
+  void FolderUnreadable(const std::string& folder, int error);
 
   TSearchPlan FPlan;
+  // The folders this search could not read; FLock guards it.
+  std::vector<TUnreadableFolder> FUnreadable;
   // The store's entries that lbUnits lists, row by row.
   std::vector<TNameStore::TEntryId> FListed;
   // The first row that begins with the text FillList was given; -1 for none.

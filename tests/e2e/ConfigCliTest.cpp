@@ -88,7 +88,7 @@ TEST(ConfigCli, ProblemsGiveStatusOneAndLeaveTheHiveAlone) {
       {"a missing value: its default", "", {"config", "get", "FindExtensions"}, 0, "this is its default"},
       {"a missing value the add-in does not read", "", {"config", "get", "Other"}, 1, "no value 'Other'"},
       {"a truncated hive", "{\"Software\":{", {"config", "set", "FindExtensions", ".pas"}, 1, "registry.json"},
-      {"a truncated hive, configured", "{\"Software\":{", {"configure", "--extensions", "pas"}, 1, "not saved"},
+      {"a truncated hive, configured", "{\"Software\":{", {"configure", "--extensions", "pas"}, 1, "registry.json"},
       {"a value of another type, configured", wrongType, {"configure", "--extensions", "pas"}, 1, "Invalid data type"},
       {"a value of another type, got", wrongType, {"config", "get", "A-Width"}, 0, ""},
       {"a value of another type, listed", wrongType, {"config", "list"}, 1, "neither a string nor"},

@@ -63,6 +63,24 @@ TEST_F(FindProjectCli, PathsInPlaceOfTheSettingAndJson) {
   EXPECT_EQ(r.out, "[]\n");
 }
 
+// A relative folder, of --paths or of the setting, is taken from the current folder: each
+// file is printed with its full path, as find-unit prints it.
+TEST_F(FindProjectCli, RelativeFoldersFromTheCurrentOneGiveFullPaths) {
+  Touch("top/App.dpr");
+  Touch("top/sub/Pack.dpk");
+  ASSERT_EQ(RunTool({"config", "set", "ProjectSearchPath", "./top/"}).status, 0);
+  const fs::path before = fs::current_path();
+  fs::current_path(root.Path());
+  const ToolResult fromPaths = RunTool({"find-project", "--paths", "top"});
+  const ToolResult fromSetting = RunTool({"find-project", "pa", "--json"});
+  fs::current_path(before);
+  EXPECT_EQ(fromPaths.status, 0) << fromPaths.err;
+  EXPECT_EQ(fromPaths.out, "  App.dpr\t" + Dir("top") + "App.dpr\n  Pack.dpk\t" + Dir("top") + "sub/Pack.dpk\n");
+  EXPECT_EQ(fromSetting.status, 0) << fromSetting.err;
+  EXPECT_EQ(fromSetting.out,
+            "[\n  {\"name\":\"Pack.dpk\",\"path\":\"" + Dir("top") + "sub/Pack.dpk\",\"selected\":true}\n]\n");
+}
+
 // A file name in Latin-1: each letter typed after the byte that is no UTF-8 narrows the list.
 TEST_F(FindProjectCli, AQueryTypedOverANameThatIsNotUtf8) {
   const std::string file = Touch("top/J\xF6rg.dpr");

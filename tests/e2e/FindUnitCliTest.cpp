@@ -200,14 +200,24 @@ TEST_F(FindUnitCli, AddUnitFindAddsWhatTheAddUnitDialogGivesBack) {
     int build;
     int status;
     std::string list;
+    std::string err;
   };
+  // A name that no search found is added as typed, and that is told: it may be mistyped.
   const Row rows[] = {
-      {"completed to a unit found", {"sysu"}, 90, 0, "Classes, SysUtils"},
-      {"found nowhere: as typed", {"Contnrs"}, 90, 0, "Classes, Contnrs"},
-      {"a dotted name keeps its last part", {"System.Contnrs"}, 90, 0, "Classes, System.Contnrs"},
-      {"inside names only, newer build: the first listed", {"utils"}, 90, 0, "Classes, StrUtils"},
-      {"inside names only, older build: as typed", {"utils"}, 60, 0, "Classes, utils"},
-      {"blanks: OK stays disabled, the others are added", {"  ", "sysu"}, 90, 1, "Classes, SysUtils"},
+      {"completed to a unit found", {"sysu"}, 90, 0, "Classes, SysUtils", ""},
+      {"found nowhere: as typed", {"Contnrs"}, 90, 1, "Classes, Contnrs",
+       "tolvane: nothing found for 'Contnrs'; added as typed\n"},
+      {"a dotted name keeps its last part", {"System.Contnrs"}, 90, 1, "Classes, System.Contnrs",
+       "tolvane: nothing found for 'System.Contnrs'; added as typed\n"},
+      {"inside names only, newer build: the first listed", {"utils"}, 90, 0, "Classes, StrUtils", ""},
+      {"inside names only, older build: as typed", {"utils"}, 60, 1, "Classes, utils",
+       "tolvane: nothing found for 'utils'; added as typed\n"},
+      {"a file name as typed loses its extension", {"Contnrs.pas", "sysu"}, 90, 1, "Classes, Contnrs, SysUtils",
+       "tolvane: nothing found for 'Contnrs.pas'; added as typed\n"},
+      {"used already: nothing is added, so nothing is told as added", {"classes"}, 90, 1, "Classes",
+       "tolvane: classes is already used in this unit\n"},
+      {"blanks: OK stays disabled, the others are added", {"  ", "sysu"}, 90, 1, "Classes, SysUtils",
+       "tolvane: nothing to add for '  ': the Add Unit dialog's OK stays disabled\n"},
   };
   for (const Row& row : rows) {
     const std::string file = Touch("Unit1.pas", kUnit1);
@@ -216,6 +226,7 @@ TEST_F(FindUnitCli, AddUnitFindAddsWhatTheAddUnitDialogGivesBack) {
     args.insert(args.end(), {"--library-path", lib});
     const ToolResult r = RunTool(args);
     EXPECT_EQ(r.status, row.status) << row.name << ": " << r.err;
+    EXPECT_EQ(r.err, row.err) << row.name;
     EXPECT_EQ(Read(file), InterfaceUses(row.list)) << row.name;
   }
   const ToolResult r = RunTool({"add-unit", Touch("Unit1.pas", kUnit1), "SysUtils", "--library-path", lib});

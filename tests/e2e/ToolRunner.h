@@ -14,6 +14,11 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& args);
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& input);
 
+// The tool run as a user whom a file's mode binds: as root, which reads and writes whatever
+// the mode says, as the user nobody (65534); as any other user, as that user. The folders
+// and files it is to read must then let others read them.
+ToolResult RunToolUnprivileged(const std::vector<std::string>& args);
+
 // The same for any program: argv[0] names it, found on PATH when it has no slash.
 ToolResult RunProgram(const std::vector<std::string>& argv);
 

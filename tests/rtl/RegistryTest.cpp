@@ -77,6 +77,7 @@ TEST(Registry, ReadAccessNeverCreates) {
   // A key opened for reading cannot be written either.
   rtl::TRegistry writer;
   ASSERT_TRUE(writer.OpenKey(kKey, true));
+  writer.WriteInteger("TFrmUnitFinder-Width", 300);
   ASSERT_TRUE(registry.OpenKeyReadOnly(kKey));
   EXPECT_THROW(registry.WriteString("FindExtensions", "x"), rtl::ERegistryException);
   EXPECT_EQ(home.ReadHive().find("FindExtensions"), std::string::npos);
@@ -86,6 +87,7 @@ TEST(Registry, AnOpenKeySeesOtherWritersAtOnce) {
   const TempConfigHome home;
   rtl::TRegistry writer;
   ASSERT_TRUE(writer.OpenKey(kKey, true));
+  writer.WriteString("FindExtensions", ".pas");
   rtl::TRegistry reader(rtl::KEY_READ);
   ASSERT_TRUE(reader.OpenKey(kKey, false));
   writer.WriteString("FindExtensions", ".dpr");
@@ -148,6 +150,39 @@ TEST(Registry, ASubKeyIsNoValueAndIsNotOverwritten) {
   EXPECT_THROW(registry.WriteString("sub", "x"), rtl::ERegistryException);
   EXPECT_EQ(home.ReadHive(), hive);
   EXPECT_TRUE(registry.KeyExists("Sub"));
+}
+
+// Opening a missing key to create it changes no byte of the file: the first write makes the
+// key with its value, so a write that fails there leaves the file exactly as it was, written
+// by hand and laid out as the registry would not lay it out.
+TEST(Registry, AKeyOpenedToBeCreatedIsMadeByItsFirstWrite) {
+  const TempConfigHome home;
+  const std::string hive = "{ \"Other\" : {\"B\":2, \"A\":1},\n\"Software\":{}   }\n";
+  home.WriteHive(hive);
+  rtl::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(kKey, true)) << registry.LastErrorMsg();
+  EXPECT_EQ(home.ReadHive(), hive) << "the opening wrote the file";
+  EXPECT_FALSE(registry.ValueExists("FindExtensions"));
+  EXPECT_TRUE(registry.GetValueNames().empty());
+  EXPECT_THROW(registry.WriteString("N\xF6", "a"), rtl::ERegistryException);
+  EXPECT_FALSE(registry.DeleteValue("FindExtensions"));
+  EXPECT_EQ(home.ReadHive(), hive) << "a failed write or a change of nothing wrote the file";
+  rtl::TRegistry reader(rtl::KEY_READ);
+  EXPECT_FALSE(reader.OpenKey(kKey, false)) << "the key exists before anything was written to it";
+
+  registry.WriteString("FindExtensions", ".pas");
+  ASSERT_TRUE(reader.OpenKey(kKey, false)) << reader.LastErrorMsg();
+  EXPECT_EQ(reader.ReadString("FindExtensions"), ".pas");
+  rtl::TRegistry other(rtl::KEY_READ);
+  ASSERT_TRUE(other.OpenKey("\\Other", false));
+  EXPECT_EQ(other.ReadInteger("B"), 2);
+
+  // A key below a value cannot be made, and the opening says so at once.
+  home.WriteHive(R"({"Software":{"Corvale":"a value"}})");
+  EXPECT_FALSE(registry.OpenKey(kKey, true));
+  EXPECT_NE(registry.LastErrorMsg().find("a part of its path is a value"), std::string::npos)
+      << registry.LastErrorMsg();
+  EXPECT_EQ(home.ReadHive(), R"({"Software":{"Corvale":"a value"}})");
 }
 
 // Hive content that is no use to the registry: it reads as no key, and is never replaced.

@@ -306,9 +306,9 @@ TEST(FolderScan, EntriesThatGoDuringTheScanCostNothingThatStays) {
       << "the next scan sees the folder as it is now";
 }
 
-// Gives "" when Scan and FindFirst agree that none of the folders gives a name, else what
-// differs.
-std::string UnreadableFoldersGiveNothing(const std::vector<std::string>& folders) {
+// Gives "" when Scan and FindFirst agree that none of the folders gives a name, and Scan
+// tells that it could not read them (EACCES), else what differs.
+std::string UnreadableFoldersGiveNothing(const std::vector<std::string>& folders, const std::string& missing) {
   TFolderScanner scanner;
   for (const std::string& folder : folders) {
     const ScanResult fast = FastScan(scanner, folder, {".pas"});
@@ -316,7 +316,10 @@ std::string UnreadableFoldersGiveNothing(const std::vector<std::string>& folders
     if (!fast.names.empty() || !slow.names.empty())
       return folder + ": " + std::to_string(fast.names.size()) + " names, FindFirst " +
              std::to_string(slow.names.size());
+    if (scanner.ReadError() != EACCES) return folder + ": read error " + std::to_string(scanner.ReadError());
   }
+  FastScan(scanner, missing, {".pas"});
+  if (scanner.ReadError() != ENOENT) return "a missing folder: read error " + std::to_string(scanner.ReadError());
   return "";
 }
 
@@ -347,17 +350,17 @@ TEST(FolderScan, AFolderTheUserMayNotReadOrSearchGivesNothing) {
   open.Folder("");
   open.File("Unit1.pas");
   if (::geteuid() != 0) {
-    EXPECT_EQ(UnreadableFoldersGiveNothing(closed), "");
+    EXPECT_EQ(UnreadableFoldersGiveNothing(closed, temp.Path() + "/gone/"), "");
   } else {
     const std::string ended = RunInChild([&] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return 3;
-      const std::string differs = UnreadableFoldersGiveNothing(closed);
+      const std::string differs = UnreadableFoldersGiveNothing(closed, temp.Path() + "/gone/");
       if (!differs.empty()) {
         std::fprintf(stderr, "%s\n", differs.c_str());
         return 1;
       }
       TFolderScanner scanner;
-      return FastScan(scanner, open.Root(), {".pas"}).names == Names{"Unit1.pas"} ? 0 : 2;
+      return FastScan(scanner, open.Root(), {".pas"}).names == Names{"Unit1.pas"} && scanner.ReadError() == 0 ? 0 : 2;
     });
     EXPECT_EQ(ended, "exit 0") << "exit 1: a closed folder gave names, exit 2: the open one did not, "
                                   "exit 3: no other user";
