@@ -1,6 +1,7 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "SettingsCheck.h"
 #include "SignalDeferral.h"
 
 #include "host/EditBuffer.h"
@@ -184,6 +185,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
   host::Ide ide;
+  const bool unreadableSettings = TellUnreadableSettings("the rename runs without it");
   const std::unique_ptr<rtl::TFileLocks> locks = LockAndOpen(ide, project, fileName);
   // From here a signal is held until the files agree again: the rename either completes or
   // is taken back, and the process then ends by the signal, saying which it was.
@@ -247,7 +249,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
               << " and every correction were saved; the old files left are still there\n";
   else if (interrupted)
     std::cerr << "tolvane: interrupted: the rename was completed first\n";
-  return cancelled || !allCorrected ? 1 : 0;
+  return cancelled || !allCorrected || unreadableSettings ? 1 : 0;
 }
 
 } // namespace
