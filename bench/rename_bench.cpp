@@ -3,6 +3,8 @@
 // deleted, every unit of the project opened, read and corrected, and every changed file
 // written back. The project (a program and UNITS units, each using the renamed one in its
 // interface or implementation part) is built afresh in a temporary folder for each round.
+// Then the same rename as a whole process, `tolvane rename-unit --yes` (its locks on every
+// file of the project, the saves and the deletions last), over a fresh project each round.
 // Usage: rename_bench [--repeat N] [UNITS]   (3 rounds, 2000 units unless given)
 #include "SourceFiles.h"
 
@@ -13,6 +15,9 @@
 #include "vcl/Dialogs.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +58,27 @@ std::string MakeProject(const std::string& folder, int units) {
   return project;
 }
 
+// The whole process's time; negative when it failed.
+double RunToolRename(const std::string& folder, const std::string& project) {
+  std::vector<std::string> args = {TOLVANE_TOOL, "rename-unit", folder + "/Shared.pas", folder + "/Common.pas",
+                                   "--project", project, "--yes"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &status, 0);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds.count() : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,5 +109,20 @@ int main(int argc, char** argv) {
   std::printf("renaming a unit used by %d units: %.0f ms at best of %d, %zu corrections (every unit and the "
               "project source)\n",
               units, best * 1e3, repeat, corrected);
+
+  double processBest = -1;
+  for (int round = 0; round < repeat; ++round) {
+    const TempFolder folder;
+    const std::string project = MakeProject(folder.Path(), units);
+    const double seconds = RunToolRename(folder.Path(), project);
+    if (seconds < 0) {
+      std::printf("tolvane rename-unit failed\n");
+      return 1;
+    }
+    if (processBest < 0 || seconds < processBest) processBest = seconds;
+    std::printf("process round %d: %.0f ms\n", round + 1, seconds * 1e3);
+  }
+  std::printf("tolvane rename-unit of a unit used by %d units, whole process: %.0f ms at best of %d\n", units,
+              processBest * 1e3, repeat);
   return corrected == static_cast<std::size_t>(units) + 1 ? 0 : 1;
 }
