@@ -122,6 +122,11 @@ std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position)
   return open.empty() ? -1 : open.back().branch;
 }
 
+bool IsNameToken(const TPasToken& token) {
+  if (token.Kind() == tkIdentifier) return true;
+  return IsWordKind(token.Kind()) && !IsReservedWord(token.TokenText());
+}
+
 bool ScansAsIdentifier(std::string_view word) {
   const std::string text(word);
   TPasParser parser;

@@ -32,6 +32,12 @@ std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position);
 // {$ELSE} or {$ELSEIF}, or the opening directive itself; -1 outside any block.
 std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position);
 
+class TPasToken;
+
+// Whether the token is a word that can name something: an identifier, or a word the scanner
+// reads as a keyword of its own that Pascal does not reserve (index, name, read, Int64).
+bool IsNameToken(const TPasToken& token);
+
 // Whether the scanner reads the word as an identifier; words such as index, name, read or
 // Int64 it reads as keywords of their own, which a uses list cannot hold.
 bool ScansAsIdentifier(std::string_view word);

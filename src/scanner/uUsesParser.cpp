@@ -1,5 +1,6 @@
 #include "scanner/uUsesParser.h"
 
+#include "scanner/PascalNames.h"
 #include "scanner/uPasParser.h"
 
 #include <array>
@@ -38,7 +39,9 @@ bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Ki
 
 // With the parser on an identifier of a uses list: the unit name that starts there, and
 // the start of its last identifier. For the newer IDE a dotted name (Alpha.Beta) is one
-// unit name; the older one knows no dotted names, and each identifier is a name of its own.
+// unit name, also where a part behind a dot is a word the scanner reads as a keyword
+// (Alpha.Name): read short, its first part would pass for a unit of its own. The older IDE
+// knows no dotted names, and each identifier is a name of its own.
 struct UnitName {
   std::string text;
   std::int32_t lastPart;
@@ -56,7 +59,7 @@ UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
       if (ahead.IsFiller()) ahead.ScanNextSignificant();
       if (ahead.Token().Kind() != tkDot) break;
       ahead.ScanNextSignificant();
-      if (ahead.Token().Kind() != tkIdentifier) break;
+      if (!IsNameToken(ahead.Token())) break;
       name.text += '.';
       name.text += ahead.Token().TokenText();
       name.lastPart = ahead.Token().Position();

@@ -177,6 +177,8 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
   const std::string directives = "uses {$IFDEF X} A, {$ENDIF} B;";
   const std::string project = "program P; uses Main in 'Main.pas' {Form1}, Name;";
   const std::string hidden = "uses { Hidden } A, 'Quoted';";
+  // Name, Index, Read... are words the scanner reads as keywords of their own.
+  const std::string keywordPart = "uses Alpha.Name, Beta.Index.Gamma;";
   const Row rows[] = {
       {"first clause, any case", two, "classes", "Classes", 1, 0},
       {"second clause", two, "FORMS", "Forms", 1, 1},
@@ -187,6 +189,11 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
       {"part of a dotted name", dotted, "Beta", kDottedNames ? "" : "Beta", 1, kDottedNames ? 1 : 0},
       {"dotted name given whole", dotted, "alpha.BETA", kDottedNames ? "Alpha" : "", 1, kDottedNames ? 0 : 1},
       {"first part of a dotted name", dotted, "Alpha", kDottedNames ? "" : "Alpha", 1, kDottedNames ? 1 : 0},
+      {"first part of a dotted name ending in a keyword's word", keywordPart, "Alpha", kDottedNames ? "" : "Alpha", 1,
+       kDottedNames ? 1 : 0},
+      {"first parts of a dotted name with a keyword's word inside", keywordPart, "Beta.Index", "", 0, 1},
+      {"dotted name with a keyword's word given whole", keywordPart, "beta.index.gamma", kDottedNames ? "Beta" : "", 1,
+       kDottedNames ? 0 : 1},
       {"dotted name with comments inside", spaced, "A.B.C", kDottedNames ? "A" : "", 1, kDottedNames ? 0 : 1},
       {"name after a dotted one", spaced, "D", "D", 1, 0},
       {"between directives", directives, "B", "B", 1, 0},
