@@ -14,6 +14,9 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // case. Directives such as index, name or read are not reserved.
 bool IsReservedWord(std::string_view word);
 
+// Whether two names are one for Pascal: letters compare without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
 // An identifier that is not a reserved word; for the newer IDE also identifiers joined by
 // dots (System.SysUtils).
 bool IsUnitName(std::string_view name);

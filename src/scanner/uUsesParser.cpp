@@ -26,15 +26,6 @@ constexpr KindSet MakeContinuationSet(bool acceptInClauses) {
 constexpr KindSet kUnitListKinds = MakeContinuationSet(false);
 constexpr KindSet kProjectListKinds = MakeContinuationSet(true);
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Kind() == kind; }
 
 // With the parser on an identifier of a uses list: the unit name that starts there, and
@@ -78,7 +69,7 @@ bool FindInList(const std::string& text, TPasParser& parser, const std::string& 
     if (token.Kind() == tkIdentifier) {
       const std::int32_t start = token.Position();
       const UnitName name = ReadUnitName(text, parser);
-      if (SameText(name.text, unitName)) {
+      if (SameName(name.text, unitName)) {
         parser.ScanAt(start);
         return true;
       }
@@ -194,7 +185,7 @@ std::int32_t LocateUnitInContains(const std::string& text, const std::string& un
   parser.SetText(text);
   bool declarationStart = false;
   for (parser.ScanNextSignificant(); !Found(parser, tkEndOfText); parser.ScanNextSignificant()) {
-    if (declarationStart && Found(parser, tkIdentifier) && SameText(parser.Token().TokenText(), "contains"))
+    if (declarationStart && Found(parser, tkIdentifier) && SameName(parser.Token().TokenText(), "contains"))
       return FindInList(text, parser, unitName) ? parser.Token().Position() : -1;
     declarationStart = Found(parser, tkSemicolon);
   }
