@@ -10,8 +10,8 @@
 // Design note. The finder reads the text's tokens without comments and blanks, so nothing in
 // a comment, string or directive is ever taken for code, and both branches of a conditional
 // block are read alike. A first pass marks what is no code (the heading and every clause
-// that lists units, each up to its ";") and where with statements run; a second looks at
-// each word spelled like the unit. Behind a "." a word is a member and never the unit. A
+// that lists units, each up to its ";"), where with statements run, and whether the text
+// uses the unit at all; a second looks at each word spelled like the unit. Behind a "." a word is a member and never the unit. A
 // word followed by "." and a member is a reference; anywhere else the file gives the name a
 // meaning of its own (a declaration, a parameter, a "with Unit1 do"), which one file cannot
 // tell apart by scope, so then no reference in the file is corrected. Whatever the doubt, a
@@ -29,20 +29,48 @@ struct Token {
   std::int32_t End() const { return position + length; }
 };
 
-// The tokens of the text that carry program text, closed by tkEndOfText.
+// A directive that opens, continues or closes a conditional block.
+struct Conditional {
+  std::int32_t position;
+  TConditionalRole role;
+};
+
+// The tokens of the text that carry program text, closed by tkEndOfText, and the directives
+// of conditional compilation between them.
 class CodeTokens {
 public:
   explicit CodeTokens(const std::string& text) : FText(text) {
     TPasParser parser;
     parser.SetText(text);
     do {
-      parser.ScanNextSignificant();
+      parser.ScanNext();
       const TPasToken& token = parser.Token();
-      FTokens.push_back({token.Kind(), token.Position(), token.Length(), IsNameToken(token)});
+      if (token.Kind() == tkBraceComment || token.Kind() == tkParenStarComment) {
+        const TConditionalRole role = ConditionalRole(
+            std::string_view(text).substr(static_cast<std::size_t>(token.Position()), static_cast<std::size_t>(token.Length())));
+        if (role != TConditionalRole::None) FConditionals.push_back({token.Position(), role});
+      }
+      if (!parser.IsFiller()) FTokens.push_back({token.Kind(), token.Position(), token.Length(), IsNameToken(token)});
     } while (parser.Token().Kind() != tkEndOfText);
   }
 
   std::size_t Count() const { return FTokens.size(); }
+  // The token that follows token i in its branch of the conditional compilation: i + 1,
+  // unless an {$ELSE} (or {$ELSEIF}) of the block that token i is in comes first
+  // ("{$IFDEF A}Alpha{$ELSE}Beta{$ENDIF}.X"): then the first token behind the block's end.
+  std::size_t Next(std::size_t i) const {
+    const std::int32_t next = (*this)[i + 1].position;
+    auto it = std::lower_bound(FConditionals.begin(), FConditionals.end(), (*this)[i].End(),
+                               [](const Conditional& c, std::int32_t at) { return c.position < at; });
+    bool otherBranch = false;
+    for (int depth = 0; it != FConditionals.end() && (otherBranch || it->position < next); ++it) {
+      if (it->role == TConditionalRole::Opens) ++depth;
+      else if (it->role == TConditionalRole::Continues && depth == 0) otherBranch = true;
+      else if (it->role == TConditionalRole::Closes && depth > 0) --depth;
+      else if (it->role == TConditionalRole::Closes && otherBranch) return FirstAfter(it->position);
+    }
+    return otherBranch ? FTokens.size() - 1 : i + 1;
+  }
   // Past the end, the closing tkEndOfText.
   const Token& operator[](std::size_t i) const { return FTokens[std::min(i, FTokens.size() - 1)]; }
   std::string_view Text(std::size_t i) const {
@@ -59,6 +87,11 @@ public:
   }
   // The start of a member behind a ".": any word, also an escaped one.
   bool IsMemberStart(std::size_t i) const { return IsWordKind((*this)[i].kind) || IsEscape(i); }
+  // Whether a "." and a member follow token i.
+  bool QualifiesNext(std::size_t i) const {
+    const std::size_t dot = Next(i);
+    return Is(dot, tkDot) && IsMemberStart(Next(dot));
+  }
   // Whether the word at i (or the "&" before it) follows a "." that makes it a member; the
   // second "." of a range's ".." does not.
   bool FollowsMemberDot(std::size_t i) const {
@@ -68,8 +101,16 @@ public:
   }
 
 private:
+  std::size_t FirstAfter(std::int32_t position) const {
+    return static_cast<std::size_t>(
+        std::upper_bound(FTokens.begin(), FTokens.end(), position,
+                         [](std::int32_t at, const Token& token) { return at < token.position; }) -
+        FTokens.begin());
+  }
+
   const std::string& FText;
   std::vector<Token> FTokens;
+  std::vector<Conditional> FConditionals;
 };
 
 // "12:5": the line and column (bytes, from 1) of a position, for a message.
@@ -149,9 +190,23 @@ WithBody WithBodyAt(const CodeTokens& tokens, std::size_t i) {
   return {j + 1, k, tokens[i].position};
 }
 
+// Whether the tokens from i on spell the parts, joined by dots; last becomes the index of
+// the last part's token.
+bool SpellsParts(const CodeTokens& tokens, std::size_t i, const std::vector<std::string>& parts, std::size_t from,
+                 std::size_t& last) {
+  last = i;
+  for (std::size_t p = from; p < parts.size(); ++p) {
+    const std::size_t dot = tokens.Next(last);
+    if (!tokens.Is(dot, tkDot) || !tokens.IsWord(tokens.Next(dot), parts[p])) return false;
+    last = tokens.Next(dot);
+  }
+  return true;
+}
+
 // What the first pass finds: which tokens are no code, the with statements' bodies and the
 // dotted unit names of the uses clauses that begin with the unit's name.
 struct TextLayout {
+  bool namesTheUnit = false; // in a uses clause or the unit heading
   std::vector<bool> listing; // heading and clauses that name units
   std::vector<WithBody> withBodies;
   std::vector<std::vector<std::string>> longerUnits;
@@ -175,20 +230,28 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
 
   for (std::size_t i = first; i < tokens.Count(); ++i) {
     switch (tokens[i].kind) {
-    case tkUnit:
+    case tkUnit: {
+      std::size_t last = i;
+      if (tokens.IsWord(i + 1, parts[0]) && SpellsParts(tokens, i + 1, parts, 1, last) && !tokens.Is(last + 1, tkDot))
+        layout.namesTheUnit = true;
+      i = markToSemicolon(i);
+      break;
+    }
     case tkProgram:
     case tkLibrary: // also a hint directive ("procedure P; library;"), which names nothing
       i = markToSemicolon(i);
       break;
     case tkUses:
-      if constexpr (kBuild.dottedUnitNames) {
-        for (const TUsesListUnit& unit : LocateUsesListUnits(text, tokens[i].position, true)) {
-          std::vector<std::string> unitParts = SplitName(unit.name);
-          if (unitParts.size() <= parts.size() || !std::equal(parts.begin(), parts.end(), unitParts.begin(), SameName))
-            continue;
-          layout.longerUnits.push_back(std::move(unitParts));
-          layout.longerUnitNames.push_back(unit.name);
+      for (const TUsesListUnit& unit : LocateUsesListUnits(text, tokens[i].position, true)) {
+        std::vector<std::string> unitParts = SplitName(unit.name);
+        if (unitParts.size() < parts.size() || !std::equal(parts.begin(), parts.end(), unitParts.begin(), SameName))
+          continue;
+        if (unitParts.size() == parts.size()) {
+          layout.namesTheUnit = true;
+          continue;
         }
+        layout.longerUnits.push_back(std::move(unitParts));
+        layout.longerUnitNames.push_back(unit.name);
       }
       i = markToSemicolon(i);
       break;
@@ -206,18 +269,6 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
   return layout;
 }
 
-// Whether the tokens from i on spell the parts, joined by dots; last becomes the index of
-// the last part's token.
-bool SpellsParts(const CodeTokens& tokens, std::size_t i, const std::vector<std::string>& parts, std::size_t from,
-                 std::size_t& last) {
-  last = i;
-  for (std::size_t p = from; p < parts.size(); ++p) {
-    if (!tokens.Is(last + 1, tkDot) || !tokens.IsWord(last + 2, parts[p])) return false;
-    last += 2;
-  }
-  return true;
-}
-
 } // namespace
 
 std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName) {
@@ -226,6 +277,8 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
   const std::vector<std::string> parts = SplitName(unitName);
   const CodeTokens tokens(text);
   const TextLayout layout = LayOut(text, tokens, parts);
+  // Elsewhere the name stands for something else.
+  if (!layout.namesTheUnit) return {};
 
   std::vector<TCodeReference> references;
   std::int32_t nameOfItsOwn = -1; // where the file first uses the name on its own
@@ -233,11 +286,11 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
     if (layout.listing[i] || !tokens.IsWord(i, parts[0])) continue;
     if (tokens.FollowsMemberDot(i)) continue;
 
-    const bool qualifies = tokens.Is(i + 1, tkDot) && tokens.IsMemberStart(i + 2);
+    const bool qualifies = tokens.QualifiesNext(i);
     std::size_t last = i;
     // A first part followed by a different one starts another dotted name (Alpha.Other).
     if (qualifies && !SpellsParts(tokens, i, parts, 1, last)) continue;
-    if (!qualifies || !tokens.Is(last + 1, tkDot) || !tokens.IsMemberStart(last + 2)) {
+    if (!qualifies || !tokens.QualifiesNext(last)) {
       if (nameOfItsOwn < 0) nameOfItsOwn = tokens[i].position;
       continue;
     }
@@ -263,7 +316,6 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
       }
     }
     references.push_back(std::move(reference));
-    i = last;
   }
 
   if (nameOfItsOwn >= 0) {

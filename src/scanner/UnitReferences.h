@@ -26,13 +26,14 @@ struct TCodeReference {
   bool Corrected() const { return Doubt == TReferenceDoubt::None; }
 };
 
-// Every place in the code of the text (a unit, program, library or include file) where the
-// unit's name, in any letter case, qualifies an identifier, in order of position. Comments,
-// strings and compiler directives hold no code; every branch of a conditional block does.
-// The name in the uses clauses, a package's requires and contains clauses and the heading
-// (unit, program, library, package) is not code: LocateUnitInUses and LocateUnitInContains
-// find it there. Nor is a member named like the unit (Obj.Unit1.X). A dotted unitName is a
-// name of the newer IDE only; the older finds none.
+// Every place in the code of the text where the unit's name, in any letter case, qualifies
+// an identifier, in order of position; none unless a uses clause of the text (in any branch
+// of the conditional compilation) names the unit or the text is the unit itself, as code
+// can refer to no other unit. Comments, strings and compiler directives hold no code; every
+// branch of a conditional block does. The name in the uses clauses, a package's requires
+// and contains clauses and the heading (unit, program, library, package) is not code:
+// LocateUnitInUses and LocateUnitInContains find it there. Nor is a member named like the
+// unit (Obj.Unit1.X). A dotted unitName is a name of the newer IDE only; the older finds none.
 std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName);
 
 } // namespace vantor::inline VANTOR_BUILD_NS
