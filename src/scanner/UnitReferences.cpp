@@ -8,15 +8,17 @@
 #include <string_view>
 
 // Design note. The finder reads the text's tokens without comments and blanks, so nothing in
-// a comment, string or directive is ever taken for code, and both branches of a conditional
-// block are read alike. A first pass marks what is no code (the heading and every clause
-// that lists units, each up to its ";"), where with statements run, and whether the text
-// uses the unit at all; a second looks at each word spelled like the unit. Behind a "." a word is a member and never the unit. A
-// word followed by "." and a member is a reference; anywhere else the file gives the name a
-// meaning of its own (a declaration, a parameter, a "with Unit1 do"), which one file cannot
-// tell apart by scope, so then no reference in the file is corrected. Whatever the doubt, a
-// reference left alone still names the old unit, which the compiler then reports, while a
-// wrong correction could silently take another identifier's place.
+// a comment, string or directive is ever taken for code, and every branch of a conditional
+// block is read alike; only where a branch ends right behind a name ("{$IFDEF A}Alpha
+// {$ELSE}Beta{$ENDIF}.X") does what follows the block count as the name's next token. A
+// first pass marks what is no code (the heading and each clause that lists units, up to its
+// ";"), where with statements run, and whether the text uses the unit at all; a second
+// looks at each word spelled like the unit. Behind a "." a word is a member, never the unit.
+// A word followed by "." and a member is a reference; anywhere else the file gives the name
+// a meaning of its own (a declaration, a parameter, "with Unit1 do"), which one file cannot
+// tell apart by scope, so then no reference of the file is corrected. Whatever the doubt, a
+// reference left alone still names the old unit, which the compiler reports, while a wrong
+// correction could silently make another identifier's member the unit's.
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -25,7 +27,6 @@ struct Token {
   TTokenKind kind;
   std::int32_t position;
   std::int32_t length;
-  bool name; // a word that can name something (IsNameToken)
   std::int32_t End() const { return position + length; }
 };
 
@@ -40,6 +41,7 @@ struct Conditional {
 class CodeTokens {
 public:
   explicit CodeTokens(const std::string& text) : FText(text) {
+    FTokens.reserve(text.size() / 6);
     TPasParser parser;
     parser.SetText(text);
     do {
@@ -50,7 +52,7 @@ public:
             std::string_view(text).substr(static_cast<std::size_t>(token.Position()), static_cast<std::size_t>(token.Length())));
         if (role != TConditionalRole::None) FConditionals.push_back({token.Position(), role});
       }
-      if (!parser.IsFiller()) FTokens.push_back({token.Kind(), token.Position(), token.Length(), IsNameToken(token)});
+      if (!parser.IsFiller()) FTokens.push_back({token.Kind(), token.Position(), token.Length()});
     } while (parser.Token().Kind() != tkEndOfText);
   }
 
@@ -79,7 +81,12 @@ public:
                                           static_cast<std::size_t>(token.length));
   }
   bool Is(std::size_t i, TTokenKind kind) const { return (*this)[i].kind == kind; }
-  bool IsWord(std::size_t i, std::string_view word) const { return (*this)[i].name && SameName(Text(i), word); }
+  // Whether token i is the word, read as a name: an identifier, or a word that the scanner
+  // reads as a keyword of its own but that is no reserved word (IsNameToken).
+  bool IsWord(std::size_t i, std::string_view word) const {
+    const TTokenKind kind = (*this)[i].kind;
+    return IsWordKind(kind) && SameName(Text(i), word) && (kind == tkIdentifier || !IsReservedWord(word));
+  }
   // An "&" written right before a word, which then is an identifier whatever it spells.
   bool IsEscape(std::size_t i) const {
     return Is(i, tkOtherSymbol) && Text(i) == "&" && IsWordKind((*this)[i + 1].kind) &&
@@ -232,7 +239,7 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
     switch (tokens[i].kind) {
     case tkUnit: {
       std::size_t last = i;
-      if (tokens.IsWord(i + 1, parts[0]) && SpellsParts(tokens, i + 1, parts, 1, last) && !tokens.Is(last + 1, tkDot))
+      if (tokens.IsWord(i + 1, parts[0]) && SpellsParts(tokens, i + 1, parts, 1, last) && !tokens.Is(tokens.Next(last), tkDot))
         layout.namesTheUnit = true;
       i = markToSemicolon(i);
       break;
@@ -242,7 +249,7 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
       i = markToSemicolon(i);
       break;
     case tkUses:
-      for (const TUsesListUnit& unit : LocateUsesListUnits(text, tokens[i].position, true)) {
+      for (const TUsesListUnit& unit : LocateClauseUnits(text, tokens[i].position)) {
         std::vector<std::string> unitParts = SplitName(unit.name);
         if (unitParts.size() < parts.size() || !std::equal(parts.begin(), parts.end(), unitParts.begin(), SameName))
           continue;

@@ -60,16 +60,19 @@ UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
   return name;
 }
 
-// Scans on through one uses list; true when the unit's name is met before its ";", with the
-// parser on the name's first identifier.
-bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
+// Scans on through one clause up to its ";", calling found with each unit name and the
+// start of its first identifier until found returns true; then the parser is on that name.
+// Tokens that end a uses list for LocateUsesListEnd (a word the scanner reads as a keyword,
+// "in" and a file name, a dot for the older IDE) are passed over.
+template <typename Found>
+bool WalkClause(const std::string& text, TPasParser& parser, Found found) {
   for (;;) {
     parser.ScanNext();
     const TPasToken& token = parser.Token();
     if (token.Kind() == tkIdentifier) {
       const std::int32_t start = token.Position();
       const UnitName name = ReadUnitName(text, parser);
-      if (SameName(name.text, unitName)) {
+      if (found(name.text, start)) {
         parser.ScanAt(start);
         return true;
       }
@@ -78,6 +81,12 @@ bool FindInList(const std::string& text, TPasParser& parser, const std::string& 
     }
     if (token.Kind() == tkSemicolon || token.Kind() == tkEndOfText) return false;
   }
+}
+
+// True when the unit's name is met before the clause's ";", with the parser on the name's
+// first identifier.
+bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
+  return WalkClause(text, parser, [&unitName](const std::string& name, std::int32_t) { return SameName(name, unitName); });
 }
 
 } // namespace
@@ -190,6 +199,18 @@ std::int32_t LocateUnitInContains(const std::string& text, const std::string& un
     declarationStart = Found(parser, tkSemicolon);
   }
   return -1;
+}
+
+std::vector<TUsesListUnit> LocateClauseUnits(const std::string& text, std::int32_t position) {
+  std::vector<TUsesListUnit> units;
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(position);
+  WalkClause(text, parser, [&units](const std::string& name, std::int32_t start) {
+    units.push_back({name, start});
+    return false;
+  });
+  return units;
 }
 
 void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd) {

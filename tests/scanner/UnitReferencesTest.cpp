@@ -82,8 +82,10 @@ const ReferenceCase kReferenceCases[] = {
      "CCC"},
     {"escaped identifiers", "uses Old; begin &|Old.X; |Old.&Type.Create; end.", "Old", "CC"},
     {"a unit named like a keyword's word", "unit Name; interface implementation begin |Name.X; end.", "Name", "C"},
-    // A uses list that holds such a name is read no further than it (see UsesListEnd).
+    // The uses clauses are read as LocateUnitInUses reads them, which finds no such name
+    // but reads on behind it.
     {"a unit named like a keyword's word in a uses clause", "uses Name; begin |Name.X; end.", "Name", "-"},
+    {"a unit behind a keyword's word in a uses clause", "uses A, Name, Old; begin |Old.X; end.", "Old", "C"},
     {"longer words and other names", "uses Old; begin OldX.Y; XOld.Z; Old2.W; Olden.V; end.", "Old", ""},
     {"line breaks and comments between name and member", "uses Old; begin\r\n  |Old\r\n    .X;\r\n  |Old {c} . {$IFDEF A} Y;\r\nend.",
      "Old", "CC"},

@@ -14,7 +14,7 @@
 #include "scanner/UnitReferences.h"
 
 #include <algorithm>
-#include <array>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -119,9 +119,8 @@ public:
       if (FItems[i].kind == Item::Word) FWords.insert(Lower(Text(i)));
   }
 
-  // Whether a uses clause lists the unit, or the heading names it, as the IDE reads them:
-  // names, dotted ones for the newer IDE, each maybe with "in" and a file name, and commas,
-  // which the branches of a conditional block may leave out between two names.
+  // Whether a uses clause lists the unit, or the heading names it: every word up to the
+  // clause's ";" but "in" and its file name, dotted names whole for the newer IDE.
   bool NamesUnit(const std::vector<std::string>& parts) const {
     for (std::size_t i = 0; i < FItems.size(); ++i) {
       if (IsWord(i, "unit")) {
@@ -130,14 +129,20 @@ public:
         continue;
       }
       if (!IsWord(i, "uses")) continue;
-      for (std::size_t j = i + 1; Is(j, Item::Word);) {
+      for (std::size_t j = i + 1; j < FItems.size() && Text(j) != ";"; ++j) {
+        if (IsWord(j, "in")) {
+          ++j; // and the file name
+          continue;
+        }
+        if (!Is(j, Item::Word)) continue;
         std::size_t last = j;
-        if (IsWord(j, parts[0]) && Spells(j, parts, last) && !(kBuild.dottedUnitNames && Is(last + 1, Item::Dot)))
-          return true;
-        while (kBuild.dottedUnitNames && Is(last + 1, Item::Dot) && Is(last + 2, Item::Word)) last += 2;
-        j = last + 1;
-        if (IsWord(j, "in")) j += 2;
-        if (Text(j) == ",") ++j;
+        if (!kBuild.dottedUnitNames) { // each word is a name of its own
+          if (parts.size() == 1 && IsWord(j, parts[0])) return true;
+          continue;
+        }
+        if (IsWord(j, parts[0]) && Spells(j, parts, last) && !Is(last + 1, Item::Dot)) return true;
+        while (Is(last + 1, Item::Dot) && Is(last + 2, Item::Word)) last += 2;
+        j = last;
       }
     }
     return false;
@@ -240,6 +245,7 @@ struct Sample {
 
 struct Figures {
   long files = 0, searches = 0, references = 0, failed = 0;
+  double seconds = 0, bytes = 0; // in the finder, and the text it read
   std::set<std::string> unitsReferred;
   std::map<TReferenceDoubt, long> byDoubt;
   std::map<TReferenceDoubt, std::vector<Sample>> samples;
@@ -281,7 +287,10 @@ void CheckUnit(const std::string& file, const std::string& text, const CodeText&
                Figures& figures) {
   ++figures.searches;
   const std::vector<std::string> parts = SplitName(unit);
+  const auto started = std::chrono::steady_clock::now();
   const std::vector<TCodeReference> found = LocateUnitReferencesInCode(text, unit);
+  figures.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  figures.bytes += static_cast<double>(text.size());
   std::vector<std::int32_t> positions;
   for (const TCodeReference& reference : found) {
     positions.push_back(reference.Position);
@@ -387,7 +396,8 @@ int main(int argc, char** argv) {
   const char* names[] = {"corrected", "another unit's dotted name", "a name of its own", "in a with statement",
                          "a spaced dotted name"};
   for (const auto& [doubt, count] : figures.byDoubt) std::cout << " " << count << " " << names[static_cast<int>(doubt)] << ",";
-  std::cout << " " << figures.failed << " failed\n";
+  std::cout << " " << figures.failed << " failed; the finder took " << figures.seconds << " s for "
+            << figures.bytes / 1e6 << " MB (" << figures.bytes / 1e6 / figures.seconds << " MB/s)\n";
   for (const auto& [doubt, list] : figures.samples) {
     if (samples == 0) break;
     std::cout << "\n" << names[static_cast<int>(doubt)] << ":\n";

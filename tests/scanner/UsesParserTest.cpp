@@ -236,6 +236,28 @@ TEST(LocateUnitInContains, FindsAPackagesUnitsInItsContainsClauseOnly) {
         << row.name;
 }
 
+TEST(LocateClauseUnits, ReadsEveryNameUpToTheSemicolon) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> units90, units60;
+  };
+  const Row rows[] = {
+      {"branches without commas", "uses {$IFDEF A} B, C {$ELSE} D {$ENDIF}; E;", {"B", "C", "D"}, {"B", "C", "D"}},
+      {"behind a keyword's word and a file name", "uses A, Name, F in 'f.pas', G;", {"A", "F", "G"}, {"A", "F", "G"}},
+      {"dotted names", "uses Alpha.Beta, Alpha.Name;", {"Alpha.Beta", "Alpha.Name"}, {"Alpha", "Beta", "Alpha"}},
+      {"no semicolon", "uses A, B", {"A", "B"}, {"A", "B"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> names;
+    for (const TUsesListUnit& unit : LocateClauseUnits(row.text, At(row.text, "uses"))) {
+      names.push_back(unit.name);
+      EXPECT_EQ(row.text.compare(static_cast<std::size_t>(unit.position), unit.name.size(), unit.name), 0) << row.name;
+    }
+    EXPECT_EQ(names, kDottedNames ? row.units90 : row.units60) << row.name;
+  }
+}
+
 TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
   struct Row {
     const char* name;
