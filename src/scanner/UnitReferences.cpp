@@ -278,14 +278,15 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
 
 } // namespace
 
-std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName) {
+std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName,
+                                                       TTextOf whose) {
   if (unitName.empty()) return {};
   if (!kBuild.dottedUnitNames && unitName.find('.') != std::string::npos) return {};
   const std::vector<std::string> parts = SplitName(unitName);
   const CodeTokens tokens(text);
   const TextLayout layout = LayOut(text, tokens, parts);
   // Elsewhere the name stands for something else.
-  if (!layout.namesTheUnit) return {};
+  if (whose != TTextOf::TheUnit && !layout.namesTheUnit) return {};
 
   std::vector<TCodeReference> references;
   std::int32_t nameOfItsOwn = -1; // where the file first uses the name on its own

@@ -26,14 +26,21 @@ struct TCodeReference {
   bool Corrected() const { return Doubt == TReferenceDoubt::None; }
 };
 
+// Whose text is searched: the unit's own can refer to the unit whatever its heading says (a
+// rename may have given the heading the new name already); another module's only when one
+// of its uses clauses names the unit.
+enum class TTextOf : std::uint8_t { AnotherModule, TheUnit };
+
 // Every place in the code of the text where the unit's name, in any letter case, qualifies
-// an identifier, in order of position; none unless a uses clause of the text (in any branch
-// of the conditional compilation) names the unit or the text is the unit itself, as code
-// can refer to no other unit. Comments, strings and compiler directives hold no code; every
-// branch of a conditional block does. The name in the uses clauses, a package's requires
-// and contains clauses and the heading (unit, program, library, package) is not code:
-// LocateUnitInUses and LocateUnitInContains find it there. Nor is a member named like the
-// unit (Obj.Unit1.X). A dotted unitName is a name of the newer IDE only; the older finds none.
-std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName);
+// an identifier, in order of position. Code can refer only to the units it uses and to its
+// own: there is none unless whose is TheUnit, the unit heading names the unit, or a uses
+// clause does (in any branch of the conditional compilation, read as LocateUnitInUses reads
+// it). Comments, strings and compiler directives hold no code; every branch of a
+// conditional block does. The name in the uses clauses, a package's requires and contains
+// clauses and the heading (unit, program, library, package) is no code: LocateUnitInUses
+// and LocateUnitInContains find it there. Nor is a member named like the unit (Obj.Unit1.X).
+// A dotted unitName is a name of the newer IDE only; the older finds none.
+std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName,
+                                                       TTextOf whose = TTextOf::AnotherModule);
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -177,6 +177,15 @@ INSTANTIATE_TEST_SUITE_P(Locator, UnitReferences, ::testing::ValuesIn(kReference
   return name;
 });
 
+TEST(UnitReferences, TheUnitsOwnTextRefersToItWhateverItsHeadingSays) {
+  const std::string renamed = "unit NewName; interface implementation begin Old.X; end.";
+  EXPECT_TRUE(LocateUnitReferencesInCode(renamed, "Old").empty());
+  const std::vector<TCodeReference> found = LocateUnitReferencesInCode(renamed, "Old", TTextOf::TheUnit);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Position, static_cast<std::int32_t>(renamed.find("Old")));
+  EXPECT_TRUE(found[0].Corrected());
+}
+
 TEST(UnitReferences, ReasonsTellTheLineAndColumnOfWhatKeepsTheName) {
   const std::string local = "unit U;\r\ninterface uses Old;\r\nimplementation\r\nvar\r\n  Old: Integer;\r\nbegin\r\n  Old.X;\r\nend.";
   std::vector<TCodeReference> found = LocateUnitReferencesInCode(local, "Old");
