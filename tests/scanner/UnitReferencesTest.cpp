@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,24 @@ TEST(UnitReferences, ReasonsTellTheLineAndColumnOfWhatKeepsTheName) {
     found = LocateUnitReferencesInCode(dotted, "old");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].Reason, "the unit Old.Sub, which a uses clause lists, is meant");
+  }
+}
+
+TEST(UnitReferences, AnyTextGivesPositionsOfTheName) {
+  const std::vector<std::string> pieces = {"Old", ".", "X", " ", "\r\n", "uses", ";", ",", "with", "do", "begin", "end",
+                                           "{$IFDEF A}", "{$ELSE}", "{$ENDIF}", "{", "}", "'", "&", "(", ")", "..",
+                                           "unit", "Sub", "//", "(*", "*)", "try", "case", "until"};
+  std::mt19937 random(19);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = random() % 24; n > 0; --n) text += pieces[random() % pieces.size()];
+    for (const char* unit : {"Old", "Old.Sub"}) {
+      for (const TCodeReference& reference : LocateUnitReferencesInCode(text, unit, TTextOf::TheUnit)) {
+        ASSERT_GE(reference.Position, 0) << text;
+        ASSERT_LE(reference.Position + reference.Length, static_cast<std::int32_t>(text.size())) << text;
+        ASSERT_EQ(text.compare(static_cast<std::size_t>(reference.Position), 3, "Old"), 0) << text;
+      }
+    }
   }
 }
 
