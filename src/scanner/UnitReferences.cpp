@@ -48,8 +48,8 @@ public:
       parser.ScanNext();
       const TPasToken& token = parser.Token();
       if (token.Kind() == tkBraceComment || token.Kind() == tkParenStarComment) {
-        const TConditionalRole role = ConditionalRole(
-            std::string_view(text).substr(static_cast<std::size_t>(token.Position()), static_cast<std::size_t>(token.Length())));
+        const TConditionalRole role = ConditionalRole(std::string_view(text).substr(
+            static_cast<std::size_t>(token.Position()), static_cast<std::size_t>(token.Length())));
         if (role != TConditionalRole::None) FConditionals.push_back({token.Position(), role});
       }
       if (!parser.IsFiller()) FTokens.push_back({token.Kind(), token.Position(), token.Length()});
@@ -239,7 +239,8 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
     switch (tokens[i].kind) {
     case tkUnit: {
       std::size_t last = i;
-      if (tokens.IsWord(i + 1, parts[0]) && SpellsParts(tokens, i + 1, parts, 1, last) && !tokens.Is(tokens.Next(last), tkDot))
+      if (tokens.IsWord(i + 1, parts[0]) && SpellsParts(tokens, i + 1, parts, 1, last) &&
+          !tokens.Is(tokens.Next(last), tkDot))
         layout.namesTheUnit = true;
       i = markToSemicolon(i);
       break;
@@ -268,7 +269,8 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
     default:
       // "requires" and "contains" are no reserved words: a package's clauses begin with
       // them as the first word of a declaration.
-      if (package && i > 0 && tokens.Is(i - 1, tkSemicolon) && (tokens.IsWord(i, "requires") || tokens.IsWord(i, "contains")))
+      if (package && i > 0 && tokens.Is(i - 1, tkSemicolon) &&
+          (tokens.IsWord(i, "requires") || tokens.IsWord(i, "contains")))
         i = markToSemicolon(i);
       break;
     }

@@ -229,7 +229,9 @@ const char* TokenKindName(TTokenKind kind) {
 
 bool IsFillerKind(TTokenKind kind) { return kind < kTokenKindCount && kFillerKind[kind]; }
 
-bool IsWordKind(TTokenKind kind) { return kind == tkIdentifier || (kind < kTokenKindCount && kKeywordOfKind[kind] != 0); }
+bool IsWordKind(TTokenKind kind) {
+  return kind == tkIdentifier || (kind < kTokenKindCount && kKeywordOfKind[kind] != 0);
+}
 
 std::string TPasToken::TokenText() const {
   if (FText == nullptr || FLength <= 0) return {};

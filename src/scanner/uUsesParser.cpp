@@ -86,7 +86,8 @@ bool WalkClause(const std::string& text, TPasParser& parser, Found found) {
 // True when the unit's name is met before the clause's ";", with the parser on the name's
 // first identifier.
 bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
-  return WalkClause(text, parser, [&unitName](const std::string& name, std::int32_t) { return SameName(name, unitName); });
+  return WalkClause(text, parser,
+                    [&unitName](const std::string& name, std::int32_t) { return SameName(name, unitName); });
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // checks them against a reading of the text of its own that knows no more than comments,
 // strings and words: each reference must be the unit's name, whole, in code, followed by a
 // "." and a member; and in a file that uses the unit or is it, every such place that no
-// uses clause or heading holds, and no "." makes a member, must be reported. Prints the figures (with --samples N, also N references
-// of each doubt with their lines); the exit status is 1 when any check failed, 77 (skipped)
-// when there is no tree.
+// uses clause or heading holds, and no "." makes a member, must be reported. Prints the
+// figures (with --samples N, also N references of each doubt with their lines); the exit
+// status is 1 when any check failed, 77 (skipped) when there is no tree.
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
@@ -70,12 +70,14 @@ std::vector<Item> CodeItems(const std::string& text, std::vector<Directive>& dir
     if (c == '{') {
       while (i < n && text[i] != '}') ++i;
       i = std::min(n, i + 1);
-      if (const char role = DirectiveRole(std::string_view(text).substr(start, i - start))) directives.push_back({start, role});
+      if (const char role = DirectiveRole(std::string_view(text).substr(start, i - start)))
+        directives.push_back({start, role});
     } else if (c == '(' && i + 1 < n && text[i + 1] == '*') {
       i += 2;
       while (i + 1 < n && !(text[i] == '*' && text[i + 1] == ')')) ++i;
       i = std::min(n, i + 2);
-      if (const char role = DirectiveRole(std::string_view(text).substr(start, i - start))) directives.push_back({start, role});
+      if (const char role = DirectiveRole(std::string_view(text).substr(start, i - start)))
+        directives.push_back({start, role});
     } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
       while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -191,7 +193,8 @@ public:
   }
   // A member's first item: a word, or "&" and a word.
   bool MemberAt(std::size_t i) const {
-    return Is(i, Item::Word) || (Text(i) == "&" && Is(i + 1, Item::Word) && FItems[i].position + 1 == FItems[i + 1].position);
+    return Is(i, Item::Word) ||
+           (Text(i) == "&" && Is(i + 1, Item::Word) && FItems[i].position + 1 == FItems[i + 1].position);
   }
   // Behind a "." that is not the second of a range's "..".
   bool AfterMemberDot(std::size_t i) const {
@@ -255,20 +258,21 @@ void Fail(Figures& figures, const std::string& file, const std::string& unit, co
   if (++figures.failed <= 20) std::cout << "FAILED " << file << ": " << unit << ": " << why << '\n';
 }
 
+std::size_t LineStart(const std::string& text, std::size_t position) {
+  const std::size_t lineFeed = position == 0 ? std::string::npos : text.rfind('\n', position - 1);
+  return lineFeed == std::string::npos ? 0 : lineFeed + 1;
+}
+
 // "12:5": the line and column (bytes, from 1) of a position.
 std::string Where(const std::string& text, std::size_t position) {
-  const std::size_t lineStart = position == 0 || text.rfind('\n', position - 1) == std::string::npos
-                                    ? 0
-                                    : text.rfind('\n', position - 1) + 1;
-  const auto lines = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
-  return std::to_string(lines + 1) + ":" + std::to_string(position - lineStart + 1);
+  const std::size_t start = LineStart(text, position);
+  const auto lines = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n');
+  return std::to_string(lines + 1) + ":" + std::to_string(position - start + 1);
 }
 
 // The line that holds the position, without its line break.
 std::string LineAt(const std::string& text, std::size_t position) {
-  const std::size_t start = position == 0 || text.rfind('\n', position - 1) == std::string::npos
-                                ? 0
-                                : text.rfind('\n', position - 1) + 1;
+  const std::size_t start = LineStart(text, position);
   const std::size_t end = text.find_first_of("\r\n", position);
   return text.substr(start, (end == std::string::npos ? text.size() : end) - start);
 }
@@ -304,16 +308,16 @@ void CheckUnit(const std::string& file, const std::string& text, const CodeText&
     ++figures.references;
     ++figures.byDoubt[reference.Doubt];
     auto& samples = figures.samples[reference.Doubt];
-    if (samples.size() < 4000) {
-      samples.push_back({file, Where(text, at), LineAt(text, at), reference.Reason});
-    }
+    if (samples.size() < 4000) samples.push_back({file, Where(text, at), LineAt(text, at), reference.Reason});
   }
   if (!found.empty()) figures.unitsReferred.insert(unit);
   const std::vector<std::int32_t> expected = ExpectedReferences(code, parts);
   if (positions != expected) {
     std::vector<std::int32_t> extra, missing;
-    std::set_difference(positions.begin(), positions.end(), expected.begin(), expected.end(), std::back_inserter(extra));
-    std::set_difference(expected.begin(), expected.end(), positions.begin(), positions.end(), std::back_inserter(missing));
+    std::set_difference(positions.begin(), positions.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    std::set_difference(expected.begin(), expected.end(), positions.begin(), positions.end(),
+                        std::back_inserter(missing));
     std::string why;
     for (std::int32_t p : extra) why += " reported at " + Where(text, static_cast<std::size_t>(p));
     for (std::int32_t p : missing) why += " missed at " + Where(text, static_cast<std::size_t>(p));
@@ -370,8 +374,7 @@ int main(int argc, char** argv) {
     std::string text;
     try {
       text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(file.string()));
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     const std::string unit = vantor::UnitOf(file, text);
     if (!unit.empty()) units.insert(unit);
     texts.push_back(std::move(text));
@@ -395,7 +398,8 @@ int main(int argc, char** argv) {
             << figures.references << " references:";
   const char* names[] = {"corrected", "another unit's dotted name", "a name of its own", "in a with statement",
                          "a spaced dotted name"};
-  for (const auto& [doubt, count] : figures.byDoubt) std::cout << " " << count << " " << names[static_cast<int>(doubt)] << ",";
+  for (const auto& [doubt, count] : figures.byDoubt)
+    std::cout << " " << count << " " << names[static_cast<int>(doubt)] << ",";
   std::cout << " " << figures.failed << " failed; the finder took " << figures.seconds << " s for "
             << figures.bytes / 1e6 << " MB (" << figures.bytes / 1e6 / figures.seconds << " MB/s)\n";
   for (const auto& [doubt, list] : figures.samples) {
