@@ -152,8 +152,9 @@ struct WithBody {
 // The body of the with statement whose keyword is token i, or none (first == end) when no
 // "do" follows. The body ends at the first ";" outside the blocks it opens, or where an
 // enclosing block goes on (end, until, except, finally, a closing bracket). Read up to a ";"
-// a body may take in an "else" of an enclosing if, which costs only a correction; it never
-// stops short.
+// a body may take in an "else" of an enclosing if, which costs only a correction; it stops
+// short only at the ";" of an anonymous method's declarations outside brackets
+// ("with A do F := procedure var X: T; begin ... end").
 WithBody WithBodyAt(const CodeTokens& tokens, std::size_t i) {
   const WithBody none{i, i, tokens[i].position};
   std::size_t j = i + 1;
