@@ -11,6 +11,8 @@
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 std::string Upper(std::string_view word) {
   std::string upper(word);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -45,6 +47,13 @@ bool IsIdentifier(std::string_view word) {
 }
 
 } // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
 
 bool IsReservedWord(std::string_view word) {
   return std::binary_search(kReservedWords.begin(), kReservedWords.end(), Upper(word));
@@ -120,6 +129,11 @@ std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) 
 std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position) {
   const std::vector<TOpenBlock> open = OpenBlocksAt(text, position);
   return open.empty() ? -1 : open.back().branch;
+}
+
+bool IsNameToken(const TPasToken& token) {
+  if (token.Kind() == tkIdentifier) return true;
+  return IsWordKind(token.Kind()) && !IsReservedWord(token.TokenText());
 }
 
 bool ScansAsIdentifier(std::string_view word) {

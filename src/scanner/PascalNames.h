@@ -14,6 +14,9 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // case. Directives such as index, name or read are not reserved.
 bool IsReservedWord(std::string_view word);
 
+// Whether two names are one for Pascal: letters compare without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
 // An identifier that is not a reserved word; for the newer IDE also identifiers joined by
 // dots (System.SysUtils).
 bool IsUnitName(std::string_view name);
@@ -31,6 +34,12 @@ std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position);
 // The start of the directive that begins the branch of that block the position is in: its
 // {$ELSE} or {$ELSEIF}, or the opening directive itself; -1 outside any block.
 std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position);
+
+class TPasToken;
+
+// Whether the token is a word that can name something: an identifier, or a word the scanner
+// reads as a keyword of its own that Pascal does not reserve (index, name, read, Int64).
+bool IsNameToken(const TPasToken& token);
 
 // Whether the scanner reads the word as an identifier; words such as index, name, read or
 // Int64 it reads as keywords of their own, which a uses list cannot hold.

@@ -229,6 +229,10 @@ const char* TokenKindName(TTokenKind kind) {
 
 bool IsFillerKind(TTokenKind kind) { return kind < kTokenKindCount && kFillerKind[kind]; }
 
+bool IsWordKind(TTokenKind kind) {
+  return kind == tkIdentifier || (kind < kTokenKindCount && kKeywordOfKind[kind] != 0);
+}
+
 std::string TPasToken::TokenText() const {
   if (FText == nullptr || FLength <= 0) return {};
   const char* start = FText + FPosition;

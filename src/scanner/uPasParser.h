@@ -22,6 +22,9 @@ const char* TokenKindName(TTokenKind kind);
 // Comments, blanks and line ends: the tokens that carry no program text.
 bool IsFillerKind(TTokenKind kind);
 
+// Identifiers and the kinds keywords produce: the tokens spelled as a word.
+bool IsWordKind(TTokenKind kind);
+
 enum TCommentState : std::uint8_t { csParenStar, csBrace, csNone, csLine };
 
 // The scanner's single current token: a view into the text, never a copy of it.

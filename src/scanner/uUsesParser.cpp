@@ -1,5 +1,6 @@
 #include "scanner/uUsesParser.h"
 
+#include "scanner/PascalNames.h"
 #include "scanner/uPasParser.h"
 
 #include <array>
@@ -25,20 +26,13 @@ constexpr KindSet MakeContinuationSet(bool acceptInClauses) {
 constexpr KindSet kUnitListKinds = MakeContinuationSet(false);
 constexpr KindSet kProjectListKinds = MakeContinuationSet(true);
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Kind() == kind; }
 
 // With the parser on an identifier of a uses list: the unit name that starts there, and
 // the start of its last identifier. For the newer IDE a dotted name (Alpha.Beta) is one
-// unit name; the older one knows no dotted names, and each identifier is a name of its own.
+// unit name, also where a part behind a dot is a word the scanner reads as a keyword
+// (Alpha.Name): read short, its first part would pass for a unit of its own. The older IDE
+// knows no dotted names, and each identifier is a name of its own.
 struct UnitName {
   std::string text;
   std::int32_t lastPart;
@@ -56,7 +50,7 @@ UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
       if (ahead.IsFiller()) ahead.ScanNextSignificant();
       if (ahead.Token().Kind() != tkDot) break;
       ahead.ScanNextSignificant();
-      if (ahead.Token().Kind() != tkIdentifier) break;
+      if (!IsNameToken(ahead.Token())) break;
       name.text += '.';
       name.text += ahead.Token().TokenText();
       name.lastPart = ahead.Token().Position();
@@ -66,16 +60,19 @@ UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
   return name;
 }
 
-// Scans on through one uses list; true when the unit's name is met before its ";", with the
-// parser on the name's first identifier.
-bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
+// Scans on through one clause up to its ";", calling found with each unit name and the
+// start of its first identifier until found returns true; then the parser is on that name.
+// Tokens that end a uses list for LocateUsesListEnd (a word the scanner reads as a keyword,
+// "in" and a file name, a dot for the older IDE) are passed over.
+template <typename Found>
+bool WalkClause(const std::string& text, TPasParser& parser, Found found) {
   for (;;) {
     parser.ScanNext();
     const TPasToken& token = parser.Token();
     if (token.Kind() == tkIdentifier) {
       const std::int32_t start = token.Position();
       const UnitName name = ReadUnitName(text, parser);
-      if (SameText(name.text, unitName)) {
+      if (found(name.text, start)) {
         parser.ScanAt(start);
         return true;
       }
@@ -84,6 +81,13 @@ bool FindInList(const std::string& text, TPasParser& parser, const std::string& 
     }
     if (token.Kind() == tkSemicolon || token.Kind() == tkEndOfText) return false;
   }
+}
+
+// True when the unit's name is met before the clause's ";", with the parser on the name's
+// first identifier.
+bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
+  return WalkClause(text, parser,
+                    [&unitName](const std::string& name, std::int32_t) { return SameName(name, unitName); });
 }
 
 } // namespace
@@ -191,11 +195,23 @@ std::int32_t LocateUnitInContains(const std::string& text, const std::string& un
   parser.SetText(text);
   bool declarationStart = false;
   for (parser.ScanNextSignificant(); !Found(parser, tkEndOfText); parser.ScanNextSignificant()) {
-    if (declarationStart && Found(parser, tkIdentifier) && SameText(parser.Token().TokenText(), "contains"))
+    if (declarationStart && Found(parser, tkIdentifier) && SameName(parser.Token().TokenText(), "contains"))
       return FindInList(text, parser, unitName) ? parser.Token().Position() : -1;
     declarationStart = Found(parser, tkSemicolon);
   }
   return -1;
+}
+
+std::vector<TUsesListUnit> LocateClauseUnits(const std::string& text, std::int32_t position) {
+  std::vector<TUsesListUnit> units;
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(position);
+  WalkClause(text, parser, [&units](const std::string& name, std::int32_t start) {
+    units.push_back({name, start});
+    return false;
+  });
+  return units;
 }
 
 void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd) {

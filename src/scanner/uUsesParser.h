@@ -49,4 +49,10 @@ struct TUsesListUnit {
 // unit.
 std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int32_t usesStart, bool acceptInClauses);
 
+// Every unit name of the clause whose keyword ("uses", or a package's "contains") is at
+// position, up to the ";" that ends it, as LocateUnitInUses reads them: the names of every
+// branch of the conditional compilation, and those behind a word that ends the list for
+// LocateUsesListEnd. A word the scanner reads as a keyword (Name) is no unit name here.
+std::vector<TUsesListUnit> LocateClauseUnits(const std::string& text, std::int32_t position);
+
 } // namespace vantor::inline VANTOR_BUILD_NS

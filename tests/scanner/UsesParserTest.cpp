@@ -177,6 +177,8 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
   const std::string directives = "uses {$IFDEF X} A, {$ENDIF} B;";
   const std::string project = "program P; uses Main in 'Main.pas' {Form1}, Name;";
   const std::string hidden = "uses { Hidden } A, 'Quoted';";
+  // Name, Index, Read... are words the scanner reads as keywords of their own.
+  const std::string keywordPart = "uses Alpha.Name, Beta.Index.Gamma;";
   const Row rows[] = {
       {"first clause, any case", two, "classes", "Classes", 1, 0},
       {"second clause", two, "FORMS", "Forms", 1, 1},
@@ -187,6 +189,11 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
       {"part of a dotted name", dotted, "Beta", kDottedNames ? "" : "Beta", 1, kDottedNames ? 1 : 0},
       {"dotted name given whole", dotted, "alpha.BETA", kDottedNames ? "Alpha" : "", 1, kDottedNames ? 0 : 1},
       {"first part of a dotted name", dotted, "Alpha", kDottedNames ? "" : "Alpha", 1, kDottedNames ? 1 : 0},
+      {"first part of a dotted name ending in a keyword's word", keywordPart, "Alpha", kDottedNames ? "" : "Alpha", 1,
+       kDottedNames ? 1 : 0},
+      {"first parts of a dotted name with a keyword's word inside", keywordPart, "Beta.Index", "", 0, 1},
+      {"dotted name with a keyword's word given whole", keywordPart, "beta.index.gamma", kDottedNames ? "Beta" : "", 1,
+       kDottedNames ? 0 : 1},
       {"dotted name with comments inside", spaced, "A.B.C", kDottedNames ? "A" : "", 1, kDottedNames ? 0 : 1},
       {"name after a dotted one", spaced, "D", "D", 1, 0},
       {"between directives", directives, "B", "B", 1, 0},
@@ -227,6 +234,28 @@ TEST(LocateUnitInContains, FindsAPackagesUnitsInItsContainsClauseOnly) {
   for (const Row& row : rows)
     EXPECT_EQ(LocateUnitInContains(row.text, row.unit), row.at.empty() ? -1 : At(row.text, row.at, row.occurrence))
         << row.name;
+}
+
+TEST(LocateClauseUnits, ReadsEveryNameUpToTheSemicolon) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> units90, units60;
+  };
+  const Row rows[] = {
+      {"branches without commas", "uses {$IFDEF A} B, C {$ELSE} D {$ENDIF}; E;", {"B", "C", "D"}, {"B", "C", "D"}},
+      {"behind a keyword's word and a file name", "uses A, Name, F in 'f.pas', G;", {"A", "F", "G"}, {"A", "F", "G"}},
+      {"dotted names", "uses Alpha.Beta, Alpha.Name;", {"Alpha.Beta", "Alpha.Name"}, {"Alpha", "Beta", "Alpha"}},
+      {"no semicolon", "uses A, B", {"A", "B"}, {"A", "B"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> names;
+    for (const TUsesListUnit& unit : LocateClauseUnits(row.text, At(row.text, "uses"))) {
+      names.push_back(unit.name);
+      EXPECT_EQ(row.text.compare(static_cast<std::size_t>(unit.position), unit.name.size(), unit.name), 0) << row.name;
+    }
+    EXPECT_EQ(names, kDottedNames ? row.units90 : row.units60) << row.name;
+  }
 }
 
 TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
