@@ -242,8 +242,10 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   }
   PrintMessages(ide, out, nullptr);
   bool allCorrected = true;
+  // Every line but a correction tells of something left: a module that could not be
+  // corrected, a reference that may mean something else, an old file that stays.
   for (const host::ToolMessage& message : ide.Messages())
-    if (message.Line == 0) allCorrected = false;
+    if (message.Text.rfind("Replaced ", 0) != 0) allCorrected = false;
   if (cancelled)
     std::cerr << "tolvane: the rename was " << (interrupted ? "interrupted" : "cancelled") << " after " << newFileName
               << " and every correction were saved; the old files left are still there\n";

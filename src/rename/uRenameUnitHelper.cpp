@@ -9,6 +9,7 @@
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "scanner/PascalNames.h"
+#include "scanner/UnitReferences.h"
 #include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
@@ -34,6 +35,21 @@ std::vector<std::string> ModuleFileNames(ota::IOTAModule* module) {
   std::vector<std::string> list;
   for (int i = 0; i < names.Count(); ++i) list.push_back(names[i]);
   return list;
+}
+
+// The line (from 1) and column (from 0) of an offset in an editor's text, whose line breaks
+// are CR LF.
+ota::TOTACharPos CharPosOf(const std::string& text, std::int32_t offset) {
+  ota::TOTACharPos at{0, 1};
+  std::size_t lineStart = 0;
+  const std::size_t end = std::min(static_cast<std::size_t>(offset), text.size());
+  for (std::size_t i = 1; i < end; ++i)
+    if (text[i] == '\n' && text[i - 1] == '\r') {
+      ++at.Line;
+      lineStart = i + 1;
+    }
+  at.CharIndex = static_cast<std::int32_t>(end - lineStart);
+  return at;
 }
 
 // The two names lead to the same file on disk, or are spelled alike.
@@ -181,7 +197,8 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
   if (vcl::MessageBox(question, kCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES) return;
 
   IntfPtr<ota::IOTASourceEditor> editor;
-  if (GetModuleSourceEditor(project.Get(), editor)) ReplaceReference(editor.Get(), oldName, newName);
+  if (GetModuleSourceEditor(project.Get(), editor))
+    ReplaceReference(editor.Get(), oldName, newName, TTextOf::AnotherModule);
 
   for (int32_t i = 0; i < project->GetModuleCount(); ++i) {
     const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i);
@@ -190,7 +207,10 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
     try {
       const IntfPtr<ota::IOTAModule> module = info->OpenModule();
       IntfPtr<ota::IOTASourceEditor> source;
-      if (module && GetModuleSourceEditor(module.Get(), source) && ReplaceReference(source.Get(), oldName, newName))
+      // The unit's own text refers to it by the name it had.
+      const TTextOf whose = module && module.Get() == FModule.Get() ? TTextOf::TheUnit : TTextOf::AnotherModule;
+      if (module && GetModuleSourceEditor(module.Get(), source) &&
+          ReplaceReference(source.Get(), oldName, newName, whose))
         FCorrectedModules.push_back(module);
     } catch (const std::exception& e) {
       AddMessageToView(fileName, e.what(), kCaption, 0, 0);
@@ -199,31 +219,50 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
 }
 
 bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName,
-                                         const std::string& newName) {
+                                         const std::string& newName, TTextOf whose) {
   std::string text;
   {
     const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
     ReadEditorText(reader.Get(), text);
   }
+  std::vector<std::int32_t> positions;
   std::int32_t clauseIndex = -1;
   std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
   // A package names its units in "contains", beside the file names that the save corrected:
   // left alone, the clause would name a unit that no file holds any more.
   if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
-  if (position < 0) return false;
-  std::int32_t line = 0, column = 0;
-  {
-    const IntfPtr<ota::IOTAEditWriter> writer = editor->CreateUndoableWriter();
-    writer->CopyTo(position);
-    const ota::TOTACharPos at = writer->GetCurrentPos();
-    line = at.Line;
-    column = at.CharIndex + 1;
-    writer->DeleteTo(position + static_cast<std::int32_t>(oldName.size()));
-    writer->Insert(newName.c_str());
+  if (position >= 0) positions.push_back(position);
+  // The code's own references to the unit (Unit1.TThing): left as they are, the file would
+  // name a unit that no longer exists. Where the name may mean something else, it stays and
+  // is listed.
+  std::vector<TCodeReference> doubts;
+  for (TCodeReference& reference : LocateUnitReferencesInCode(text, oldName, whose)) {
+    if (reference.Corrected()) positions.push_back(reference.Position);
+    else doubts.push_back(std::move(reference));
   }
-  AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, line, column);
-  if (vcl::Application != nullptr) vcl::Application->ProcessMessages();
-  return true;
+  std::sort(positions.begin(), positions.end());
+  std::vector<ota::TOTACharPos> replacedAt;
+  if (!positions.empty()) {
+    const IntfPtr<ota::IOTAEditWriter> writer = editor->CreateUndoableWriter();
+    for (const std::int32_t at : positions) {
+      writer->CopyTo(at);
+      replacedAt.push_back(writer->GetCurrentPos());
+      writer->DeleteTo(at + static_cast<std::int32_t>(oldName.size()));
+      writer->Insert(newName.c_str());
+    }
+  }
+  for (const ota::TOTACharPos& at : replacedAt)
+    AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, at.Line,
+                     at.CharIndex + 1);
+  for (const TCodeReference& doubt : doubts) {
+    const ota::TOTACharPos at = CharPosOf(text, doubt.Position);
+    AddMessageToView(editor->GetFileName(),
+                     text.substr(static_cast<std::size_t>(doubt.Position), static_cast<std::size_t>(doubt.Length)) +
+                         " not corrected: " + doubt.Reason,
+                     kCaption, at.Line, at.CharIndex + 1);
+  }
+  if (vcl::Application != nullptr && !(replacedAt.empty() && doubts.empty())) vcl::Application->ProcessMessages();
+  return !positions.empty();
 }
 
 void ExecuteRenameUnit() {

@@ -5,6 +5,7 @@
 #include "rtl/FileSearch.h"
 #include "rtl/FileText.h"
 #include "rtl/Object.h"
+#include "scanner/UnitReferences.h"
 
 #include <string>
 #include <vector>
@@ -42,8 +43,10 @@ private:
   void DeleteOldCompiledUnit(const std::string& oldFile);
   void DeleteFileAsk(const std::string& fileName);
   void CorrectReferences(const std::string& oldFile, const std::string& newFile);
-  // Whether the editor's text changed.
-  bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName);
+  // The old name in the first two uses clauses (a package's contains clause) and where the
+  // code qualifies with it; whether the editor's text changed.
+  bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,
+                        TTextOf whose);
   void ReportUndeleted(const std::string& fileName, int error);
   bool IsNewFile(const std::string& fileName) const;
   static bool IsFileReadOnly(const std::string& fileName);

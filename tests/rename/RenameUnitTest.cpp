@@ -92,6 +92,38 @@ TEST_F(RenameUnitTest, SavesUnderTheNewNameDeletesTheOldFilesAndCorrectsTheRefer
   EXPECT_TRUE(ide.Errors().empty());
 }
 
+// The code's own references to the unit are corrected with the uses clause, in one undo
+// step; a reference that may mean something else is listed and left.
+TEST_F(RenameUnitTest, ReferencesInCodeAreCorrectedAndDoubtfulOnesListed) {
+  OpenProject({{"Users", "unit Users;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\n"
+                         "procedure Run;\nbegin\n  Unit1.Answer; { Unit1.Answer } Writeln('Unit1.Answer');\n"
+                         "  UNIT1.TThing.Create;\nend;\n\nend.\n"},
+               {"Shadow", "unit Shadow;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\n"
+                          "procedure Run(Unit1: TRecord);\nbegin\n  Unit1.Field := 1;\nend;\n\nend.\n"}});
+  user.Answers = {vcl::IDYES};
+  Rename("Answers.pas");
+
+  EXPECT_EQ(BufferText("Users.pas"), "unit Users;\r\n\r\ninterface\r\n\r\nuses\r\n  Answers;\r\n\r\n"
+                                     "implementation\r\n\r\nprocedure Run;\r\nbegin\r\n  Answers.Answer; "
+                                     "{ Unit1.Answer } Writeln('Unit1.Answer');\r\n  Answers.TThing.Create;\r\n"
+                                     "end;\r\n\r\nend.\r\n");
+  EXPECT_EQ(ide.Buffer(Path("Users.pas")).Document().UndoCount(), 1u);
+  EXPECT_NE(BufferText("Shadow.pas").find("uses\r\n  Answers;"), std::string::npos);
+  EXPECT_NE(BufferText("Shadow.pas").find("  Unit1.Field := 1;"), std::string::npos) << "a parameter of that name";
+
+  std::vector<std::string> lines;
+  for (const host::ToolMessage& m : ide.Messages())
+    lines.push_back(fs::path(m.FileName).filename().string() + ":" + std::to_string(m.Line) + ":" +
+                    std::to_string(m.Column) + ": " + m.Text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"App.dpr:4:3: Replaced Unit1 with Answers",
+                                             "Users.pas:6:3: Replaced Unit1 with Answers",
+                                             "Users.pas:12:3: Replaced Unit1 with Answers",
+                                             "Users.pas:13:3: Replaced Unit1 with Answers",
+                                             "Shadow.pas:6:3: Replaced Unit1 with Answers",
+                                             "Shadow.pas:12:3: Unit1 not corrected: the file also uses Unit1 as a name of "
+                                             "its own, at 10:15, which may be what is meant here"}));
+}
+
 TEST_F(RenameUnitTest, AFormUnitLosesBothOldFilesInTheModulesOrder) {
   Write("Unit1.dfm", "object Form1: TForm1\nend\n");
   OpenProject({});
