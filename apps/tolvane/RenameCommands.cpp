@@ -209,6 +209,9 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
 
   tolvane::CommandLineUser user(std::move(answers), args.Has("--yes"));
   const tolvane::TCommandSession session(user, &out);
+  // A rename writes every unit of a project, mostly in a few folders: each folder is flushed
+  // once, when every file is written (before the process ends, also by a signal).
+  const rtl::TFolderSyncBatch folderSyncs;
   bool cancelled = false;
   std::optional<std::string> failure;
   int failureStatus = 1;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -271,10 +272,34 @@ bool FolderLetsFilesGo(const std::string& prefix) {
   return (flags & FS_APPEND_FL) == 0;
 }
 
-void SyncFolder(const std::string& prefix) {
-  const std::string folder = prefix.empty() ? "." : prefix;
+void FlushFolder(const std::string& folder) {
   const TFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.IsOpen()) (void)::fsync(dir.Get());
+}
+
+// The folders that the writes under a TFolderSyncBatch left to be flushed.
+struct TPendingFolders {
+  std::mutex Mutex;
+  int Batches = 0;
+  std::set<std::string> Folders;
+};
+
+TPendingFolders& PendingFolders() {
+  static TPendingFolders pending;
+  return pending;
+}
+
+void SyncFolder(const std::string& prefix) {
+  const std::string folder = prefix.empty() ? "." : prefix;
+  {
+    TPendingFolders& pending = PendingFolders();
+    const std::lock_guard<std::mutex> guard(pending.Mutex);
+    if (pending.Batches > 0) {
+      pending.Folders.insert(folder);
+      return;
+    }
+  }
+  FlushFolder(folder);
 }
 
 // The target's bytes go to a scratch file that is renamed over it. False, with nothing
@@ -378,6 +403,23 @@ std::string FollowLinks(const std::string& fileName) {
 }
 
 } // namespace
+
+TFolderSyncBatch::TFolderSyncBatch() {
+  TPendingFolders& pending = PendingFolders();
+  const std::lock_guard<std::mutex> guard(pending.Mutex);
+  ++pending.Batches;
+}
+
+TFolderSyncBatch::~TFolderSyncBatch() {
+  std::set<std::string> folders;
+  {
+    TPendingFolders& pending = PendingFolders();
+    const std::lock_guard<std::mutex> guard(pending.Mutex);
+    if (--pending.Batches > 0) return;
+    folders.swap(pending.Folders);
+  }
+  for (const std::string& folder : folders) FlushFolder(folder);
+}
 
 void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
   // First made, last gone: a held-back signal is raised after every scratch file is gone.

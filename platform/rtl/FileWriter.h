@@ -31,4 +31,17 @@ public:
 // read-only file, a folder that is gone); the file then keeps its old bytes.
 void WriteFileAtomically(const std::string& fileName, const std::string& bytes);
 
+// While one lives, the writes of every thread leave their folders to be flushed when the
+// last one goes, each folder once: a command that writes thousands of files in a few
+// folders pays for a few folder flushes, not one a file. Each file's bytes are flushed
+// before it is renamed into place all the same, so a file is whole, old or new, whenever
+// the system stops; what waits is only that the rename outlives a crash.
+class TFolderSyncBatch {
+public:
+  TFolderSyncBatch();
+  ~TFolderSyncBatch();
+  TFolderSyncBatch(const TFolderSyncBatch&) = delete;
+  TFolderSyncBatch& operator=(const TFolderSyncBatch&) = delete;
+};
+
 } // namespace rtl
