@@ -104,7 +104,7 @@ std::unique_ptr<rtl::TFileLocks> LockAndOpen(host::Ide& ide, const std::optional
   for (;;) {
     const std::vector<std::string> wanted = OpenRenamedFiles(ide, project, fileName);
     ide.Modules().CloseAll();
-    auto locks = std::make_unique<rtl::TFileLocks>(wanted, tellWait);
+    auto locks = std::make_unique<rtl::TFileLocks>(wanted, tellWait, tolvane::TSignalDeferral::SignalCame);
     const std::vector<std::string> read = OpenRenamedFiles(ide, project, fileName);
     if (std::all_of(read.begin(), read.end(),
                     [&](const std::string& file) { return locks->Holds(file) || !rtl::FileIdOf(file); }))
@@ -184,12 +184,16 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
   if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
-  host::Ide ide;
-  const bool unreadableSettings = TellUnreadableSettings("the rename runs without it");
-  const std::unique_ptr<rtl::TFileLocks> locks = LockAndOpen(ide, project, fileName);
   // From here a signal is held until the files agree again: the rename either completes or
   // is taken back, and the process then ends by the signal, saying which it was.
   const tolvane::TSignalDeferral deferral;
+  host::Ide ide;
+  const bool unreadableSettings = TellUnreadableSettings("the rename runs without it");
+  std::unique_ptr<rtl::TFileLocks> locks;
+  try {
+    locks = LockAndOpen(ide, project, fileName);
+  } catch (const rtl::EAbort&) {
+  }
   if (tolvane::TSignalDeferral::SignalCame()) {
     std::cerr << "tolvane: interrupted before anything was changed\n";
     return 1;

@@ -26,16 +26,25 @@ bool IdBefore(const TFileId& a, const TFileId& b) {
   return std::tie(a.Device, a.Inode) < std::tie(b.Device, b.Inode);
 }
 
-// Waits for the exclusive lock; false with errno set when it cannot be had.
-bool LockExclusive(int descriptor, bool& wouldWait) {
-  wouldWait = false;
+// Waits for the exclusive lock; false with errno set when it cannot be had. With
+// stopWaiting, the wait asks it every few milliseconds and raises EAbort when it says so:
+// a process that holds its signals back cannot be woken from a lock by one.
+bool LockExclusive(int descriptor, const std::function<void()>& beforeWait, const std::function<bool()>& stopWaiting) {
   if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
   if (errno != EWOULDBLOCK) return false;
-  wouldWait = true;
+  beforeWait();
   int result = 0;
-  do result = ::flock(descriptor, LOCK_EX);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
+  if (!stopWaiting) {
+    do result = ::flock(descriptor, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+  for (;;) {
+    if (stopWaiting()) throw EAbort();
+    ::usleep(20'000);
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+  }
 }
 
 // Room to hold one descriptor a file besides what the process keeps open otherwise: the
@@ -89,10 +98,16 @@ TFileLock::TFileLock(const std::string& path, bool create, const std::function<v
 TFileLock::~TFileLock() { ::close(FDescriptor); }
 
 TFileLocks::TFileLocks(const std::vector<std::string>& paths,
-                       const std::function<void(const std::string& path)>& onWait) {
+                       const std::function<void(const std::string& path)>& onWait,
+                       const std::function<bool()>& stopWaiting) {
   MakeRoomForDescriptors(paths.size());
   bool told = false;
-  while (!TakeAll(paths, onWait, told)) ReleaseAll();
+  try {
+    while (!TakeAll(paths, onWait, stopWaiting, told)) ReleaseAll();
+  } catch (...) {
+    ReleaseAll();
+    throw;
+  }
 }
 
 TFileLocks::~TFileLocks() { ReleaseAll(); }
@@ -104,7 +119,8 @@ void TFileLocks::ReleaseAll() {
 
 // False when a file was replaced meanwhile, so that the order has to be found again.
 bool TFileLocks::TakeAll(const std::vector<std::string>& paths,
-                         const std::function<void(const std::string&)>& onWait, bool& told) {
+                         const std::function<void(const std::string&)>& onWait,
+                         const std::function<bool()>& stopWaiting, bool& told) {
   for (const std::string& path : paths) {
     // Non-blocking only so that a FIFO is refused at once instead of waiting at the open.
     TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -118,13 +134,11 @@ bool TFileLocks::TakeAll(const std::vector<std::string>& paths,
     FHeld.insert(at, THeld{id, file.Release(), path});
   }
   for (const THeld& held : FHeld) {
-    bool wouldWait = false;
-    const bool locked = LockExclusive(held.Descriptor, wouldWait);
-    if (wouldWait && onWait && !told) {
+    const auto tell = [&] {
+      if (onWait && !told) onWait(held.Path);
       told = true;
-      onWait(held.Path);
-    }
-    if (!locked) Fail(held.Path, std::strerror(errno));
+    };
+    if (!LockExclusive(held.Descriptor, tell, stopWaiting)) Fail(held.Path, std::strerror(errno));
   }
   return std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) { return FileIdOf(held.Path) == held.Id; });
 }

@@ -42,8 +42,11 @@ private:
 class TFileLocks {
 public:
   // onWait, when given, is called once for the first lock that another process holds.
+  // stopWaiting, when given, is asked now and then while a lock is waited for; when it says
+  // so, the locks taken are let go and rtl::EAbort is raised.
   explicit TFileLocks(const std::vector<std::string>& paths,
-                      const std::function<void(const std::string& path)>& onWait = {});
+                      const std::function<void(const std::string& path)>& onWait = {},
+                      const std::function<bool()>& stopWaiting = {});
   ~TFileLocks();
   TFileLocks(const TFileLocks&) = delete;
   TFileLocks& operator=(const TFileLocks&) = delete;
@@ -59,7 +62,7 @@ private:
     std::string Path;
   };
   bool TakeAll(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& onWait,
-               bool& told);
+               const std::function<bool()>& stopWaiting, bool& told);
   void ReleaseAll();
 
   std::vector<THeld> FHeld; // in the order of their identities

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -54,6 +56,30 @@ TEST(InterruptedRename, ASignalAtAnyMomentLeavesNoHalfRename) {
       EXPECT_NE(r.Err.find("interrupted: the rename was completed first"), std::string::npos) << r.Err;
     }
   }
+}
+
+// A rename that waits for another's lock is stopped by a signal at once, having changed
+// nothing.
+TEST(InterruptedRename, ASignalEndsTheWaitForALock) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(1);
+  const auto before = tree.Snapshot();
+  const int held = ::open(tree.Path("App.dpr").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rename.Signal(SIGINT);
+  const auto signalled = std::chrono::steady_clock::now();
+  const ToolOutcome r = rename.Wait();
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  ::close(held);
+  EXPECT_EQ(r.Status, 128 + SIGINT) << r.Err;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_NE(r.Err.find("waiting for another tolvane to finish with " + tree.Path("App.dpr")), std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("interrupted before anything was changed"), std::string::npos) << r.Err;
+  EXPECT_EQ(tree.Snapshot(), before);
 }
 
 // The rename asks on the terminal; a program changes the old unit while the
