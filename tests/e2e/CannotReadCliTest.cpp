@@ -110,17 +110,25 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
     fault.make();
     const std::string hive = fs::is_regular_file(home.HiveFile()) ? Read(home.HiveFile()) : "";
     for (const Call& call : calls) {
-      SCOPED_TRACE(std::string(fault.name) + ": " + call.args[0] + " " + call.args[1]);
+      std::string command;
+      for (const std::string& arg : call.args) command += " " + arg;
+      SCOPED_TRACE(std::string(fault.name) + ":" + command);
       FreshUnit();
       const ToolResult r = RunToolUnprivileged(call.args);
       EXPECT_EQ(r.status, call.status) << r.err;
       EXPECT_EQ(r.err.find(home.HiveFile()) != std::string::npos, call.tells) << r.err;
       if (call.alsoSays != nullptr) EXPECT_NE(r.err.find(call.alsoSays), std::string::npos) << r.err;
       EXPECT_EQ(r.out, call.out);
-      if (call.added != nullptr) EXPECT_NE(Read(unit).find(call.added), std::string::npos) << Read(unit);
-      else EXPECT_EQ(Read(unit), kUnit);
-      if (hive.empty()) EXPECT_TRUE(fs::is_directory(home.HiveFile()));
-      else EXPECT_EQ(Read(home.HiveFile()), hive);
+      if (call.added != nullptr) {
+        EXPECT_NE(Read(unit).find(call.added), std::string::npos) << Read(unit);
+      } else {
+        EXPECT_EQ(Read(unit), kUnit);
+      }
+      if (hive.empty()) {
+        EXPECT_TRUE(fs::is_directory(home.HiveFile()));
+      } else {
+        EXPECT_EQ(Read(home.HiveFile()), hive);
+      }
     }
     fs::remove_all(home.HiveFile());
   }

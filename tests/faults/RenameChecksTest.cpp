@@ -93,3 +93,20 @@ TEST(RenameChecks, TheRenameAloneStillMovesTheProjectsEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// Settings that cannot be read are told; the rename needs none of them and is made.
+TEST(RenameChecks, SettingsThatCannotBeReadAreTold) {
+  const TempConfigHome home;
+  std::filesystem::create_directories(home.HiveFile());
+  const ProjectTree tree;
+  tree.WriteProject(1);
+  const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_NE(r.Err.find(home.HiveFile()), std::string::npos) << r.Err;
+  EXPECT_TRUE(tree.Exists("Renamed.pas"));
+  EXPECT_TRUE(tree.MissingModules("App.dpr").empty());
+}
+
+} // namespace
