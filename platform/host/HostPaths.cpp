@@ -1,5 +1,6 @@
 #include "host/HostPaths.h"
 
+#include "rtl/FileAttributes.h"
 #include "rtl/TextCase.h"
 
 #include <algorithm>
@@ -20,13 +21,14 @@ std::string FolderOfFile(const std::string& fileName) {
   return path.parent_path().string();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
-    const bool same = std::filesystem::equivalent(a, b, error);
-    if (!error) return same;
-  }
-  return rtl::SameText(a, b);
+bool SameFile(const std::string& a, const std::string& b) { return TFileNamed(b).Is(a); }
+
+TFileNamed::TFileNamed(std::string fileName) : FName(std::move(fileName)), FId(rtl::FileIdOf(FName)) {}
+
+bool TFileNamed::Is(const std::string& fileName) const {
+  if (FId)
+    if (const std::optional<rtl::TFileId> id = rtl::FileIdOf(fileName)) return *id == *FId;
+  return rtl::SameText(fileName, FName);
 }
 
 } // namespace host

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "rtl/FileSearch.h"
+
+#include <optional>
 #include <string>
 
 namespace host {
@@ -14,5 +17,17 @@ std::string FolderOfFile(const std::string& fileName);
 // Whether two absolute file names name the same file: the same file on disk when both
 // exist, else the same name, compared as the host compares file names (case ignored).
 bool SameFile(const std::string& a, const std::string& b);
+
+// One file name that many are compared with as SameFile compares them, its file looked up
+// once.
+class TFileNamed {
+public:
+  explicit TFileNamed(std::string fileName);
+  bool Is(const std::string& fileName) const;
+
+private:
+  std::string FName;
+  std::optional<rtl::TFileId> FId;
+};
 
 } // namespace host

@@ -169,9 +169,10 @@ ota::IntfPtr<ota::IOTAOptions> TProjectModule::GetProjectOptions() {
 }
 
 bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std::string& newFileName) {
+  const TFileNamed oldFile(oldFileName);
   bool holds = false;
   for (std::string& module : FModuleFileNames)
-    if (SameFile(module, oldFileName)) {
+    if (oldFile.Is(module)) {
       module = newFileName;
       holds = true;
     }
@@ -182,7 +183,7 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
     std::vector<Replacement> replacements;
     for (const ProjectModuleEntry& entry :
          LocateModuleEntriesOfProjectSource(document.Text(), rtl::HasFileExt(FileName(), ".dpk")))
-      if (SameFile(ResolveFileName(folder, entry.FileName), oldFileName))
+      if (oldFile.Is(ResolveFileName(folder, entry.FileName)))
         replacements.push_back({entry.Literal, RenamedModuleEntryLiteral(entry.FileName, oldFileName, newFileName, folder)});
     ReplaceInDocument(document, std::move(replacements));
   }
@@ -190,8 +191,9 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
 }
 
 bool TProjectModule::HoldsModuleFile(const std::string& fileName) const {
+  const TFileNamed file(fileName);
   return std::any_of(FModuleFileNames.begin(), FModuleFileNames.end(),
-                     [&fileName](const std::string& module) { return SameFile(module, fileName); });
+                     [&file](const std::string& module) { return file.Is(module); });
 }
 
 void TProjectModule::DetachFromIde() {

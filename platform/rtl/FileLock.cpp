@@ -115,6 +115,7 @@ TFileLocks::~TFileLocks() { ReleaseAll(); }
 void TFileLocks::ReleaseAll() {
   for (const THeld& held : FHeld) ::close(held.Descriptor);
   FHeld.clear();
+  FPaths.clear();
 }
 
 // False when a file was replaced meanwhile, so that the order has to be found again.
@@ -140,10 +141,15 @@ bool TFileLocks::TakeAll(const std::vector<std::string>& paths,
     };
     if (!LockExclusive(held.Descriptor, tell, stopWaiting)) Fail(held.Path, std::strerror(errno));
   }
-  return std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) { return FileIdOf(held.Path) == held.Id; });
+  if (!std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) { return FileIdOf(held.Path) == held.Id; }))
+    return false;
+  for (const THeld& held : FHeld) FPaths.insert(held.Path);
+  return true;
 }
 
 bool TFileLocks::Holds(const std::string& path) const {
+  // A path that was locked as spelled was checked to name its file when the locks were taken.
+  if (FPaths.count(path) != 0) return true;
   const std::optional<TFileId> named = FileIdOf(path);
   if (!named) return false;
   const TFileId id = *named;

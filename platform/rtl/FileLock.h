@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace rtl {
@@ -66,6 +67,7 @@ private:
   void ReleaseAll();
 
   std::vector<THeld> FHeld; // in the order of their identities
+  std::unordered_set<std::string> FPaths; // the held paths as spelled, each found to name its file
 };
 
 } // namespace rtl
