@@ -106,8 +106,7 @@ std::unique_ptr<rtl::TFileLocks> LockAndOpen(host::Ide& ide, const std::optional
     ide.Modules().CloseAll();
     auto locks = std::make_unique<rtl::TFileLocks>(wanted, tellWait);
     const std::vector<std::string> read = OpenRenamedFiles(ide, project, fileName);
-    if (std::all_of(read.begin(), read.end(),
-                    [&](const std::string& file) { return locks->Holds(file) || !rtl::FileIdOf(file); }))
+    if (std::all_of(read.begin(), read.end(), [&](const std::string& file) { return locks->Covers(file); }))
       return locks;
     ide.Modules().CloseAll();
   }
