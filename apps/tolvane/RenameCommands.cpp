@@ -208,37 +208,42 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
 
   tolvane::CommandLineUser user(std::move(answers), args.Has("--yes"));
   const tolvane::TCommandSession session(user, &out);
-  // A rename writes every unit of a project, mostly in a few folders: each folder is flushed
-  // once, when every file is written (before the process ends, also by a signal).
-  const rtl::TFolderSyncBatch folderSyncs;
   bool cancelled = false;
   std::optional<std::string> failure;
   int failureStatus = 1;
-  try {
-    ExecuteRenameUnit();
-  } catch (const rtl::EAbort&) {
-    cancelled = true;
-  } catch (const rtl::EFileWriteError& e) {
-    failure = e.Message();
-    failureStatus = 3;
-  } catch (const rtl::Exception& e) {
-    failure = e.Message();
-    failureStatus = 2;
+  std::optional<TTakenBack> back;
+  {
+    // A rename writes every unit of a project, mostly in a few folders: each folder is
+    // flushed once, when every file is written or taken back.
+    const rtl::TFolderSyncBatch folderSyncs;
+    try {
+      ExecuteRenameUnit();
+    } catch (const rtl::EAbort&) {
+      cancelled = true;
+    } catch (const rtl::EFileWriteError& e) {
+      failure = e.Message();
+      failureStatus = 3;
+    } catch (const rtl::Exception& e) {
+      failure = e.Message();
+      failureStatus = 2;
+    }
+    const auto buffers = ide.Modules().SourceBuffers();
+    const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
+                                     [](host::TEditBuffer* buffer) { return buffer->Document().Modified(); });
+    if (failure || (cancelled && unsaved)) back = TakeBack(ide, newFileName, made);
   }
-  const bool interrupted = tolvane::TSignalDeferral::SignalCame();
-  const auto buffers = ide.Modules().SourceBuffers();
-  const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
-                                   [](host::TEditBuffer* buffer) { return buffer->Document().Modified(); });
-  if (failure || (cancelled && unsaved)) {
-    const TTakenBack back = TakeBack(ide, newFileName, made);
-    PrintMessages(ide, out, &back.StillCorrected);
+  // A signal is looked for only once the messages are out: one that comes while they are
+  // printed (to a slow reader) is told as well.
+  if (back) {
+    PrintMessages(ide, out, &back->StillCorrected);
     if (failure) std::cerr << "tolvane: " << *failure << '\n';
-    if (back.Standing.empty()) {
+    const bool interrupted = tolvane::TSignalDeferral::SignalCame();
+    if (back->Standing.empty()) {
       std::cerr << "tolvane: " << (interrupted ? "interrupted: " : "") << "the rename is taken back: " << fileName
                 << " keeps its name and no file is changed\n";
     } else {
       std::cerr << "tolvane: the rename could not be taken back entirely:\n";
-      for (const std::string& why : back.Standing) std::cerr << "tolvane:   " << why << '\n';
+      for (const std::string& why : back->Standing) std::cerr << "tolvane:   " << why << '\n';
     }
     return failure ? failureStatus : 1;
   }
@@ -248,6 +253,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   // corrected, a reference that may mean something else, an old file that stays.
   for (const host::ToolMessage& message : ide.Messages())
     if (message.Text.rfind("Replaced ", 0) != 0) allCorrected = false;
+  const bool interrupted = tolvane::TSignalDeferral::SignalCame();
   if (cancelled)
     std::cerr << "tolvane: the rename was " << (interrupted ? "interrupted" : "cancelled") << " after " << newFileName
               << " and every correction were saved; the old files left are still there\n";

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -54,6 +55,47 @@ TEST(InterruptedRename, ASignalAtAnyMomentLeavesNoHalfRename) {
       EXPECT_NE(r.Err.find("interrupted: the rename was completed first"), std::string::npos) << r.Err;
     }
   }
+}
+
+// A signal that comes once the files are all renamed, while the corrections are
+// being printed (to a reader that is slow to take them), is told as it is at
+// any other moment after the saves began.
+TEST(InterruptedRename, ASignalWhileTheCorrectionsArePrintedIsTold) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(kUsers);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string errFile = tree.Path("err.txt");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string unit = tree.Path("Unit1.pas"), renamed = tree.Path("Renamed.pas");
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(out[1], 1);
+    ::dup2(err, 2);
+    ::close(out[0]);
+    ::alarm(60);
+    ::execl(TOLVANE_TOOL, TOLVANE_TOOL, "rename-unit", unit.c_str(), renamed.c_str(), "--yes",
+            static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  // More lines than a pipe holds: the tool waits for the reader with every file
+  // renamed.
+  for (int waited = 0; tree.Exists("Unit1.pas") && waited < 600; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(pid, SIGTERM);
+  char buffer[4096];
+  while (::read(out[0], buffer, sizeof buffer) > 0) {
+  }
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const std::string err = tree.Read("err.txt");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << "\n" << err;
+  EXPECT_NE(err.find("interrupted: the rename was completed first"), std::string::npos) << err;
 }
 
 // The rename asks on the terminal; a program changes the old unit while the
