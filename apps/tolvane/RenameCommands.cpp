@@ -132,8 +132,9 @@ struct TTakenBack {
 };
 
 // Puts every file back as it was before the rename: each buffer the rename changed is undone
-// and, where its corrections were saved, written again; the new files go. Nothing was
-// deleted yet, so FILE is there as it was.
+// and, where its corrections were saved, written again; the new files go, unless a file that
+// could not be written back still names them. Nothing was deleted yet, so FILE is there as
+// it was.
 TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<std::string>& made) {
   TTakenBack result;
   for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers()) {
@@ -149,9 +150,13 @@ TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::v
       result.StillCorrected.push_back(document.FileName());
     }
   }
-  for (const std::string& file : made)
-    if (!rtl::DeleteFile(file) && rtl::FileIdOf(file))
+  for (const std::string& file : made) {
+    if (!result.StillCorrected.empty()) {
+      if (rtl::FileIdOf(file)) result.Standing.push_back(file + " is kept: the files above still name its unit");
+    } else if (!rtl::DeleteFile(file) && rtl::FileIdOf(file)) {
       result.Standing.push_back(file + " is not removed: " + std::strerror(errno));
+    }
+  }
   return result;
 }
 
