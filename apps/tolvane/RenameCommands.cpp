@@ -112,18 +112,39 @@ std::unique_ptr<rtl::TFileLocks> LockAndOpen(host::Ide& ide, const std::optional
   }
 }
 
+// A file the rename makes, and the file it is a copy of (the form file's; none for NEWFILE,
+// which holds the unit's text as the rename saved it).
+struct TMadeFile {
+  std::string Name;
+  std::string CopyOf;
+};
+
 // The files the rename makes: NEWFILE and the new form file, where they are not there yet.
-std::vector<std::string> FilesToBeMade(host::Ide& ide, const std::string& fileName, const std::string& newFileName) {
-  std::vector<std::string> made;
+std::vector<TMadeFile> FilesToBeMade(host::Ide& ide, const std::string& fileName, const std::string& newFileName) {
+  std::vector<TMadeFile> files = {{newFileName, {}}};
   const ota::IntfPtr<ota::IOTAModule> module = ide.FindModule(fileName);
-  std::vector<std::string> names = {newFileName};
   for (std::int32_t j = 0; module && j < module->GetModuleFileCount(); ++j) {
     const std::string file = module->GetModuleFileEditor(j)->GetFileName();
-    if (!rtl::SameText(file, fileName)) names.push_back(rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)));
+    if (!rtl::SameText(file, fileName)) files.push_back({rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)), file});
   }
-  for (const std::string& name : names)
-    if (!rtl::FileIdOf(name)) made.push_back(name);
-  return made;
+  std::erase_if(files, [](const TMadeFile& file) { return rtl::FileIdOf(file.Name).has_value(); });
+  return files;
+}
+
+// Whether a file the rename made holds what the rename wrote there. One that another command
+// or program wrote since (add-unit, which no lock keeps from a file that was not there when
+// the rename began) holds their work.
+bool HoldsWhatTheRenameWrote(host::Ide& ide, const TMadeFile& made, const std::string& newFileName) {
+  if (!made.CopyOf.empty()) {
+    try {
+      return rtl::ReadFileBytes(made.Name) == rtl::ReadFileBytes(made.CopyOf);
+    } catch (const rtl::Exception&) {
+      return false;
+    }
+  }
+  for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers())
+    if (rtl::SameText(buffer->Document().FileName(), newFileName)) return buffer->Document().FileUnchanged();
+  return false;
 }
 
 struct TTakenBack {
@@ -133,9 +154,9 @@ struct TTakenBack {
 
 // Puts every file back as it was before the rename: each buffer the rename changed is undone
 // and, where its corrections were saved, written again; the new files go, unless a file that
-// could not be written back still names them. Nothing was deleted yet, so FILE is there as
-// it was.
-TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<std::string>& made) {
+// could not be written back still names them or another program changed them. Nothing was
+// deleted yet, so FILE is there as it was.
+TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<TMadeFile>& made) {
   TTakenBack result;
   for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers()) {
     host::TextDocument& document = buffer->Document();
@@ -150,12 +171,14 @@ TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::v
       result.StillCorrected.push_back(document.FileName());
     }
   }
-  for (const std::string& file : made) {
-    if (!result.StillCorrected.empty()) {
-      if (rtl::FileIdOf(file)) result.Standing.push_back(file + " is kept: the files above still name its unit");
-    } else if (!rtl::DeleteFile(file) && rtl::FileIdOf(file)) {
-      result.Standing.push_back(file + " is not removed: " + std::strerror(errno));
-    }
+  for (const TMadeFile& file : made) {
+    if (!rtl::FileIdOf(file.Name)) continue;
+    if (!result.StillCorrected.empty())
+      result.Standing.push_back(file.Name + " is kept: the files above still name its unit");
+    else if (!HoldsWhatTheRenameWrote(ide, file, newFileName))
+      result.Standing.push_back(file.Name + " is kept: another command or program wrote it meanwhile");
+    else if (!rtl::DeleteFile(file.Name) && rtl::FileIdOf(file.Name))
+      result.Standing.push_back(file.Name + " is not removed: " + std::strerror(errno));
   }
   return result;
 }
@@ -207,7 +230,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
                                  " that names it is read-only; nothing is renamed");
   }
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
-  const std::vector<std::string> made = FilesToBeMade(ide, fileName, newFileName);
+  const std::vector<TMadeFile> made = FilesToBeMade(ide, fileName, newFileName);
   // The question whether to correct the references is the first one the rename asks.
   if (!correctReferences && project) answers.push_front(vcl::IDNO);
 
