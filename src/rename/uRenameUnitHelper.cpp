@@ -103,6 +103,7 @@ void TRenameUnitHelper::RenameUnit() {
   CorrectReferences(oldFile, newFile);
   SaveCorrections();
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
+  CheckNewFilesThere();
   DeleteOldFiles(oldNames);
   DeleteOldCompiledUnit(oldFile);
 }
@@ -125,6 +126,15 @@ void TRenameUnitHelper::CheckOldFilesUnchanged(const std::vector<std::string>& o
     if (!IsNewFile(oldNames[i]) && stamps[i].exists && rtl::FileStampOf(oldNames[i]) != stamps[i])
       throw rtl::EFileWriteError(oldNames[i] + " changed while the unit was renamed: it is not deleted, nor are the "
                                  "other old files; the project names " + newFile);
+}
+
+// A new file that another program removed while the rename ran leaves the old one the
+// unit's only copy: it stays, and so do the others.
+void TRenameUnitHelper::CheckNewFilesThere() const {
+  for (const std::string& name : FNewFiles)
+    if (!rtl::FileIdOf(name))
+      throw rtl::EFileWriteError(name + " is gone: another program removed it while the unit was renamed; the old "
+                                 "files are not deleted");
 }
 
 void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames) {

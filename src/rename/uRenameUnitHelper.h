@@ -24,8 +24,8 @@ public:
   // Raises rtl::EAbort when the user cancels the read-only question, and what the IDE raises
   // while it saves or while the project source is corrected; then no old file is deleted
   // unless the read-only question was cancelled. rtl::EFileWriteError, before any deletion,
-  // when an old file changed on disk while the rename ran. An old file that stays although
-  // it was to go is one line in the message view.
+  // when an old file changed on disk while the rename ran, or a new one is gone. An old file
+  // that stays although it was to go is one line in the message view.
   void RenameUnit();
 
   // The unit a file name stands for: without folder and extension.
@@ -39,6 +39,7 @@ private:
   void SaveCorrections();
   void CheckOldFilesUnchanged(const std::vector<std::string>& oldNames, const std::vector<rtl::TFileStamp>& stamps,
                               const std::string& newFile);
+  void CheckNewFilesThere() const;
   void DeleteOldFiles(const std::vector<std::string>& oldNames);
   void DeleteOldCompiledUnit(const std::string& oldFile);
   void DeleteFileAsk(const std::string& fileName);

@@ -203,4 +203,24 @@ TEST(InterruptedRename, ANewUnitThatAnotherCommandChangedIsNotTakenBack) {
   EXPECT_EQ(tree.Read("Unit1.pas"), ProjectTree::UnitText("Unit1", {}));
 }
 
+// While the question waits, another program removes the new unit. The old one
+// is then the unit's only copy: it stays, and the rename is taken back.
+TEST(InterruptedRename, AnOldUnitIsNotDeletedOnceTheNewOneIsGone) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(1);
+  RenameOnATerminal rename(tree, "Renamed.pas");
+  ASSERT_TRUE(rename.Started());
+  ASSERT_NE(rename.ReadUntil("[y/n]").find("[y/n]"), std::string::npos) << rename.ReadUntil("[y/n]");
+  std::filesystem::rename(tree.Path("Renamed.pas"), tree.Path("Elsewhere.txt"));
+  rename.Answer("y\n");
+  const int status = rename.Wait();
+  const std::string &shown = rename.ReadUntil("");
+  EXPECT_EQ(status, 3) << shown;
+  EXPECT_NE(shown.find(tree.Path("Renamed.pas") + " is gone"), std::string::npos) << shown;
+  EXPECT_EQ(tree.Read("Unit1.pas"), ProjectTree::UnitText("Unit1", {}));
+  EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
+  EXPECT_NE(tree.Read("U0.pas").find("uses\n  Unit1;"), std::string::npos) << tree.Read("U0.pas");
+}
+
 } // namespace
