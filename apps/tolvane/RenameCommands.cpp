@@ -297,21 +297,21 @@ tolvane::CommandTable RenameCommands() {
       {"rename-unit", "rename a unit and correct the references to it across its project",
        {"FILE NEWFILE"},
        "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (a .pas\n"
-       "file named after a unit that a uses clause can hold), with its form file; the old\n"
-       "name is corrected in the first two uses clauses of the project source (a package's\n"
-       "contains clause) and of each of the project's units; the project and every corrected\n"
-       "unit are saved; only then FILE's old files and its old compiled unit (.dcu) are\n"
-       "deleted. The project is --project, or the one project (.dpr, .dpk or .bpg) of FILE's\n"
-       "folder; without one, or with several there, nothing is renamed unless\n"
-       "--no-references asks for the rename alone. Every file the rename reads to write or\n"
-       "delete is locked until then, so other tolvane commands on those files take turns\n"
-       "with it, and a file that another program changed meanwhile is neither overwritten\n"
-       "nor deleted. A write that fails takes the rename back. The questions (a read-only\n"
-       "old file, whether to correct the references) take the --answer values in order,\n"
-       "then yes with --yes, then the terminal, else no. Every changed file is written back\n"
-       "in its own line breaks, and each saved correction is printed as\n"
-       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until the files\n"
-       "agree again (the rename completed, or taken back), which is told.\n",
+       "file named after a unit that a uses clause can hold), with its form file; the old name\n"
+       "is corrected in the first two uses clauses of the project source (a package's contains\n"
+       "clause) and of each of the project's units, and so in every other project of a group\n"
+       "that names FILE; the projects and every corrected unit are saved; only then FILE's old\n"
+       "files and its old compiled unit (.dcu) are deleted. The project is --project, or the\n"
+       "one project (.dpr, .dpk or .bpg) of FILE's folder; without one, or with several there,\n"
+       "nothing is renamed unless --no-references asks for the rename alone. Every file the\n"
+       "rename reads to write or delete is locked until then, so other tolvane commands on\n"
+       "those files take turns with it, and a file that another program changed meanwhile is\n"
+       "neither overwritten nor deleted. A write that fails takes the rename back. The\n"
+       "questions (a read-only old file, whether to correct the references) take the --answer\n"
+       "values in order, then yes with --yes, then the terminal, else no. Every changed file\n"
+       "is written back in its own line breaks, and each saved correction is printed as\n"
+       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until the files agree\n"
+       "again (the rename completed, or taken back), which is told.\n",
        {{"--project", true, "FILE", "the project whose files are corrected (.dpr, .dpk or .bpg)"},
         {"--no-references", false, "", "rename the unit alone: correct no references (the project's\n"
                                         "entry for FILE still names NEWFILE)"},

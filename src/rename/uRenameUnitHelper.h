@@ -7,6 +7,7 @@
 #include "rtl/Object.h"
 #include "scanner/UnitReferences.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ private:
   void DeleteOldCompiledUnit(const std::string& oldFile);
   void DeleteFileAsk(const std::string& fileName);
   void CorrectReferences(const std::string& oldFile, const std::string& newFile);
+  void CorrectProject(ota::IOTAProject* project, const std::string& oldName, const std::string& newName,
+                      std::set<std::string>& visited);
   // The old name in the first two uses clauses (a package's contains clause) and where the
   // code qualifies with it; whether the editor's text changed.
   bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,
