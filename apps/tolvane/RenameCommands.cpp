@@ -106,25 +106,45 @@ std::unique_ptr<rtl::TFileLocks> LockAndOpen(host::Ide& ide, const std::optional
     ide.Modules().CloseAll();
     auto locks = std::make_unique<rtl::TFileLocks>(wanted, tellWait, tolvane::TSignalDeferral::SignalCame);
     const std::vector<std::string> read = OpenRenamedFiles(ide, project, fileName);
-    if (std::all_of(read.begin(), read.end(),
-                    [&](const std::string& file) { return locks->Holds(file) || !rtl::FileIdOf(file); }))
+    if (std::all_of(read.begin(), read.end(), [&](const std::string& file) { return locks->Covers(file); }))
       return locks;
     ide.Modules().CloseAll();
   }
 }
 
+// A file the rename makes, and the file it is a copy of (the form file's; none for NEWFILE,
+// which holds the unit's text as the rename saved it).
+struct TMadeFile {
+  std::string Name;
+  std::string CopyOf;
+};
+
 // The files the rename makes: NEWFILE and the new form file, where they are not there yet.
-std::vector<std::string> FilesToBeMade(host::Ide& ide, const std::string& fileName, const std::string& newFileName) {
-  std::vector<std::string> made;
+std::vector<TMadeFile> FilesToBeMade(host::Ide& ide, const std::string& fileName, const std::string& newFileName) {
+  std::vector<TMadeFile> files = {{newFileName, {}}};
   const ota::IntfPtr<ota::IOTAModule> module = ide.FindModule(fileName);
-  std::vector<std::string> names = {newFileName};
   for (std::int32_t j = 0; module && j < module->GetModuleFileCount(); ++j) {
     const std::string file = module->GetModuleFileEditor(j)->GetFileName();
-    if (!rtl::SameText(file, fileName)) names.push_back(rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)));
+    if (!rtl::SameText(file, fileName)) files.push_back({rtl::ChangeFileExt(newFileName, rtl::ExtractFileExt(file)), file});
   }
-  for (const std::string& name : names)
-    if (!rtl::FileIdOf(name)) made.push_back(name);
-  return made;
+  std::erase_if(files, [](const TMadeFile& file) { return rtl::FileIdOf(file.Name).has_value(); });
+  return files;
+}
+
+// Whether a file the rename made holds what the rename wrote there. One that another command
+// or program wrote since (add-unit, which no lock keeps from a file that was not there when
+// the rename began) holds their work.
+bool HoldsWhatTheRenameWrote(host::Ide& ide, const TMadeFile& made, const std::string& newFileName) {
+  if (!made.CopyOf.empty()) {
+    try {
+      return rtl::ReadFileBytes(made.Name) == rtl::ReadFileBytes(made.CopyOf);
+    } catch (const rtl::Exception&) {
+      return false;
+    }
+  }
+  for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers())
+    if (rtl::SameText(buffer->Document().FileName(), newFileName)) return buffer->Document().FileUnchanged();
+  return false;
 }
 
 struct TTakenBack {
@@ -133,9 +153,10 @@ struct TTakenBack {
 };
 
 // Puts every file back as it was before the rename: each buffer the rename changed is undone
-// and, where its corrections were saved, written again; the new files go. Nothing was
+// and, where its corrections were saved, written again; the new files go, unless a file that
+// could not be written back still names them or another program changed them. Nothing was
 // deleted yet, so FILE is there as it was.
-TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<std::string>& made) {
+TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::vector<TMadeFile>& made) {
   TTakenBack result;
   for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers()) {
     host::TextDocument& document = buffer->Document();
@@ -150,9 +171,15 @@ TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::v
       result.StillCorrected.push_back(document.FileName());
     }
   }
-  for (const std::string& file : made)
-    if (!rtl::DeleteFile(file) && rtl::FileIdOf(file))
-      result.Standing.push_back(file + " is not removed: " + std::strerror(errno));
+  for (const TMadeFile& file : made) {
+    if (!rtl::FileIdOf(file.Name)) continue;
+    if (!result.StillCorrected.empty())
+      result.Standing.push_back(file.Name + " is kept: the files above still name its unit");
+    else if (!HoldsWhatTheRenameWrote(ide, file, newFileName))
+      result.Standing.push_back(file.Name + " is kept: another command or program wrote it meanwhile");
+    else if (!rtl::DeleteFile(file.Name) && rtl::FileIdOf(file.Name))
+      result.Standing.push_back(file.Name + " is not removed: " + std::strerror(errno));
+  }
   return result;
 }
 
@@ -207,43 +234,48 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
                                  " that names it is read-only; nothing is renamed");
   }
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
-  const std::vector<std::string> made = FilesToBeMade(ide, fileName, newFileName);
+  const std::vector<TMadeFile> made = FilesToBeMade(ide, fileName, newFileName);
   // The question whether to correct the references is the first one the rename asks.
   if (!correctReferences && project) answers.push_front(vcl::IDNO);
 
   tolvane::CommandLineUser user(std::move(answers), args.Has("--yes"));
   const tolvane::TCommandSession session(user, &out);
-  // A rename writes every unit of a project, mostly in a few folders: each folder is flushed
-  // once, when every file is written (before the process ends, also by a signal).
-  const rtl::TFolderSyncBatch folderSyncs;
   bool cancelled = false;
   std::optional<std::string> failure;
   int failureStatus = 1;
-  try {
-    ExecuteRenameUnit();
-  } catch (const rtl::EAbort&) {
-    cancelled = true;
-  } catch (const rtl::EFileWriteError& e) {
-    failure = e.Message();
-    failureStatus = 3;
-  } catch (const rtl::Exception& e) {
-    failure = e.Message();
-    failureStatus = 2;
+  std::optional<TTakenBack> back;
+  {
+    // A rename writes every unit of a project, mostly in a few folders: each folder is
+    // flushed once, when every file is written or taken back.
+    const rtl::TFolderSyncBatch folderSyncs;
+    try {
+      ExecuteRenameUnit();
+    } catch (const rtl::EAbort&) {
+      cancelled = true;
+    } catch (const rtl::EFileWriteError& e) {
+      failure = e.Message();
+      failureStatus = 3;
+    } catch (const rtl::Exception& e) {
+      failure = e.Message();
+      failureStatus = 2;
+    }
+    const auto buffers = ide.Modules().SourceBuffers();
+    const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
+                                     [](host::TEditBuffer* buffer) { return buffer->Document().Modified(); });
+    if (failure || (cancelled && unsaved)) back = TakeBack(ide, newFileName, made);
   }
-  const bool interrupted = tolvane::TSignalDeferral::SignalCame();
-  const auto buffers = ide.Modules().SourceBuffers();
-  const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
-                                   [](host::TEditBuffer* buffer) { return buffer->Document().Modified(); });
-  if (failure || (cancelled && unsaved)) {
-    const TTakenBack back = TakeBack(ide, newFileName, made);
-    PrintMessages(ide, out, &back.StillCorrected);
+  // A signal is looked for only once the messages are out: one that comes while they are
+  // printed (to a slow reader) is told as well.
+  if (back) {
+    PrintMessages(ide, out, &back->StillCorrected);
     if (failure) std::cerr << "tolvane: " << *failure << '\n';
-    if (back.Standing.empty()) {
+    const bool interrupted = tolvane::TSignalDeferral::SignalCame();
+    if (back->Standing.empty()) {
       std::cerr << "tolvane: " << (interrupted ? "interrupted: " : "") << "the rename is taken back: " << fileName
                 << " keeps its name and no file is changed\n";
     } else {
       std::cerr << "tolvane: the rename could not be taken back entirely:\n";
-      for (const std::string& why : back.Standing) std::cerr << "tolvane:   " << why << '\n';
+      for (const std::string& why : back->Standing) std::cerr << "tolvane:   " << why << '\n';
     }
     return failure ? failureStatus : 1;
   }
@@ -253,6 +285,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   // corrected, a reference that may mean something else, an old file that stays.
   for (const host::ToolMessage& message : ide.Messages())
     if (message.Text.rfind("Replaced ", 0) != 0) allCorrected = false;
+  const bool interrupted = tolvane::TSignalDeferral::SignalCame();
   if (cancelled)
     std::cerr << "tolvane: the rename was " << (interrupted ? "interrupted" : "cancelled") << " after " << newFileName
               << " and every correction were saved; the old files left are still there\n";
@@ -268,21 +301,21 @@ tolvane::CommandTable RenameCommands() {
       {"rename-unit", "rename a unit and correct the references to it across its project",
        {"FILE NEWFILE"},
        "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (a .pas\n"
-       "file named after a unit that a uses clause can hold), with its form file; the old\n"
-       "name is corrected in the first two uses clauses of the project source (a package's\n"
-       "contains clause) and of each of the project's units; the project and every corrected\n"
-       "unit are saved; only then FILE's old files and its old compiled unit (.dcu) are\n"
-       "deleted. The project is --project, or the one project (.dpr, .dpk or .bpg) of FILE's\n"
-       "folder; without one, or with several there, nothing is renamed unless\n"
-       "--no-references asks for the rename alone. Every file the rename reads to write or\n"
-       "delete is locked until then, so other tolvane commands on those files take turns\n"
-       "with it, and a file that another program changed meanwhile is neither overwritten\n"
-       "nor deleted. A write that fails takes the rename back. The questions (a read-only\n"
-       "old file, whether to correct the references) take the --answer values in order,\n"
-       "then yes with --yes, then the terminal, else no. Every changed file is written back\n"
-       "in its own line breaks, and each saved correction is printed as\n"
-       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until the files\n"
-       "agree again (the rename completed, or taken back), which is told.\n",
+       "file named after a unit that a uses clause can hold), with its form file; the old name\n"
+       "is corrected in the first two uses clauses of the project source (a package's contains\n"
+       "clause) and of each of the project's units, and so in every other project of a group\n"
+       "that names FILE; the projects and every corrected unit are saved; only then FILE's old\n"
+       "files and its old compiled unit (.dcu) are deleted. The project is --project, or the\n"
+       "one project (.dpr, .dpk or .bpg) of FILE's folder; without one, or with several there,\n"
+       "nothing is renamed unless --no-references asks for the rename alone. Every file the\n"
+       "rename reads to write or delete is locked until then, so other tolvane commands on\n"
+       "those files take turns with it, and a file that another program changed meanwhile is\n"
+       "neither overwritten nor deleted. A write that fails takes the rename back. The\n"
+       "questions (a read-only old file, whether to correct the references) take the --answer\n"
+       "values in order, then yes with --yes, then the terminal, else no. Every changed file\n"
+       "is written back in its own line breaks, and each saved correction is printed as\n"
+       "FILE:LINE:COLUMN: PREFIX: TEXT. SIGINT, SIGTERM and SIGHUP wait until the files agree\n"
+       "again (the rename completed, or taken back), which is told.\n",
        {{"--project", true, "FILE", "the project whose files are corrected (.dpr, .dpk or .bpg)"},
         {"--no-references", false, "", "rename the unit alone: correct no references (the project's\n"
                                         "entry for FILE still names NEWFILE)"},

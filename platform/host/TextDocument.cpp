@@ -196,6 +196,15 @@ void TextDocument::SaveAs(const std::string& fileName) {
   FDiskHash = std::hash<std::string>()(bytes);
 }
 
+bool TextDocument::FileUnchanged() const {
+  if (!FDiskHash || FFileName.empty()) return false;
+  try {
+    return std::hash<std::string>()(rtl::ReadFileBytes(FFileName)) == *FDiskHash;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+}
+
 std::unique_ptr<UndoableWriter> TextDocument::CreateUndoableWriter() {
   if (HasOpenWriter()) throw rtl::Exception("A writer is already open on this buffer");
   CheckNotNotifying("write to");

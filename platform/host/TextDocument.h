@@ -68,6 +68,9 @@ public:
   bool Save();
   // Writes the text under a new name (always) and keeps that name.
   void SaveAs(const std::string& fileName);
+  // Whether the file holds the bytes last read or written here: false when another program
+  // changed or removed it since, or when the document has no file.
+  bool FileUnchanged() const;
 
   // One writer at a time; its edits show in the text at once and become one undo step when
   // it is destroyed.

@@ -63,6 +63,15 @@ void MakeRoomForDescriptors(std::size_t count) {
   }
 }
 
+// The file a path names, opened to be locked; none when it cannot be opened or is no
+// regular file. Non-blocking only so that a FIFO is refused at once instead of waiting at
+// the open.
+TFileDescriptor OpenToLock(const std::string& path, struct stat& info) {
+  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.IsOpen() && (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))) file.Close();
+  return file;
+}
+
 } // namespace
 
 TFileLock::TFileLock(const std::string& path, bool create, const std::function<void()>& onWait) : FPath(path) {
@@ -123,11 +132,9 @@ bool TFileLocks::TakeAll(const std::vector<std::string>& paths,
                          const std::function<void(const std::string&)>& onWait,
                          const std::function<bool()>& stopWaiting, bool& told) {
   for (const std::string& path : paths) {
-    // Non-blocking only so that a FIFO is refused at once instead of waiting at the open.
-    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!file.IsOpen()) continue;
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    TFileDescriptor file = OpenToLock(path, info);
+    if (!file.IsOpen()) continue;
     const TFileId id{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     const auto at = std::lower_bound(FHeld.begin(), FHeld.end(), id,
                                      [](const THeld& held, const TFileId& wanted) { return IdBefore(held.Id, wanted); });
@@ -156,6 +163,11 @@ bool TFileLocks::Holds(const std::string& path) const {
   const auto at = std::lower_bound(FHeld.begin(), FHeld.end(), id,
                                    [](const THeld& held, const TFileId& wanted) { return IdBefore(held.Id, wanted); });
   return at != FHeld.end() && at->Id == id;
+}
+
+bool TFileLocks::Covers(const std::string& path) const {
+  struct stat info {};
+  return Holds(path) || !OpenToLock(path, info).IsOpen();
 }
 
 } // namespace rtl

@@ -54,6 +54,9 @@ public:
 
   // Whether the file that the path names now is one of the locked ones.
   bool Holds(const std::string& path) const;
+  // Whether the file that the path names now is locked, or is left out as the constructor
+  // leaves it out: then nothing can be read from it either.
+  bool Covers(const std::string& path) const;
   std::size_t Count() const { return FHeld.size(); }
 
 private:

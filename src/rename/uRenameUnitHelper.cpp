@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -57,6 +58,13 @@ bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   const auto idA = rtl::FileIdOf(a), idB = rtl::FileIdOf(b);
   return idA && idB && *idA == *idB;
+}
+
+bool NamesFile(ota::IOTAProject* project, const std::string& fileName) {
+  for (int32_t i = 0; i < project->GetModuleCount(); ++i)
+    if (const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i); info && SameFile(info->GetFileName(), fileName))
+      return true;
+  return false;
 }
 
 } // namespace
@@ -103,6 +111,7 @@ void TRenameUnitHelper::RenameUnit() {
   CorrectReferences(oldFile, newFile);
   SaveCorrections();
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
+  CheckNewFilesThere();
   DeleteOldFiles(oldNames);
   DeleteOldCompiledUnit(oldFile);
 }
@@ -125,6 +134,15 @@ void TRenameUnitHelper::CheckOldFilesUnchanged(const std::vector<std::string>& o
     if (!IsNewFile(oldNames[i]) && stamps[i].exists && rtl::FileStampOf(oldNames[i]) != stamps[i])
       throw rtl::EFileWriteError(oldNames[i] + " changed while the unit was renamed: it is not deleted, nor are the "
                                  "other old files; the project names " + newFile);
+}
+
+// A new file that another program removed while the rename ran leaves the old one the
+// unit's only copy: it stays, and so do the others.
+void TRenameUnitHelper::CheckNewFilesThere() const {
+  for (const std::string& name : FNewFiles)
+    if (!rtl::FileIdOf(name))
+      throw rtl::EFileWriteError(name + " is gone: another program removed it while the unit was renamed; the old "
+                                 "files are not deleted");
 }
 
 void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames) {
@@ -196,14 +214,29 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
                                " files and correct all " + oldName + " references to " + newName + "?";
   if (vcl::MessageBox(question, kCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES) return;
 
+  std::set<std::string> visited;
+  CorrectProject(project.Get(), oldName, newName, visited);
+  // The save moved the entry of every open project that names the unit: the group's other
+  // projects would name the new file under the old name, and their units the old unit.
+  const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
+  for (int32_t i = 0; i < services->GetModuleCount(); ++i) {
+    const IntfPtr<ota::IOTAProject> other = QueryTest<ota::IOTAProject>(services->GetModule(i));
+    if (other && other.Get() != project.Get() && NamesFile(other.Get(), newFile))
+      CorrectProject(other.Get(), oldName, newName, visited);
+  }
+}
+
+// The project's source and each of its modules not visited yet.
+void TRenameUnitHelper::CorrectProject(ota::IOTAProject* project, const std::string& oldName,
+                                       const std::string& newName, std::set<std::string>& visited) {
   IntfPtr<ota::IOTASourceEditor> editor;
-  if (GetModuleSourceEditor(project.Get(), editor))
+  if (GetModuleSourceEditor(project, editor))
     ReplaceReference(editor.Get(), oldName, newName, TTextOf::AnotherModule);
 
   for (int32_t i = 0; i < project->GetModuleCount(); ++i) {
     const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i);
     const std::string fileName = info ? info->GetFileName() : std::string();
-    if (fileName.empty()) continue;
+    if (fileName.empty() || !visited.insert(fileName).second) continue;
     try {
       const IntfPtr<ota::IOTAModule> module = info->OpenModule();
       IntfPtr<ota::IOTASourceEditor> source;

@@ -7,6 +7,7 @@
 #include "rtl/Object.h"
 #include "scanner/UnitReferences.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ public:
   // Raises rtl::EAbort when the user cancels the read-only question, and what the IDE raises
   // while it saves or while the project source is corrected; then no old file is deleted
   // unless the read-only question was cancelled. rtl::EFileWriteError, before any deletion,
-  // when an old file changed on disk while the rename ran. An old file that stays although
-  // it was to go is one line in the message view.
+  // when an old file changed on disk while the rename ran, or a new one is gone. An old file
+  // that stays although it was to go is one line in the message view.
   void RenameUnit();
 
   // The unit a file name stands for: without folder and extension.
@@ -39,10 +40,13 @@ private:
   void SaveCorrections();
   void CheckOldFilesUnchanged(const std::vector<std::string>& oldNames, const std::vector<rtl::TFileStamp>& stamps,
                               const std::string& newFile);
+  void CheckNewFilesThere() const;
   void DeleteOldFiles(const std::vector<std::string>& oldNames);
   void DeleteOldCompiledUnit(const std::string& oldFile);
   void DeleteFileAsk(const std::string& fileName);
   void CorrectReferences(const std::string& oldFile, const std::string& newFile);
+  void CorrectProject(ota::IOTAProject* project, const std::string& oldName, const std::string& newName,
+                      std::set<std::string>& visited);
   // The old name in the first two uses clauses (a package's contains clause) and where the
   // code qualifies with it; whether the editor's text changed.
   bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,

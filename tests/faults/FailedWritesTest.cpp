@@ -73,3 +73,32 @@ TEST(FailedWrites, AnOldFileThatCannotBeDeletedIsTold) {
 }
 
 } // namespace
+
+namespace {
+
+// A take-back that cannot write a unit back (its old text, longer than the
+// corrected one, passes the limit) leaves that unit naming the new unit: the new
+// unit stays, so that no file names a unit that is gone, and that is told.
+TEST(FailedWrites, ANewUnitThatACorrectionStillNamesIsKept) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(2);
+  tree.Write("U0.pas", ProjectTree::UnitText("U0", {"Unit1"}, kPastTheLimit));
+  tree.Write("U1.pas", ProjectTree::UnitText("U1", {"Unit1"}, 2 * kPastTheLimit));
+  // U0 corrected (Unit1 twice as R) is 8 bytes shorter: it fits, its old text
+  // does not.
+  const long limit = static_cast<long>(tree.Read("U0.pas").size()) - 1;
+  const ToolOutcome r =
+      RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("R.pas"), "--yes"}, {.FileSizeLimit = limit});
+  EXPECT_EQ(r.Status, 3) << r.Err;
+  EXPECT_NE(r.Err.find("the rename could not be taken back entirely"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(tree.Path("U0.pas")), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(tree.Path("R.pas") + " is kept"), std::string::npos) << r.Err;
+  EXPECT_NE(tree.Read("U0.pas").find("uses\n  R;"), std::string::npos);
+  EXPECT_TRUE(tree.Exists("R.pas"));
+  EXPECT_TRUE(tree.Exists("Unit1.pas"));
+  EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
+  EXPECT_NE(r.Out.find("U0.pas:6:3: Rename Unit: Replaced Unit1 with R"), std::string::npos) << r.Out;
+}
+
+} // namespace

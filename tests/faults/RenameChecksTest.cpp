@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -107,6 +108,42 @@ TEST(RenameChecks, SettingsThatCannotBeReadAreTold) {
   EXPECT_NE(r.Err.find(home.HiveFile()), std::string::npos) << r.Err;
   EXPECT_TRUE(tree.Exists("Renamed.pas"));
   EXPECT_TRUE(tree.MissingModules("App.dpr").empty());
+}
+
+// A project entry that leads to no unit file to read (one that is missing, a
+// FIFO, a folder, a file the user may not read) is told as not corrected; the
+// rest of the rename is done.
+TEST(RenameChecks, AnEntryThatIsNoReadableUnitIsToldAndTheRestRenamed) {
+  const TempConfigHome home;
+  std::filesystem::permissions(home.Path(), std::filesystem::perms::all);
+  const char *kinds[] = {"missing", "FIFO", "folder", "unreadable"};
+  for (const std::string kind : kinds) {
+    const ProjectTree tree;
+    tree.WriteProject(1);
+    std::string project = tree.Read("App.dpr");
+    project.replace(project.find(";\n\nbegin"), 1, ",\n  Odd in 'Odd.pas';");
+    tree.Write("App.dpr", project);
+    if (kind == "FIFO") {
+      ASSERT_EQ(::mkfifo(tree.Path("Odd.pas").c_str(), 0666), 0);
+    }
+    if (kind == "folder")
+      std::filesystem::create_directory(tree.Path("Odd.pas"));
+    if (kind == "unreadable")
+      tree.Write("Odd.pas", ProjectTree::UnitText("Odd", {"Unit1"}));
+    tree.OpenToAll({"Odd.pas"});
+    if (kind == "unreadable")
+      std::filesystem::permissions(tree.Path("Odd.pas"), std::filesystem::perms::none);
+    ToolFaults faults;
+    faults.AsOtherUser = true;
+    faults.TimeLimit = 20;
+    const ToolOutcome r =
+        RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"}, faults);
+    EXPECT_EQ(r.Status, 1) << kind << ": " << r.Err;
+    EXPECT_NE(r.Out.find(tree.Path("Odd.pas") + ":0:0: Rename Unit: "), std::string::npos) << kind << ": " << r.Out;
+    EXPECT_NE(r.Out.find("U0.pas:6:3: Rename Unit: Replaced Unit1 with Renamed"), std::string::npos) << kind;
+    EXPECT_FALSE(tree.Exists("Unit1.pas")) << kind;
+    EXPECT_NE(tree.Read("App.dpr").find("Renamed in 'Renamed.pas'"), std::string::npos) << kind;
+  }
 }
 
 } // namespace

@@ -55,6 +55,8 @@ ToolProcess::ToolProcess(std::vector<std::string> args, ToolFaults faults) {
   if (faults.AsOtherUser && ::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
     ::_exit(126);
+  // An alarm that is due stays due across exec.
+  ::alarm(faults.TimeLimit);
   ::execv(argv[0], argv.data());
   ::_exit(127);
 }

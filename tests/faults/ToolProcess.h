@@ -8,10 +8,13 @@
 // How a tool process is started for a fault: with a limit on the size of the
 // files it writes (a full disk for one file, without a full disk for the test),
 // or as another user than root, whom the file modes then bind as they bind any
-// user.
+// user; never for longer than a time limit.
 struct ToolFaults {
   std::optional<long> FileSizeLimit;
   bool AsOtherUser = false;
+  // Seconds after which the tool is ended by SIGALRM: a tool that hangs fails its test
+  // instead of holding it up.
+  unsigned TimeLimit = 60;
 };
 
 struct ToolOutcome {

@@ -124,6 +124,39 @@ TEST_F(RenameUnitTest, ReferencesInCodeAreCorrectedAndDoubtfulOnesListed) {
                                              "its own, at 10:15, which may be what is meant here"}));
 }
 
+// Every project of the group that names the unit has its entry moved by the save: each is
+// corrected as the active one is, a unit they share once.
+TEST_F(RenameUnitTest, EveryProjectOfTheGroupThatNamesTheUnitIsCorrected) {
+  const std::string users = "unit Shared;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nend.\n";
+  Write("Unit1.pas", kUnit1);
+  Write("Shared.pas", users);
+  Write("Own.pas", "unit Own;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nend.\n");
+  Write("App.dpr", "program App;\n\nuses\n  Unit1 in 'Unit1.pas',\n  Shared in 'Shared.pas';\n\nbegin\nend.\n");
+  Write("Other.dpr", "program Other;\n\nuses\n  Unit1 in 'Unit1.pas',\n  Shared in 'Shared.pas',\n  Own in 'Own.pas';\n\n"
+                     "begin\n  Unit1.Run;\nend.\n");
+  ide.OpenFile(Write("Group.bpg", "PROJECTS = App.exe Other.exe\n\nApp.exe: App.dpr\n\nOther.exe: Other.dpr\n"));
+  ide.OpenFile(Path("Unit1.pas"));
+  user.Answers = {vcl::IDYES};
+  Rename("Unit2.pas");
+
+  EXPECT_EQ(BufferText("Other.dpr"), "program Other;\r\n\r\nuses\r\n  Unit2 in 'Unit2.pas',\r\n  Shared in 'Shared.pas',\r\n"
+                                     "  Own in 'Own.pas';\r\n\r\nbegin\r\n  Unit2.Run;\r\nend.\r\n");
+  EXPECT_NE(BufferText("Own.pas").find("uses\r\n  Unit2;"), std::string::npos) << BufferText("Own.pas");
+  EXPECT_NE(BufferText("Shared.pas").find("uses\r\n  Unit2;"), std::string::npos) << BufferText("Shared.pas");
+  EXPECT_EQ(ide.Buffer(Path("Shared.pas")).Document().UndoCount(), 1u);
+  std::vector<std::string> lines;
+  for (const host::ToolMessage& m : ide.Messages())
+    lines.push_back(fs::path(m.FileName).filename().string() + ":" + std::to_string(m.Line) + ":" +
+                    std::to_string(m.Column) + ": " + m.Text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"App.dpr:4:3: Replaced Unit1 with Unit2",
+                                             "Shared.pas:6:3: Replaced Unit1 with Unit2",
+                                             "Other.dpr:4:3: Replaced Unit1 with Unit2",
+                                             "Other.dpr:9:3: Replaced Unit1 with Unit2",
+                                             "Own.pas:6:3: Replaced Unit1 with Unit2"}));
+  EXPECT_EQ(user.Asked.size(), 1u) << "one question for the group";
+  EXPECT_FALSE(Exists("Unit1.pas"));
+}
+
 TEST_F(RenameUnitTest, AFormUnitLosesBothOldFilesInTheModulesOrder) {
   Write("Unit1.dfm", "object Form1: TForm1\nend\n");
   OpenProject({});
