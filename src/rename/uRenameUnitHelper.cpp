@@ -37,20 +37,28 @@ std::vector<std::string> ModuleFileNames(ota::IOTAModule* module) {
   return list;
 }
 
-// The line (from 1) and column (from 0) of an offset in an editor's text, whose line breaks
-// are CR LF.
-ota::TOTACharPos CharPosOf(const std::string& text, std::int32_t offset) {
-  ota::TOTACharPos at{0, 1};
-  std::size_t lineStart = 0;
-  const std::size_t end = std::min(static_cast<std::size_t>(offset), text.size());
-  for (std::size_t i = 1; i < end; ++i)
-    if (text[i] == '\n' && text[i - 1] == '\r') {
-      ++at.Line;
-      lineStart = i + 1;
-    }
-  at.CharIndex = static_cast<std::int32_t>(end - lineStart);
-  return at;
-}
+// The lines (from 1) and columns (from 0) of offsets in an editor's text, whose line breaks
+// are CR LF, asked for in the order of the offsets: the text is read once for all of them.
+class TCharPosWalk {
+public:
+  explicit TCharPosWalk(const std::string& text) : FText(text) {}
+
+  ota::TOTACharPos At(std::int32_t offset) {
+    const std::size_t end = std::min(static_cast<std::size_t>(offset), FText.size());
+    for (; FAt < end; ++FAt)
+      if (FText[FAt] == '\n' && FText[FAt - 1] == '\r') {
+        ++FLine;
+        FLineStart = FAt + 1;
+      }
+    return {static_cast<std::int32_t>(end - FLineStart), FLine};
+  }
+
+private:
+  const std::string& FText;
+  std::size_t FAt = 1;
+  std::size_t FLineStart = 0;
+  std::int32_t FLine = 1;
+};
 
 // The two names lead to the same file on disk, or are spelled alike.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -254,8 +262,9 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   for (const ota::TOTACharPos& at : replacedAt)
     AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, at.Line,
                      at.CharIndex + 1);
+  TCharPosWalk places(text);
   for (const TCodeReference& doubt : doubts) {
-    const ota::TOTACharPos at = CharPosOf(text, doubt.Position);
+    const ota::TOTACharPos at = places.At(doubt.Position);
     AddMessageToView(editor->GetFileName(),
                      text.substr(static_cast<std::size_t>(doubt.Position), static_cast<std::size_t>(doubt.Length)) +
                          " not corrected: " + doubt.Reason,

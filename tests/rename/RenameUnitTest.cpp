@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,30 @@ TEST_F(RenameUnitTest, ReferencesInCodeAreCorrectedAndDoubtfulOnesListed) {
                                              "Shadow.pas:6:3: Replaced Unit1 with Answers",
                                              "Shadow.pas:12:3: Unit1 not corrected: the file also uses Unit1 as a name of "
                                              "its own, at 10:15, which may be what is meant here"}));
+}
+
+// A large unit whose every reference is left (each in a with statement) lists them all, each
+// at its own line, in time that grows with the text, not with the text times the references.
+TEST_F(RenameUnitTest, ManyReferencesLeftInALargeUnitAreListedQuickly) {
+  constexpr int kLines = 40000;
+  std::string code;
+  for (int i = 0; i < kLines; ++i) code += "  with R do Unit1.Answer := Z;\n";
+  OpenProject({{"Large", "unit Large;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nprocedure Run;\nbegin\n" +
+                             code + "end;\n\nend.\n"}});
+  user.Answers = {vcl::IDYES};
+  const auto start = std::chrono::steady_clock::now();
+  Rename("Answers.pas");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::vector<const host::ToolMessage*> left;
+  for (const host::ToolMessage& m : ide.Messages())
+    if (m.Text.find("not corrected") != std::string::npos) left.push_back(&m);
+  ASSERT_EQ(left.size(), static_cast<std::size_t>(kLines));
+  EXPECT_EQ(left.back()->Line, 12 + kLines - 1);
+  EXPECT_EQ(left.back()->Column, 13);
+  EXPECT_NE(left.back()->Text.find("with statement at " + std::to_string(12 + kLines - 1) + ":3"), std::string::npos)
+      << left.back()->Text;
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(RenameUnitTest, AFormUnitLosesBothOldFilesInTheModulesOrder) {
