@@ -6,6 +6,7 @@
 #include "rtl/FileAttributes.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
+#include "rtl/LineBreaks.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "scanner/PascalNames.h"
@@ -270,8 +271,52 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
                          " not corrected: " + doubt.Reason,
                      kCaption, at.Line, at.CharIndex + 1);
   }
-  if (vcl::Application != nullptr && !(replacedAt.empty() && doubts.empty())) vcl::Application->ProcessMessages();
+  const bool included = (position >= 0 || whose == TTextOf::TheUnit) &&
+                        ReportIncludedReferences(editor->GetFileName(), text, oldName);
+  if (vcl::Application != nullptr && !(replacedAt.empty() && doubts.empty() && !included))
+    vcl::Application->ProcessMessages();
   return !positions.empty();
+}
+
+// An include file is compiled where a file includes it, and other files, which need not use
+// the unit, may include it too: the rename changes none, and lists each reference in one. It
+// is looked for beside the file that includes it, under its name as written, else, without
+// an extension, as the IDE's compiler (.pas) and Free Pascal (.inc) look for it.
+bool TRenameUnitHelper::ReportIncludedReferences(const std::string& fileName, const std::string& text,
+                                                 const std::string& oldName) {
+  bool told = false;
+  for (std::string written : IncludedFileNames(text)) {
+    std::replace(written.begin(), written.end(), '\\', rtl::PathDelim);
+    const std::string named = written.starts_with(rtl::PathDelim) ? written : rtl::ExtractFilePath(fileName) + written;
+    std::string included = named;
+    if (rtl::ExtractFileExt(written).empty())
+      for (const char* extension : {".pas", ".inc"})
+        if (!rtl::FileExists(included)) included = named + extension;
+    included = rtl::ExpandFileName(included);
+    if (!rtl::FileExists(included) ||
+        std::find(FIncludeFilesRead.begin(), FIncludeFilesRead.end(), included) != FIncludeFilesRead.end())
+      continue;
+    FIncludeFilesRead.push_back(included);
+    std::string includedText;
+    try {
+      includedText = rtl::AdjustLineBreaks(rtl::ReadFileBytes(included));
+    } catch (const rtl::Exception&) {
+      continue;
+    }
+    TCharPosWalk places(includedText);
+    for (const TCodeReference& reference : LocateUnitReferencesInCode(includedText, oldName, TTextOf::TheUnit)) {
+      const ota::TOTACharPos at = places.At(reference.Position);
+      AddMessageToView(included,
+                       includedText.substr(static_cast<std::size_t>(reference.Position),
+                                           static_cast<std::size_t>(reference.Length)) +
+                           " not corrected: it stands in an include file of " + fileName +
+                           ", which the rename does not change",
+                       kCaption, at.Line, at.CharIndex + 1);
+      told = true;
+    }
+    told = ReportIncludedReferences(included, includedText, oldName) || told;
+  }
+  return told;
 }
 
 void ExecuteRenameUnit() {

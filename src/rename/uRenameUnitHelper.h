@@ -47,6 +47,9 @@ private:
   // code qualifies with it; whether the editor's text changed.
   bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,
                         TTextOf whose);
+  // The references in the include files that the text of fileName names, and in theirs, each
+  // one line in the message view; whether there was one. Each include file is read once.
+  bool ReportIncludedReferences(const std::string& fileName, const std::string& text, const std::string& oldName);
   void ReportUndeleted(const std::string& fileName, int error);
   bool IsNewFile(const std::string& fileName) const;
   static bool IsFileReadOnly(const std::string& fileName);
@@ -58,6 +61,7 @@ private:
   std::vector<std::string> FNewFiles;
   std::vector<rtl::TFileId> FNewFileIds;
   std::vector<ota::IntfPtr<ota::IOTAModule>> FCorrectedModules;
+  std::vector<std::string> FIncludeFilesRead;
 };
 
 // The Rename Unit command: the current module renamed. Raises the assertion failure of uMain

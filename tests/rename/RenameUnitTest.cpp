@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -37,9 +38,9 @@ protected:
   bool Exists(const std::string& name) const { return fs::exists(Path(name)); }
 
   // A project App.dpr of Unit1 and the units given, opened, with Unit1 current.
-  void OpenProject(const std::vector<std::pair<std::string, std::string>>& units) {
+  void OpenProject(const std::vector<std::pair<std::string, std::string>>& units, const std::string& unit1 = kUnit1) {
     std::string uses = "  Unit1 in 'Unit1.pas'";
-    Write("Unit1.pas", kUnit1);
+    Write("Unit1.pas", unit1);
     for (const auto& [name, text] : units) {
       Write(name + ".pas", text);
       uses += ",\n  " + name + " in '" + name + ".pas'";
@@ -123,6 +124,39 @@ TEST_F(RenameUnitTest, ReferencesInCodeAreCorrectedAndDoubtfulOnesListed) {
                                              "Shadow.pas:6:3: Replaced Unit1 with Answers",
                                              "Shadow.pas:12:3: Unit1 not corrected: the file also uses Unit1 as a name of "
                                              "its own, at 10:15, which may be what is meant here"}));
+}
+
+// The code of an include file is compiled where a file includes it, and may be included by
+// files that do not use the unit: the rename changes no include file, and lists each
+// reference in one, also in one that it includes, at its own line; the unit's own include
+// files count too. Files that do not use the unit and names that are no reference are passed
+// over, and each include file is read once.
+TEST_F(RenameUnitTest, ReferencesInIncludeFilesAreListedAndLeft) {
+  const std::string body = "  Unit1.Answer;\r\n  {$I Deeper}\r\n";
+  Write("inc/Body.inc", body);
+  Write("inc/Deeper.pas", "\n\n  X := unit1.TThing.Create; { Unit1.Answer }\n");
+  Write("Own.inc", "Unit1.Answer := 1;\n");
+  Write("Alone.inc", "Unit1.Answer;\n");
+  OpenProject({{"Users", "unit Users;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nprocedure Run;\nbegin\n"
+                         "{$I inc\\Body.inc}\n{$INCLUDE 'inc/Body.inc'}\n{$I Missing.inc}{$I+}\nend;\n\nend.\n"},
+               {"Stranger", "unit Stranger;\n\ninterface\n\nimplementation\n\n{$I Alone.inc}\n\nend.\n"}},
+              "unit Unit1;\n\ninterface\n\nimplementation\n\ninitialization\n{$I Own.inc}\nend.\n");
+  user.Answers = {vcl::IDYES};
+  Rename("Answers.pas");
+
+  std::ifstream in(Path("inc/Body.inc"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), body) << "an include file is not changed";
+  std::vector<std::string> lines;
+  for (const host::ToolMessage& m : ide.Messages())
+    if (m.Text.find("Replaced") == std::string::npos)
+      lines.push_back(fs::path(m.FileName).filename().string() + ":" + std::to_string(m.Line) + ":" +
+                      std::to_string(m.Column) + ": " + m.Text);
+  const std::string of = ", which the rename does not change";
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Own.inc:1:1: Unit1 not corrected: it stands in an include file of " + Path("Answers.pas") + of,
+                       "Body.inc:1:3: Unit1 not corrected: it stands in an include file of " + Path("Users.pas") + of,
+                       "Deeper.pas:3:8: unit1 not corrected: it stands in an include file of " + Path("inc/Body.inc") +
+                           of}));
 }
 
 // A large unit whose every reference is left (each in a with statement) lists them all, each
