@@ -83,18 +83,30 @@ public:
   }
   bool Is(std::size_t i, TTokenKind kind) const { return (*this)[i].kind == kind; }
   // Whether token i is the word, read as a name: an identifier, or a word that the scanner
-  // reads as a keyword of its own but that is no reserved word (IsNameToken).
+  // reads as a keyword of its own but that is no reserved word (IsNameToken), and no part of a
+  // longer identifier.
   bool IsWord(std::size_t i, std::string_view word) const {
     const TTokenKind kind = (*this)[i].kind;
-    return IsWordKind(kind) && SameName(Text(i), word) && (kind == tkIdentifier || !IsReservedWord(word));
+    return IsWordKind(kind) && SameName(Text(i), word) && (kind == tkIdentifier || !IsReservedWord(word)) &&
+           !(i > 0 && IsLetterBeyondAscii(i - 1) && (*this)[i - 1].End() == (*this)[i].position) &&
+           !(IsLetterBeyondAscii(i + 1) && (*this)[i].End() == (*this)[i + 1].position);
+  }
+  // A byte of a letter beyond ASCII (UTF-8), which an identifier may hold (ÄOld is one name)
+  // and which the scanner reads as a character of its own; not one of a byte order mark.
+  bool IsLetterBeyondAscii(std::size_t i) const {
+    return Is(i, tkInvalidChar) && static_cast<unsigned char>(Text(i).front()) >= 0x80 &&
+           ((*this)[i].position >= 3 || !FText.starts_with("\xEF\xBB\xBF"));
   }
   // An "&" written right before a word, which then is an identifier whatever it spells.
   bool IsEscape(std::size_t i) const {
     return Is(i, tkOtherSymbol) && Text(i) == "&" && IsWordKind((*this)[i + 1].kind) &&
            (*this)[i].End() == (*this)[i + 1].position;
   }
-  // The start of a member behind a ".": any word, also an escaped one.
-  bool IsMemberStart(std::size_t i) const { return IsWordKind((*this)[i].kind) || IsEscape(i); }
+  // The start of a member behind a ".": any word, also an escaped one or one that begins
+  // with a letter beyond ASCII.
+  bool IsMemberStart(std::size_t i) const {
+    return IsWordKind((*this)[i].kind) || IsEscape(i) || IsLetterBeyondAscii(i);
+  }
   // Whether a "." and a member follow token i.
   bool QualifiesNext(std::size_t i) const {
     const std::size_t dot = Next(i);
