@@ -11,6 +11,7 @@
 #include "rtl/StringList.h"
 #include "scanner/PascalNames.h"
 #include "scanner/UnitReferences.h"
+#include "scanner/uPasParser.h"
 #include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
@@ -92,6 +93,7 @@ std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
 void TRenameUnitHelper::RenameUnit() {
   const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
   const std::string oldFile = FModule->GetFileName();
+  CheckHeadingInFile(oldFile);
   std::vector<rtl::TFileStamp> oldStamps;
   for (const std::string& name : oldNames) oldStamps.push_back(rtl::FileStampOf(name));
   if (!FModule->Save(true, true)) return;
@@ -114,6 +116,24 @@ void TRenameUnitHelper::RenameUnit() {
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
   DeleteOldFiles(oldNames);
   DeleteOldCompiledUnit(oldFile);
+}
+
+// The IDE renames the heading of the unit's file; a unit whose heading an include file holds
+// would keep its old name, which then is no longer its file's, and no compiler takes it.
+void TRenameUnitHelper::CheckHeadingInFile(const std::string& fileName) {
+  IntfPtr<ota::IOTASourceEditor> editor;
+  if (!GetModuleSourceEditor(FModule.Get(), editor)) return;
+  std::string text;
+  {
+    const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
+    ReadEditorText(reader.Get(), text);
+  }
+  TPasParser parser;
+  parser.SetText(text);
+  parser.AdvanceTo(tkUnit);
+  if (parser.Token().Kind() != tkUnit)
+    throw rtl::Exception("Cannot rename " + fileName + ": it holds no unit heading of its own (an include file may "
+                         "hold it) to take the new name; nothing is renamed");
 }
 
 // The open projects first (the save under the new name changed their entries for the

@@ -21,11 +21,12 @@ public:
   explicit TRenameUnitHelper(ota::IntfPtr<ota::IOTAModule> module);
   ~TRenameUnitHelper() override;
 
-  // Raises rtl::EAbort when the user cancels the read-only question, and what the IDE raises
-  // while it saves or while the project source is corrected; then no old file is deleted
-  // unless the read-only question was cancelled. rtl::EFileWriteError, before any deletion,
-  // when an old file changed on disk while the rename ran. An old file that stays although
-  // it was to go is one line in the message view.
+  // Raises rtl::Exception before anything is saved when the module's file holds no unit
+  // heading for the IDE to rename; rtl::EAbort when the user cancels the read-only question,
+  // and what the IDE raises while it saves or while the project source is corrected; then no
+  // old file is deleted unless the read-only question was cancelled. rtl::EFileWriteError,
+  // before any deletion, when an old file changed on disk while the rename ran. An old file
+  // that stays although it was to go is one line in the message view.
   void RenameUnit();
 
   // The unit a file name stands for: without folder and extension.
@@ -36,6 +37,7 @@ public:
   static bool CanNameUnit(const std::string& name);
 
 private:
+  void CheckHeadingInFile(const std::string& fileName);
   void SaveCorrections();
   void CheckOldFilesUnchanged(const std::vector<std::string>& oldNames, const std::vector<rtl::TFileStamp>& stamps,
                               const std::string& newFile);

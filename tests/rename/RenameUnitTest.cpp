@@ -159,6 +159,29 @@ TEST_F(RenameUnitTest, ReferencesInIncludeFilesAreListedAndLeft) {
                            of}));
 }
 
+// The IDE renames the heading that a unit's file holds; one that an include file holds keeps
+// the old name, and the compiler takes no unit whose name is not its file's. Such a unit is
+// not renamed at all: nothing is saved or asked.
+TEST_F(RenameUnitTest, AUnitWhoseHeadingAnIncludeFileHoldsIsNotRenamed) {
+  Write("Whole.inc", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
+  OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Unit1;\n\nimplementation\n\nend.\n"}},
+              "{ the unit } {$I Whole.inc}\n");
+  user.Answer = vcl::IDYES;
+  try {
+    Rename("Unit2.pas");
+    ADD_FAILURE() << "renamed";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot rename " + Path("Unit1.pas") +
+                               ": it holds no unit heading of its own (an include file may hold it) to take the "
+                               "new name; nothing is renamed");
+  }
+  EXPECT_TRUE(Exists("Unit1.pas"));
+  EXPECT_FALSE(Exists("Unit2.pas"));
+  EXPECT_TRUE(user.Asked.empty());
+  EXPECT_NE(BufferText("App.dpr").find("Unit1 in 'Unit1.pas'"), std::string::npos);
+  EXPECT_FALSE(ide.Buffer(Path("App.dpr")).Document().Modified());
+}
+
 // A large unit whose every reference is left (each in a with statement) lists them all, each
 // at its own line, in time that grows with the text, not with the text times the references.
 TEST_F(RenameUnitTest, ManyReferencesLeftInALargeUnitAreListedQuickly) {
