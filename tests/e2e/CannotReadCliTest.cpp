@@ -75,6 +75,12 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
          home.WriteHive(valid);
          fs::permissions(home.HiveFile(), fs::perms::none);
        }},
+      // Which no write replaces either: the file it was to lead to is elsewhere.
+      {"a link that leads to no file",
+       [&] {
+         fs::create_directories(fs::path(home.HiveFile()).parent_path());
+         fs::create_symlink(root.Path() + "/elsewhere/registry.json", home.HiveFile());
+       }},
   };
   const std::string lib = Path("lib");
   const std::string unit = Path("Unit1.pas");
@@ -119,7 +125,8 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
       EXPECT_EQ(r.out, call.out);
       if (call.added != nullptr) EXPECT_NE(Read(unit).find(call.added), std::string::npos) << Read(unit);
       else EXPECT_EQ(Read(unit), kUnit);
-      if (hive.empty()) EXPECT_TRUE(fs::is_directory(home.HiveFile()));
+      if (fs::is_symlink(home.HiveFile())) EXPECT_FALSE(fs::exists(home.HiveFile())) << "the link leads nowhere still";
+      else if (hive.empty()) EXPECT_TRUE(fs::is_directory(home.HiveFile()));
       else EXPECT_EQ(Read(home.HiveFile()), hive);
     }
     fs::remove_all(home.HiveFile());
