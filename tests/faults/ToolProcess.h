@@ -12,6 +12,9 @@
 struct ToolFaults {
   std::optional<long> FileSizeLimit;
   bool AsOtherUser = false;
+  // The limit as a shell's ulimit -f sets it: a write past it sends SIGXFSZ, which by
+  // default ends the process; else the signal is ignored and the write fails with EFBIG.
+  bool FileSizeSignal = false;
 };
 
 struct ToolOutcome {
