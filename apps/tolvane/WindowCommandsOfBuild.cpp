@@ -201,13 +201,15 @@ void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostr
   out << (entries.empty() ? "]\n" : "\n]\n");
 }
 
-// Tells each folder the ended search could not read, once over the calls that share told;
-// true when the search could not read one.
+// Tells each folder the ended search could not read, once over the calls that share told,
+// a line each (its name written as the listing writes it); true when the search could not
+// read one.
 bool TellUnreadableFolders(const TFrmUnitFinder& finder, std::set<std::string>& told) {
   const std::vector<TUnreadableFolder> folders = finder.UnreadableFolders();
   for (const TUnreadableFolder& folder : folders) {
     const std::string shown = folder.Folder == "/" ? folder.Folder : rtl::ExcludeTrailingPathDelimiter(folder.Folder);
-    if (told.insert(shown).second) Report("cannot read folder " + shown + ": " + std::strerror(folder.Error));
+    if (told.insert(shown).second)
+      Report("cannot read folder " + LineField(shown) + ": " + std::strerror(folder.Error));
   }
   return !folders.empty();
 }

@@ -171,6 +171,9 @@ int RunHelp(const std::vector<std::string>& topics, const tolvane::CommandTable&
 int main(int argc, char** argv) {
   // A reader that goes away (| head) makes the output fail, not the program die half-way.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past a file-size limit (ulimit -f) then fails as on a full disk, and the careful
+  // writer puts the file back, where the signal would end the program in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--complete") return PrintCompletion(args);
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
 #include <limits>
@@ -129,7 +130,7 @@ public:
   std::shared_ptr<const THive> Load(const std::string& fileName) {
     static const auto empty = std::make_shared<const THive>();
     const TFileStamp stamp = FileStampOf(fileName);
-    if (!stamp.exists) return empty;
+    if (!stamp.exists && !IsLink(fileName)) return empty;
     const std::lock_guard<std::mutex> guard(FMutex);
     if (FHive != nullptr && FTrusted && FFileName == fileName && FStamp == stamp) return FHive;
 
@@ -139,7 +140,7 @@ public:
     try {
       bytes = ReadFileBytes(fileName, readStamp);
     } catch (const Exception& e) {
-      if (!FileStampOf(fileName).exists) return empty; // removed since the first look
+      if (!FileStampOf(fileName).exists && !IsLink(fileName)) return empty; // removed since the first look
       return std::make_shared<const THive>(THive{false, e.Message(), TKey()});
     }
     if (FHive == nullptr || FFileName != fileName || FBytes != bytes) {
@@ -153,6 +154,13 @@ public:
   }
 
 private:
+  // A link that leads to no file is a hive that cannot be read, not one that is not there:
+  // no write replaces it either.
+  static bool IsLink(const std::string& fileName) {
+    struct stat info {};
+    return ::lstat(fileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
+
   // Comfortably more than the coarse clock's tick (1 to 10 ms) that file times are taken from.
   static constexpr std::int64_t kStampTickNs = 100'000'000;
 

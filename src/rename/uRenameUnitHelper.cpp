@@ -6,10 +6,12 @@
 #include "rtl/FileAttributes.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
+#include "rtl/LineBreaks.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "scanner/PascalNames.h"
 #include "scanner/UnitReferences.h"
+#include "scanner/uPasParser.h"
 #include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
@@ -38,20 +40,28 @@ std::vector<std::string> ModuleFileNames(ota::IOTAModule* module) {
   return list;
 }
 
-// The line (from 1) and column (from 0) of an offset in an editor's text, whose line breaks
-// are CR LF.
-ota::TOTACharPos CharPosOf(const std::string& text, std::int32_t offset) {
-  ota::TOTACharPos at{0, 1};
-  std::size_t lineStart = 0;
-  const std::size_t end = std::min(static_cast<std::size_t>(offset), text.size());
-  for (std::size_t i = 1; i < end; ++i)
-    if (text[i] == '\n' && text[i - 1] == '\r') {
-      ++at.Line;
-      lineStart = i + 1;
-    }
-  at.CharIndex = static_cast<std::int32_t>(end - lineStart);
-  return at;
-}
+// The lines (from 1) and columns (from 0) of offsets in an editor's text, whose line breaks
+// are CR LF, asked for in the order of the offsets: the text is read once for all of them.
+class TCharPosWalk {
+public:
+  explicit TCharPosWalk(const std::string& text) : FText(text) {}
+
+  ota::TOTACharPos At(std::int32_t offset) {
+    const std::size_t end = std::min(static_cast<std::size_t>(offset), FText.size());
+    for (; FAt < end; ++FAt)
+      if (FText[FAt] == '\n' && FText[FAt - 1] == '\r') {
+        ++FLine;
+        FLineStart = FAt + 1;
+      }
+    return {static_cast<std::int32_t>(end - FLineStart), FLine};
+  }
+
+private:
+  const std::string& FText;
+  std::size_t FAt = 1;
+  std::size_t FLineStart = 0;
+  std::int32_t FLine = 1;
+};
 
 // The two names lead to the same file on disk, or are spelled alike.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -91,6 +101,7 @@ std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
 void TRenameUnitHelper::RenameUnit() {
   const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
   const std::string oldFile = FModule->GetFileName();
+  CheckHeadingInFile(oldFile);
   std::vector<rtl::TFileStamp> oldStamps;
   for (const std::string& name : oldNames) oldStamps.push_back(rtl::FileStampOf(name));
   if (!FModule->Save(true, true)) return;
@@ -114,6 +125,24 @@ void TRenameUnitHelper::RenameUnit() {
   CheckNewFilesThere();
   DeleteOldFiles(oldNames);
   DeleteOldCompiledUnit(oldFile);
+}
+
+// The IDE renames the heading of the unit's file; a unit whose heading an include file holds
+// would keep its old name, which then is no longer its file's, and no compiler takes it.
+void TRenameUnitHelper::CheckHeadingInFile(const std::string& fileName) {
+  IntfPtr<ota::IOTASourceEditor> editor;
+  if (!GetModuleSourceEditor(FModule.Get(), editor)) return;
+  std::string text;
+  {
+    const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
+    ReadEditorText(reader.Get(), text);
+  }
+  TPasParser parser;
+  parser.SetText(text);
+  parser.AdvanceTo(tkUnit);
+  if (parser.Token().Kind() != tkUnit)
+    throw rtl::Exception("Cannot rename " + fileName + ": it holds no unit heading of its own (an include file may "
+                         "hold it) to take the new name; nothing is renamed");
 }
 
 // The open projects first (the save under the new name changed their entries for the
@@ -287,15 +316,60 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   for (const ota::TOTACharPos& at : replacedAt)
     AddMessageToView(editor->GetFileName(), "Replaced " + oldName + " with " + newName, kCaption, at.Line,
                      at.CharIndex + 1);
+  TCharPosWalk places(text);
   for (const TCodeReference& doubt : doubts) {
-    const ota::TOTACharPos at = CharPosOf(text, doubt.Position);
+    const ota::TOTACharPos at = places.At(doubt.Position);
     AddMessageToView(editor->GetFileName(),
                      text.substr(static_cast<std::size_t>(doubt.Position), static_cast<std::size_t>(doubt.Length)) +
                          " not corrected: " + doubt.Reason,
                      kCaption, at.Line, at.CharIndex + 1);
   }
-  if (vcl::Application != nullptr && !(replacedAt.empty() && doubts.empty())) vcl::Application->ProcessMessages();
+  const bool included = (position >= 0 || whose == TTextOf::TheUnit) &&
+                        ReportIncludedReferences(editor->GetFileName(), text, oldName);
+  if (vcl::Application != nullptr && !(replacedAt.empty() && doubts.empty() && !included))
+    vcl::Application->ProcessMessages();
   return !positions.empty();
+}
+
+// An include file is compiled where a file includes it, and other files, which need not use
+// the unit, may include it too: the rename changes none, and lists each reference in one. It
+// is looked for beside the file that includes it, under its name as written, else, without
+// an extension, as the IDE's compiler (.pas) and Free Pascal (.inc) look for it.
+bool TRenameUnitHelper::ReportIncludedReferences(const std::string& fileName, const std::string& text,
+                                                 const std::string& oldName) {
+  bool told = false;
+  for (std::string written : IncludedFileNames(text)) {
+    std::replace(written.begin(), written.end(), '\\', rtl::PathDelim);
+    const std::string named = written.starts_with(rtl::PathDelim) ? written : rtl::ExtractFilePath(fileName) + written;
+    std::string included = named;
+    if (rtl::ExtractFileExt(written).empty())
+      for (const char* extension : {".pas", ".inc"})
+        if (!rtl::FileExists(included)) included = named + extension;
+    included = rtl::ExpandFileName(included);
+    if (!rtl::FileExists(included) ||
+        std::find(FIncludeFilesRead.begin(), FIncludeFilesRead.end(), included) != FIncludeFilesRead.end())
+      continue;
+    FIncludeFilesRead.push_back(included);
+    std::string includedText;
+    try {
+      includedText = rtl::AdjustLineBreaks(rtl::ReadFileBytes(included));
+    } catch (const rtl::Exception&) {
+      continue;
+    }
+    TCharPosWalk places(includedText);
+    for (const TCodeReference& reference : LocateUnitReferencesInCode(includedText, oldName, TTextOf::TheUnit)) {
+      const ota::TOTACharPos at = places.At(reference.Position);
+      AddMessageToView(included,
+                       includedText.substr(static_cast<std::size_t>(reference.Position),
+                                           static_cast<std::size_t>(reference.Length)) +
+                           " not corrected: it stands in an include file of " + fileName +
+                           ", which the rename does not change",
+                       kCaption, at.Line, at.CharIndex + 1);
+      told = true;
+    }
+    told = ReportIncludedReferences(included, includedText, oldName) || told;
+  }
+  return told;
 }
 
 void ExecuteRenameUnit() {

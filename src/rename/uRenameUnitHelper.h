@@ -22,10 +22,11 @@ public:
   explicit TRenameUnitHelper(ota::IntfPtr<ota::IOTAModule> module);
   ~TRenameUnitHelper() override;
 
-  // Raises rtl::EAbort when the user cancels the read-only question, and what the IDE raises
-  // while it saves or while the project source is corrected; then no old file is deleted
-  // unless the read-only question was cancelled. rtl::EFileWriteError, before any deletion,
-  // when an old file changed on disk while the rename ran, or a new one is gone. An old file
+  // Raises rtl::Exception before anything is saved when the module's file holds no unit
+  // heading for the IDE to rename; rtl::EAbort when the user cancels the read-only question,
+  // and what the IDE raises while it saves or while the project source is corrected; then no
+  // old file is deleted unless the read-only question was cancelled. rtl::EFileWriteError,
+  // before any deletion, when an old file changed on disk while the rename ran, or a new one is gone. An old file
   // that stays although it was to go is one line in the message view.
   void RenameUnit();
 
@@ -37,6 +38,7 @@ public:
   static bool CanNameUnit(const std::string& name);
 
 private:
+  void CheckHeadingInFile(const std::string& fileName);
   void SaveCorrections();
   void CheckOldFilesUnchanged(const std::vector<std::string>& oldNames, const std::vector<rtl::TFileStamp>& stamps,
                               const std::string& newFile);
@@ -51,6 +53,9 @@ private:
   // code qualifies with it; whether the editor's text changed.
   bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,
                         TTextOf whose);
+  // The references in the include files that the text of fileName names, and in theirs, each
+  // one line in the message view; whether there was one. Each include file is read once.
+  bool ReportIncludedReferences(const std::string& fileName, const std::string& text, const std::string& oldName);
   void ReportUndeleted(const std::string& fileName, int error);
   bool IsNewFile(const std::string& fileName) const;
   static bool IsFileReadOnly(const std::string& fileName);
@@ -62,6 +67,7 @@ private:
   std::vector<std::string> FNewFiles;
   std::vector<rtl::TFileId> FNewFileIds;
   std::vector<ota::IntfPtr<ota::IOTAModule>> FCorrectedModules;
+  std::vector<std::string> FIncludeFilesRead;
 };
 
 // The Rename Unit command: the current module renamed. Raises the assertion failure of uMain

@@ -84,6 +84,40 @@ TConditionalRole ConditionalRole(std::string_view comment) {
   return TConditionalRole::None;
 }
 
+std::string IncludedFileName(std::string_view comment) {
+  const bool brace = comment.starts_with("{$");
+  if (!brace && !comment.starts_with("(*$")) return {};
+  comment.remove_prefix(brace ? 2 : 3);
+  // A comment left open runs to the end of the text.
+  if (const std::string_view close = brace ? "}" : "*)"; comment.ends_with(close)) comment.remove_suffix(close.size());
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  const auto nameEnd =
+      static_cast<std::size_t>(std::find_if_not(comment.begin(), comment.end(), letter) - comment.begin());
+  const std::string name = Upper(comment.substr(0, nameEnd));
+  if ((name != "I" && name != "INCLUDE") || nameEnd == comment.size() || !blank(comment[nameEnd])) return {};
+  std::string_view file = comment.substr(nameEnd);
+  while (!file.empty() && blank(file.front())) file.remove_prefix(1);
+  if (file.starts_with('\'')) file = file.substr(1, file.find('\'', 1) - 1);
+  else file = file.substr(0, static_cast<std::size_t>(std::find_if(file.begin(), file.end(), blank) - file.begin()));
+  if (file.starts_with('%')) return {};
+  return std::string(file);
+}
+
+std::vector<std::string> IncludedFileNames(const std::string& text) {
+  std::vector<std::string> files;
+  TPasParser parser;
+  parser.SetText(text);
+  for (parser.ScanAt(0); parser.Token().Kind() != tkEndOfText; parser.ScanNext()) {
+    const TPasToken& token = parser.Token();
+    if (token.Kind() != tkBraceComment && token.Kind() != tkParenStarComment) continue;
+    std::string file = IncludedFileName(std::string_view(text).substr(static_cast<std::size_t>(token.Position()),
+                                                                      static_cast<std::size_t>(token.Length())));
+    if (!file.empty()) files.push_back(std::move(file));
+  }
+  return files;
+}
+
 namespace {
 
 // The innermost open block at position: its opening directive and the start of the branch.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What Pascal text says beyond its tokens: reserved words, unit names, and the compiler
 // directives that decide which text is compiled.
@@ -27,6 +28,13 @@ enum class TConditionalRole { None, Opens, Continues, Closes };
 // open a block, {$ELSE} and {$ELSEIF} continue it, {$ENDIF} and {$IFEND} close it. Also
 // for (*$...*) comments; any other comment or directive has none.
 TConditionalRole ConditionalRole(std::string_view comment);
+
+// The file that an include directive names, as written: {$I Name.inc}, {$INCLUDE 'A b.inc'},
+// (*$I Name*). Empty for any other comment, also for the I/O checking switch ({$I+}, {$I-})
+// and for Free Pascal's {$I %DATE%}, which inserts a text of the compiler's.
+std::string IncludedFileName(std::string_view comment);
+// The files that the include directives of the text name, in the order of the text.
+std::vector<std::string> IncludedFileNames(const std::string& text);
 
 // The start of the directive that opens the innermost conditional block around position,
 // or -1 when the position is compiled whatever the conditions.

@@ -5,6 +5,7 @@
 #include "scanner/uUsesParser.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 
 // Design note. The finder reads the text's tokens without comments and blanks, so nothing in
@@ -82,18 +83,30 @@ public:
   }
   bool Is(std::size_t i, TTokenKind kind) const { return (*this)[i].kind == kind; }
   // Whether token i is the word, read as a name: an identifier, or a word that the scanner
-  // reads as a keyword of its own but that is no reserved word (IsNameToken).
+  // reads as a keyword of its own but that is no reserved word (IsNameToken), and no part of a
+  // longer identifier.
   bool IsWord(std::size_t i, std::string_view word) const {
     const TTokenKind kind = (*this)[i].kind;
-    return IsWordKind(kind) && SameName(Text(i), word) && (kind == tkIdentifier || !IsReservedWord(word));
+    return IsWordKind(kind) && SameName(Text(i), word) && (kind == tkIdentifier || !IsReservedWord(word)) &&
+           !(i > 0 && IsLetterBeyondAscii(i - 1) && (*this)[i - 1].End() == (*this)[i].position) &&
+           !(IsLetterBeyondAscii(i + 1) && (*this)[i].End() == (*this)[i + 1].position);
+  }
+  // A byte of a letter beyond ASCII (UTF-8), which an identifier may hold (ÄOld is one name)
+  // and which the scanner reads as a character of its own; not one of a byte order mark.
+  bool IsLetterBeyondAscii(std::size_t i) const {
+    return Is(i, tkInvalidChar) && static_cast<unsigned char>(Text(i).front()) >= 0x80 &&
+           ((*this)[i].position >= 3 || !FText.starts_with("\xEF\xBB\xBF"));
   }
   // An "&" written right before a word, which then is an identifier whatever it spells.
   bool IsEscape(std::size_t i) const {
     return Is(i, tkOtherSymbol) && Text(i) == "&" && IsWordKind((*this)[i + 1].kind) &&
            (*this)[i].End() == (*this)[i + 1].position;
   }
-  // The start of a member behind a ".": any word, also an escaped one.
-  bool IsMemberStart(std::size_t i) const { return IsWordKind((*this)[i].kind) || IsEscape(i); }
+  // The start of a member behind a ".": any word, also an escaped one or one that begins
+  // with a letter beyond ASCII.
+  bool IsMemberStart(std::size_t i) const {
+    return IsWordKind((*this)[i].kind) || IsEscape(i) || IsLetterBeyondAscii(i);
+  }
   // Whether a "." and a member follow token i.
   bool QualifiesNext(std::size_t i) const {
     const std::size_t dot = Next(i);
@@ -120,17 +133,29 @@ private:
   std::vector<Conditional> FConditionals;
 };
 
-// "12:5": the line and column (bytes, from 1) of a position, for a message.
-std::string LineColumn(const std::string& text, std::int32_t position) {
-  int line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(position) && i < text.size(); ++i)
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
+// Lines and columns of positions for messages, from the line feeds found at the first one
+// asked for: a text may give every reference a reason that names a place.
+class LinePlaces {
+public:
+  explicit LinePlaces(const std::string& text) : FText(text) {}
+
+  // "12:5": the line and column (bytes, from 1) of a position.
+  std::string LineColumn(std::int32_t position) {
+    if (!FFound) {
+      for (std::size_t at = FText.find('\n'); at != std::string::npos; at = FText.find('\n', at + 1))
+        FLineFeeds.push_back(static_cast<std::int32_t>(at));
+      FFound = true;
     }
-  return std::to_string(line) + ":" + std::to_string(static_cast<std::size_t>(position) - lineStart + 1);
-}
+    const auto before = std::lower_bound(FLineFeeds.begin(), FLineFeeds.end(), position);
+    const std::int32_t lineStart = before == FLineFeeds.begin() ? 0 : *(before - 1) + 1;
+    return std::to_string(before - FLineFeeds.begin() + 1) + ":" + std::to_string(position - lineStart + 1);
+  }
+
+private:
+  const std::string& FText;
+  bool FFound = false;
+  std::vector<std::int32_t> FLineFeeds;
+};
 
 std::vector<std::string> SplitName(const std::string& name) {
   std::vector<std::string> parts;
@@ -197,6 +222,29 @@ WithBody WithBodyAt(const CodeTokens& tokens, std::size_t i) {
   }
   return {j + 1, k, tokens[i].position};
 }
+
+// The with bodies around the words of a text, asked for in the order of the words: the bodies
+// begun wait in the order they begin and those that have ended leave the front, so that a text
+// of many with statements and references is read once.
+class WithScopes {
+public:
+  explicit WithScopes(std::vector<WithBody> bodies) : FBodies(std::move(bodies)) {
+    std::stable_sort(FBodies.begin(), FBodies.end(),
+                     [](const WithBody& a, const WithBody& b) { return a.first < b.first; });
+  }
+
+  // The body begun first that token i is in, or null; i never goes back from call to call.
+  const WithBody* Around(std::size_t i) {
+    for (; FBegun < FBodies.size() && FBodies[FBegun].first <= i; ++FBegun) FOpen.push_back(FBegun);
+    while (!FOpen.empty() && FBodies[FOpen.front()].end <= i) FOpen.pop_front();
+    return FOpen.empty() ? nullptr : &FBodies[FOpen.front()];
+  }
+
+private:
+  std::vector<WithBody> FBodies;
+  std::size_t FBegun = 0;
+  std::deque<std::size_t> FOpen;
+};
 
 // Whether the tokens from i on spell the parts, joined by dots; last becomes the index of
 // the last part's token.
@@ -291,6 +339,8 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
   // Elsewhere the name stands for something else.
   if (whose != TTextOf::TheUnit && !layout.namesTheUnit) return {};
 
+  LinePlaces places(text);
+  WithScopes withScopes(layout.withBodies);
   std::vector<TCodeReference> references;
   std::int32_t nameOfItsOwn = -1; // where the file first uses the name on its own
   for (std::size_t i = 0; i < tokens.Count(); ++i) {
@@ -315,11 +365,9 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
       break;
     }
     if (reference.Doubt == TReferenceDoubt::None) {
-      const auto body = std::find_if(layout.withBodies.begin(), layout.withBodies.end(),
-                                     [i](const WithBody& b) { return b.first <= i && i < b.end; });
-      if (body != layout.withBodies.end()) {
+      if (const WithBody* body = withScopes.Around(i); body != nullptr) {
         reference.Doubt = TReferenceDoubt::WithStatement;
-        reference.Reason = "inside the with statement at " + LineColumn(text, body->withPosition) +
+        reference.Reason = "inside the with statement at " + places.LineColumn(body->withPosition) +
                            ", where a member named " + parts[0] + " would be meant";
       } else if (reference.Length != static_cast<std::int32_t>(unitName.size())) {
         reference.Doubt = TReferenceDoubt::SpacedName;
@@ -331,7 +379,7 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
 
   if (nameOfItsOwn >= 0) {
     const std::string reason = "the file also uses " + parts[0] + " as a name of its own, at " +
-                               LineColumn(text, nameOfItsOwn) + ", which may be what is meant here";
+                               places.LineColumn(nameOfItsOwn) + ", which may be what is meant here";
     for (TCodeReference& reference : references) {
       if (reference.Doubt == TReferenceDoubt::OtherUnit) continue;
       reference.Doubt = TReferenceDoubt::NameOfItsOwn;

@@ -36,10 +36,11 @@ bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Ki
 struct UnitName {
   std::string text;
   std::int32_t lastPart;
+  std::int32_t end;
 };
 
 UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
-  UnitName name{parser.Token().TokenText(), parser.Token().Position()};
+  UnitName name{parser.Token().TokenText(), parser.Token().Position(), parser.Token().End()};
   if constexpr (kBuild.dottedUnitNames) {
     // A scanner of its own looks ahead; the list's scanner stays where it is until a dot
     // and an identifier are known to follow.
@@ -54,10 +55,21 @@ UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
       name.text += '.';
       name.text += ahead.Token().TokenText();
       name.lastPart = ahead.Token().Position();
+      name.end = ahead.Token().End();
       ahead.ScanNext();
     }
   }
   return name;
+}
+
+// Whether the bytes from start to end stand in a longer identifier: one that a letter beyond
+// ASCII (UTF-8), which the scanner reads as a character of its own, begins or continues.
+bool InLongerIdentifier(const std::string& text, std::int32_t start, std::int32_t end) {
+  const auto beyondAscii = [&](std::int32_t at) {
+    const auto index = static_cast<std::size_t>(at);
+    return at >= 0 && index < text.size() && static_cast<unsigned char>(text[index]) >= 0x80;
+  };
+  return beyondAscii(start - 1) || beyondAscii(end);
 }
 
 // Scans on through one clause up to its ";", calling found with each unit name and the
@@ -72,7 +84,7 @@ bool WalkClause(const std::string& text, TPasParser& parser, Found found) {
     if (token.Kind() == tkIdentifier) {
       const std::int32_t start = token.Position();
       const UnitName name = ReadUnitName(text, parser);
-      if (found(name.text, start)) {
+      if (!InLongerIdentifier(text, start, name.end) && found(name.text, start)) {
         parser.ScanAt(start);
         return true;
       }

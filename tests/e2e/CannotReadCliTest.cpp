@@ -75,6 +75,12 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
          home.WriteHive(valid);
          fs::permissions(home.HiveFile(), fs::perms::none);
        }},
+      // Which no write replaces either: the file it was to lead to is elsewhere.
+      {"a link that leads to no file",
+       [&] {
+         fs::create_directories(fs::path(home.HiveFile()).parent_path());
+         fs::create_symlink(root.Path() + "/elsewhere/registry.json", home.HiveFile());
+       }},
   };
   const std::string lib = Path("lib");
   const std::string unit = Path("Unit1.pas");
@@ -124,7 +130,9 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
       } else {
         EXPECT_EQ(Read(unit), kUnit);
       }
-      if (hive.empty()) {
+      if (fs::is_symlink(home.HiveFile())) {
+        EXPECT_FALSE(fs::exists(home.HiveFile())) << "the link leads nowhere still";
+      } else if (hive.empty()) {
         EXPECT_TRUE(fs::is_directory(home.HiveFile()));
       } else {
         EXPECT_EQ(Read(home.HiveFile()), hive);
@@ -141,15 +149,18 @@ TEST_F(CannotReadCli, FoldersThatCannotBeReadAreToldAndTheListingIsWhole) {
   fs::create_directories(Path("locked"));
   Write("locked/Hidden.pas", "unit Hidden;\n");
   Write("locked/Hidden.dpr", "program Hidden;\nbegin\nend.\n");
-  for (const char* folder : {"locked", "proj/sub"}) fs::permissions(Path(folder), fs::perms::none);
+  // A folder's name may hold a line break, which its line writes as the listing does.
+  fs::create_directories(Path("odd/line\nbreak"));
+  for (const char* folder : {"locked", "proj/sub", "odd/line\nbreak"}) fs::permissions(Path(folder), fs::perms::none);
   struct Reopen {
     std::vector<std::string> folders;
     ~Reopen() {
       for (const std::string& folder : folders) fs::permissions(folder, fs::perms::owner_all);
     }
-  } reopen{{Path("locked"), Path("proj/sub")}};
+  } reopen{{Path("locked"), Path("proj/sub"), Path("odd/line\nbreak")}};
   const std::string lib = Path("lib"), locked = Path("locked"), missing = Path("missing"), proj = Path("proj");
   const std::string toldLocked = "tolvane: cannot read folder " + locked + ": Permission denied\n";
+  const std::string toldOdd = "tolvane: cannot read folder " + Path("odd/line\\nbreak") + ": Permission denied\n";
   const std::string unit = Path("Unit1.pas");
   struct Call {
     std::vector<std::string> args;
@@ -166,6 +177,9 @@ TEST_F(CannotReadCli, FoldersThatCannotBeReadAreToldAndTheListingIsWhole) {
        nullptr},
       {{"find-project", "--paths", proj + "," + locked + "," + missing}, 1, "  P.dpr\t" + proj + "/P.dpr\n",
        toldLocked + "tolvane: cannot read folder " + proj + "/sub: Permission denied\n", nullptr},
+      {{"find-unit", "--library-path", lib + ";" + Path("odd/line\nbreak")}, 1,
+       "  StrUtils.pas\t" + lib + "/StrUtils.pas\n", toldOdd, nullptr},
+      {{"find-project", "--paths", Path("odd")}, 1, "", toldOdd, nullptr},
       {{"--build", "60", "find-project", "--paths", proj + "," + locked}, 1, "  P.dpr\t" + proj + "/P.dpr\n",
        toldLocked, nullptr},
       {{"add-unit", "--find", unit, "strutils", "Contnrs", "--library-path", lib + ";" + locked}, 1, "",

@@ -48,6 +48,45 @@ TEST(FailedWrites, AUnitThatFailsAfterOthersWereSavedPutsThemBack) {
   EXPECT_EQ(tree.Snapshot(), before);
 }
 
+// Under a file-size limit as a shell sets it, the first write past the limit sends the
+// signal that ends a process by default, in the middle of a write: the tool fails the write
+// as on a full disk instead, so that every file is as it was and none of its own is left.
+// The unit is written in place (it has a second link) after a backup copy within the limit;
+// the settings and the rename's files are replaced.
+TEST(FailedWrites, AFileSizeLimitThatSignalsFailsTheWriteAndLeavesEveryFileAsItWas) {
+  const TempConfigHome home;
+  const ProjectTree tree;
+  tree.WriteProject(2, kPastTheLimit);
+  const std::string linked = ProjectTree::UnitText("Linked", {}, kLimit - 200);
+  ASSERT_LT(linked.size(), static_cast<std::size_t>(kLimit)) << "the backup copy fits";
+  tree.Write("lib/Linked.pas", linked);
+  fs::create_hard_link(tree.Path("lib/Linked.pas"), tree.Path("lib/Other.pas"));
+  home.WriteHive("{\"Other\": {\"Pad\": \"" + std::string(kLimit - 100, 'x') + "\"}}\n");
+  const std::string hive = home.ReadHive();
+  const auto before = tree.Snapshot();
+  struct Call {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Call calls[] = {
+      {{"add-unit", tree.Path("lib/Linked.pas"), "FirstAddedUnit", "SecondAddedUnit", "ThirdAddedUnit",
+        "FourthAddedUnit", "FifthAddedUnit", "SixthAddedUnit", "SeventhAddedUnit", "EighthAddedUnit"},
+       3},
+      {{"env", "set", "LibraryPath", std::string(400, 'p')}, 1},
+      {{"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"}, 3},
+  };
+  for (const Call &call : calls) {
+    SCOPED_TRACE(call.args[0]);
+    const ToolOutcome r = RunToolWith(call.args, {.FileSizeLimit = kLimit, .FileSizeSignal = true});
+    EXPECT_EQ(r.Status, call.status) << r.Err;
+    EXPECT_TRUE(tree.Snapshot() == before) << "a file changed or was left";
+    EXPECT_TRUE(tree.Read("lib/Other.pas") == linked);
+    EXPECT_TRUE(home.ReadHive() == hive) << "the settings changed";
+    for (const auto &entry : fs::directory_iterator(fs::path(home.HiveFile()).parent_path()))
+      EXPECT_NE(entry.path().filename().string().rfind(".tlv", 0), 0u) << entry.path();
+  }
+}
+
 // An old file that cannot be deleted (its folder is not writable) is told, and
 // the rename says it did not end as it should; the project names the new unit.
 TEST(FailedWrites, AnOldFileThatCannotBeDeletedIsTold) {

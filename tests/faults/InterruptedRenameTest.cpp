@@ -73,12 +73,10 @@ TEST(InterruptedRename, ASignalEndsTheWaitForALock) {
   ToolProcess rename({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   rename.Signal(SIGINT);
-  const auto signalled = std::chrono::steady_clock::now();
+  // Still waiting, it would be ended by its time limit's SIGALRM instead.
   const ToolOutcome r = rename.Wait();
-  const auto took = std::chrono::steady_clock::now() - signalled;
   ::close(held);
   EXPECT_EQ(r.Status, 128 + SIGINT) << r.Err;
-  EXPECT_LT(took, std::chrono::seconds(2));
   EXPECT_NE(r.Err.find("waiting for another tolvane to finish with " + tree.Path("App.dpr")), std::string::npos)
       << r.Err;
   EXPECT_NE(r.Err.find("interrupted before anything was changed"), std::string::npos) << r.Err;

@@ -47,7 +47,7 @@ ToolProcess::ToolProcess(std::vector<std::string> args, ToolFaults faults) {
   if (faults.FileSizeLimit) {
     // A write past the limit then fails with EFBIG, as on a full disk, instead
     // of ending the process; an ignored signal stays ignored across exec.
-    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, faults.FileSizeSignal ? SIG_DFL : SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(*faults.FileSizeLimit), static_cast<rlim_t>(*faults.FileSizeLimit)};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
       ::_exit(126);

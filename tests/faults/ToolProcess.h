@@ -15,6 +15,9 @@ struct ToolFaults {
   // Seconds after which the tool is ended by SIGALRM: a tool that hangs fails its test
   // instead of holding it up.
   unsigned TimeLimit = 60;
+  // The limit as a shell's ulimit -f sets it: a write past it sends SIGXFSZ, which by
+  // default ends the process; else the signal is ignored and the write fails with EFBIG.
+  bool FileSizeSignal = false;
 };
 
 struct ToolOutcome {

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -36,9 +38,9 @@ protected:
   bool Exists(const std::string& name) const { return fs::exists(Path(name)); }
 
   // A project App.dpr of Unit1 and the units given, opened, with Unit1 current.
-  void OpenProject(const std::vector<std::pair<std::string, std::string>>& units) {
+  void OpenProject(const std::vector<std::pair<std::string, std::string>>& units, const std::string& unit1 = kUnit1) {
     std::string uses = "  Unit1 in 'Unit1.pas'";
-    Write("Unit1.pas", kUnit1);
+    Write("Unit1.pas", unit1);
     for (const auto& [name, text] : units) {
       Write(name + ".pas", text);
       uses += ",\n  " + name + " in '" + name + ".pas'";
@@ -155,6 +157,83 @@ TEST_F(RenameUnitTest, EveryProjectOfTheGroupThatNamesTheUnitIsCorrected) {
                                              "Own.pas:6:3: Replaced Unit1 with Unit2"}));
   EXPECT_EQ(user.Asked.size(), 1u) << "one question for the group";
   EXPECT_FALSE(Exists("Unit1.pas"));
+}
+
+// The code of an include file is compiled where a file includes it, and may be included by
+// files that do not use the unit: the rename changes no include file, and lists each
+// reference in one, also in one that it includes, at its own line; the unit's own include
+// files count too. Files that do not use the unit and names that are no reference are passed
+// over, and each include file is read once.
+TEST_F(RenameUnitTest, ReferencesInIncludeFilesAreListedAndLeft) {
+  const std::string body = "  Unit1.Answer;\r\n  {$I Deeper}\r\n";
+  Write("inc/Body.inc", body);
+  Write("inc/Deeper.pas", "\n\n  X := unit1.TThing.Create; { Unit1.Answer }\n");
+  Write("Own.inc", "Unit1.Answer := 1;\n");
+  Write("Alone.inc", "Unit1.Answer;\n");
+  OpenProject({{"Users", "unit Users;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nprocedure Run;\nbegin\n"
+                         "{$I inc\\Body.inc}\n{$INCLUDE 'inc/Body.inc'}\n{$I Missing.inc}{$I+}\nend;\n\nend.\n"},
+               {"Stranger", "unit Stranger;\n\ninterface\n\nimplementation\n\n{$I Alone.inc}\n\nend.\n"}},
+              "unit Unit1;\n\ninterface\n\nimplementation\n\ninitialization\n{$I Own.inc}\nend.\n");
+  user.Answers = {vcl::IDYES};
+  Rename("Answers.pas");
+
+  std::ifstream in(Path("inc/Body.inc"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), body) << "an include file is not changed";
+  std::vector<std::string> lines;
+  for (const host::ToolMessage& m : ide.Messages())
+    if (m.Text.find("Replaced") == std::string::npos)
+      lines.push_back(fs::path(m.FileName).filename().string() + ":" + std::to_string(m.Line) + ":" +
+                      std::to_string(m.Column) + ": " + m.Text);
+  const std::string of = ", which the rename does not change";
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Own.inc:1:1: Unit1 not corrected: it stands in an include file of " + Path("Answers.pas") + of,
+                       "Body.inc:1:3: Unit1 not corrected: it stands in an include file of " + Path("Users.pas") + of,
+                       "Deeper.pas:3:8: unit1 not corrected: it stands in an include file of " + Path("inc/Body.inc") +
+                           of}));
+}
+
+// The IDE renames the heading that a unit's file holds; one that an include file holds keeps
+// the old name, and the compiler takes no unit whose name is not its file's. Such a unit is
+// not renamed at all: nothing is saved or asked.
+TEST_F(RenameUnitTest, AUnitWhoseHeadingAnIncludeFileHoldsIsNotRenamed) {
+  Write("Whole.inc", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
+  OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Unit1;\n\nimplementation\n\nend.\n"}},
+              "{ the unit } {$I Whole.inc}\n");
+  user.Answer = vcl::IDYES;
+  try {
+    Rename("Unit2.pas");
+    ADD_FAILURE() << "renamed";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot rename " + Path("Unit1.pas") +
+                               ": it holds no unit heading of its own (an include file may hold it) to take the "
+                               "new name; nothing is renamed");
+  }
+  EXPECT_TRUE(Exists("Unit1.pas"));
+  EXPECT_FALSE(Exists("Unit2.pas"));
+  EXPECT_TRUE(user.Asked.empty());
+  EXPECT_NE(BufferText("App.dpr").find("Unit1 in 'Unit1.pas'"), std::string::npos);
+  EXPECT_FALSE(ide.Buffer(Path("App.dpr")).Document().Modified());
+}
+
+// A large unit whose every reference is left (each in a with statement) lists them all, each
+// at its own line.
+TEST_F(RenameUnitTest, ManyReferencesLeftInALargeUnitAreListedQuickly) {
+  constexpr int kLines = 40000;
+  std::string code;
+  for (int i = 0; i < kLines; ++i) code += "  with R do Unit1.Answer := Z;\n";
+  OpenProject({{"Large", "unit Large;\n\ninterface\n\nuses\n  Unit1;\n\nimplementation\n\nprocedure Run;\nbegin\n" +
+                             code + "end;\n\nend.\n"}});
+  user.Answers = {vcl::IDYES};
+  Rename("Answers.pas");
+
+  std::vector<const host::ToolMessage*> left;
+  for (const host::ToolMessage& m : ide.Messages())
+    if (m.Text.find("not corrected") != std::string::npos) left.push_back(&m);
+  ASSERT_EQ(left.size(), static_cast<std::size_t>(kLines));
+  EXPECT_EQ(left.back()->Line, 12 + kLines - 1);
+  EXPECT_EQ(left.back()->Column, 13);
+  EXPECT_NE(left.back()->Text.find("with statement at " + std::to_string(12 + kLines - 1) + ":3"), std::string::npos)
+      << left.back()->Text;
 }
 
 TEST_F(RenameUnitTest, AFormUnitLosesBothOldFilesInTheModulesOrder) {

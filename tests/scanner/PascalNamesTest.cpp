@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vantor {
 namespace {
 
@@ -41,6 +44,24 @@ TEST(PascalNames, ConditionalBlocksNestAndClose) {
     text.erase(static_cast<std::size_t>(at), 1);
     EXPECT_EQ(ConditionalBlockAt(text, at), row.opening) << row.name;
   }
+}
+
+// The files include directives name, as written, in the order of the text; the I/O checking
+// switch, Free Pascal's inserted texts and directives in strings or other comments name none.
+TEST(PascalNames, IncludeDirectivesNameTheirFiles) {
+  struct Row {
+    const char* text;
+    std::vector<std::string> files;
+  };
+  const Row rows[] = {
+      {"{$I Body.inc} {$include sub\\Part.inc} (*$i Tail*)", {"Body.inc", "sub\\Part.inc", "Tail"}},
+      {"{$I 'A File.inc'} {$INCLUDE   Spaced.inc   }", {"A File.inc", "Spaced.inc"}},
+      {"{$I+} {$I-} {$i %DATE%} {$IFDEF I} {$INCLUDEPATH x} {$IOCHECKS ON}", {}},
+      {"s := '{$I x.inc}'; { {$I y.inc} } // {$I z.inc}\r\n{ $I w.inc }", {}},
+      {"{$IFDEF A}{$I A.inc}{$ELSE}{$I B.inc}{$ENDIF}", {"A.inc", "B.inc"}},
+      {"begin {$I Open.inc", {"Open.inc"}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(IncludedFileNames(row.text), row.files) << row.text;
 }
 
 } // namespace

@@ -91,6 +91,13 @@ const ReferenceCase kReferenceCases[] = {
     {"longer words and other names", "uses Old; begin OldX.Y; XOld.Z; Old2.W; Olden.V; end.", "Old", ""},
     {"line breaks and comments between name and member",
      "uses Old; begin\r\n  |Old\r\n    .X;\r\n  |Old {c} . {$IFDEF A} Y;\r\nend.", "Old", "CC"},
+    // Letters beyond ASCII belong to the identifier they stand in (Delphi takes any letter),
+    // though the scanner reads each of their bytes as a character of its own.
+    {"identifiers with letters beyond ASCII",
+     "uses Old; var \xC3\x84Old, Old\xC3\x84: Integer; begin |Old.X; \xC3\x84Old.Y; Old\xC3\x84.Z; "
+     "|Old.\xC3\x84pfel; end.",
+     "Old", "CC"},
+    {"a byte order mark before a package", "\xEF\xBB\xBFpackage Old; requires Old; contains Old; end.", "Old", ""},
     {"a byte order mark before the heading", "\xEF\xBB\xBFunit Old; interface implementation begin |Old.X end.", "Old",
      "C"},
 

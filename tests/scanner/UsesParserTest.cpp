@@ -179,7 +179,11 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
   const std::string hidden = "uses { Hidden } A, 'Quoted';";
   // Name, Index, Read... are words the scanner reads as keywords of their own.
   const std::string keywordPart = "uses Alpha.Name, Beta.Index.Gamma;";
+  // A letter beyond ASCII belongs to the identifier it stands in, though the scanner reads it
+  // as a character of its own.
+  const std::string beyondAscii = "uses \xC3\x84" "Foo, Foo\xC3\x84, Foo;";
   const Row rows[] = {
+      {"a name within identifiers with letters beyond ASCII", beyondAscii, "Foo", "Foo", 3, 0},
       {"first clause, any case", two, "classes", "Classes", 1, 0},
       {"second clause", two, "FORMS", "Forms", 1, 1},
       {"not used", two, "Dialogs", "", 0, 1},
