@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang      # the build (clang for the fuzzers)
+  cmake ninja-build g++ clang lld  # the build (clang for the fuzzers, lld to link the builds CI makes)
   libgtest-dev libgmock-dev         # the tests
   fp-compiler fp-units-fcl          # Free Pascal: the example group's compile test and the scanner peer
   fpc-source                        # Free Pascal's sources: the uses-clause moves checked over a real tree
