@@ -142,9 +142,8 @@ bool HoldsWhatTheRenameWrote(host::Ide& ide, const TMadeFile& made, const std::s
       return false;
     }
   }
-  for (host::TEditBuffer* buffer : ide.Modules().SourceBuffers())
-    if (rtl::SameText(buffer->Document().FileName(), newFileName)) return buffer->Document().FileUnchanged();
-  return false;
+  // The renamed module's buffer holds what was saved as NEWFILE.
+  return ide.FindModule(newFileName) && ide.Buffer(newFileName).Document().FileUnchanged();
 }
 
 struct TTakenBack {
