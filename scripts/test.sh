@@ -7,8 +7,16 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# Much of the tests' time is spent waiting for the programs they start, for timers and for
-# the disk: twice as many at once as there are processors keeps the processors busy.
+# Qt's programs want a runtime folder of the user's own and say so, once for each test
+# program that lists its tests, where the session has none (a CI machine, a container).
+runtime_folder=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime_folder=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime_folder
+fi
+
+# The tests wait in part for the programs they start, for timers and for the disk: twice
+# as many at once as there are processors keeps the processors busy.
 jobs=$((2 * $(nproc)))
 
 step_names=()
@@ -26,6 +34,7 @@ run_step() {
 }
 
 print_times() {
+  [ -z "$runtime_folder" ] || rm -rf "$runtime_folder"
   if [ -n "$step" ]; then
     step_names+=("$step (failed)")
     step_seconds+=($((SECONDS - step_started)))
