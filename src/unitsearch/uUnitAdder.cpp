@@ -8,7 +8,7 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
-TFrmUnitAdder::TFrmUnitAdder(vcl::TComponent* owner) : TFrmUnitFinder(owner) {
+TFrmUnitAdder::TFrmUnitAdder(vcl::TComponent* owner) : TFrmUnitFinder(owner, kAddUnitSearch) {
   SetName("FrmUnitAdder");
   SetCaption("Add Unit  (Running..)");
   SetConstraints(250, 250);
@@ -30,18 +30,6 @@ TFrmUnitAdder::TFrmUnitAdder(vcl::TComponent* owner) : TFrmUnitFinder(owner) {
   vcl::CreateControls(*this, design);
 }
 
-std::string TFrmUnitAdder::GetTitle() { return "Add Unit"; }
-
-void TFrmUnitAdder::GetExtensions(rtl::TStringList& list) {
-  list.Clear();
-  list.Add(".pas");
-  list.Add(".dcu");
-}
-
-bool TFrmUnitAdder::IncludeBrowsingPath() { return false; }
-bool TFrmUnitAdder::AcceptTypedName() { return true; }
-bool TFrmUnitAdder::KeepExtension() { return false; }
-void TFrmUnitAdder::AddProjectFile() {}
 std::string TFrmUnitAdder::ClassName() const { return "TFrmUnitAdder"; }
 
 void TFrmUnitAdder::btnOKClick(rtl::TObject* sender) {

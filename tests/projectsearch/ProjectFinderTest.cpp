@@ -201,6 +201,22 @@ TEST_F(ProjectFinderTest, TheActiveProjectsModulesComeFirstAndItsFileLast) {
   EXPECT_EQ(FoundOf(*alone), expected) << "without folders, the project alone";
 }
 
+// A front end without the dialog plans Find Project's search from its kind and finds what
+// the dialog finds, the active project's modules and file among it.
+TEST_F(ProjectFinderTest, TheCoresPlanFindsWhatTheDialogFinds) {
+  const std::string top = Folder("top"), other = Folder("other dir");
+  for (const char* name : {"top/App.dpr", "top/All.bpg", "top/sub/Pack.dpk", "top/.git/Old.dpr", "top/Unit1.pas",
+                           "other dir/Tool.dpr", "app/Lib.dpk"})
+    Touch(name);
+  const std::string dpr = Touch("app/Main.dpr", "program Main;\nuses\n  Lib in 'Lib.dpk';\nbegin\nend.\n");
+  ide.OpenProject(dpr, true);
+  const std::string paths = top + ",,\"" + other + "\"";
+  StorePaths(paths);
+  const Found core = CoreFound(ProjectSearchPlan(ProjectSearchFolders(paths)));
+  EXPECT_EQ(FoundOf(*Searched<TFrmProjectFinder>()), core);
+  EXPECT_EQ(core.size(), kBuild.projectSearchDescends ? 6u : 5u);
+}
+
 TEST_F(ProjectFinderTest, CancelInTheProjectsPathsDialogChangesNothing) {
   const std::string top = Folder("top");
   Touch("top/Alpha.dpr");

@@ -4,6 +4,8 @@
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/Ide.h"
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchRun.h"
 #include "unitsearch/uUnitFinder.h"
 
 #include <QCoreApplication>
@@ -57,6 +59,16 @@ protected:
     Found found;
     for (int i = 0; i < finder.FoundCount(); ++i) found.emplace_back(finder.FoundName(i), finder.FoundPath(i));
     return found;
+  }
+
+  // What the search of plan finds when it runs without a dialog, as the command line runs it.
+  static Found CoreFound(const vantor::TSearchPlan& plan) {
+    vantor::TFoundFiles found;
+    found.Clear(plan.KeepExtension);
+    vantor::RunSearch(plan, found, [] { return false; });
+    Found listed;
+    for (int i = 0; i < found.Count(); ++i) listed.emplace_back(found.Name(i), found.Path(i));
+    return listed;
   }
 
   static std::vector<std::string> Listed(const vantor::TFrmUnitFinder& finder) {
