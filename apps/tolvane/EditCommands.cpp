@@ -2,9 +2,9 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "SearchCommands.h"
 #include "SettingsCheck.h"
 #include "UnifiedDiff.h"
-#include "WindowCommands.h"
 
 #include "host/EditBuffer.h"
 #include "host/EditView.h"
@@ -202,8 +202,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
 
   tolvane::CommandLineUser user(std::move(answers));
-  tolvane::TCommandSession session(user, &out, finding != nullptr ? finding->makeApplication
-                                                                   : tolvane::TCommandSession::ApplicationFactory());
+  tolvane::TCommandSession session(user, &out);
   TAddUnitHelper helper;
   TUsesPart part = helper.GetCursorPart();
   if (HasProgramHeading(document.Text())) part = upProgram;
@@ -269,7 +268,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
 namespace {
 
 int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
-  if (args.Has("--find")) return tolvane::RunWindowCommand(kVantorBuild, "add-unit", args, out);
+  if (args.Has("--find")) return RunAddUnitFind(args, out);
   for (const char* option : {"--project", "--library-path", "--browsing-path"})
     if (args.Has(option)) throw UsageError(std::string(option) + " goes with --find");
   return AddUnits(args, out, nullptr);
@@ -307,10 +306,10 @@ tolvane::CommandTable EditCommands() {
          true},
         {"--dry-run", false, "", "do not write FILE"},
         {"--diff", false, "", "print a unified diff of the change"},
-        {"--find", false, "", "type each UNIT into the Add Unit dialog (offscreen) and add what\n"
-                              "its OK gives back: the unit it completes or selects, else UNIT\n"
-                              "as typed, which is told (nothing found for 'UNIT'; added as\n"
-                              "typed); see find-unit for the search"},
+        {"--find", false, "", "type each UNIT as a user types it into the Add Unit dialog, all\n"
+                              "over one search, and add what its OK gives back: the unit it\n"
+                              "completes or selects, else UNIT as typed, which is told (nothing\n"
+                              "found for 'UNIT'; added as typed); see find-unit for the search"},
         {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},
