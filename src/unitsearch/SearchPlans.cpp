@@ -6,7 +6,6 @@
 #include "rtl/FileSearch.h"
 #include "rtl/Paths.h"
 #include "rtl/Registry.h"
-#include "rtl/StringList.h"
 #include "rtl/TextCase.h"
 #include "shell/uSettings.h"
 #include "vcl/Application.h"
@@ -48,13 +47,6 @@ IntfPtr<ota::IOTAProject> ActiveProject() {
   IntfPtr<ota::IOTAProject> project;
   FindActiveProject(project);
   return project;
-}
-
-std::vector<std::string> Entries(const rtl::TStringList& list) {
-  std::vector<std::string> entries;
-  entries.reserve(static_cast<std::size_t>(list.Count()));
-  for (int i = 0; i < list.Count(); ++i) entries.push_back(list[i]);
-  return entries;
 }
 
 } // namespace
@@ -124,7 +116,14 @@ std::string IdeRootDir() {
 std::vector<std::string> CommaListEntries(const std::string& commaList) {
   rtl::TStringList list;
   list.SetCommaText(commaList);
-  return Entries(list);
+  return ListEntries(list);
+}
+
+std::vector<std::string> ListEntries(const rtl::TStringList& list) {
+  std::vector<std::string> entries;
+  entries.reserve(static_cast<std::size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) entries.push_back(list[i]);
+  return entries;
 }
 
 std::vector<std::string> KindExtensions(const TSearchKind& kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantorBuild.h"
+#include "rtl/StringList.h"
 #include "unitsearch/SearchRun.h"
 
 #include <functional>
@@ -57,8 +58,9 @@ std::string IdeRootDir();
 // The extensions a search of that kind looks for: its own, or the setting FindExtensions
 // (which raises rtl::ERegistryException for a value of another type).
 std::vector<std::string> KindExtensions(const TSearchKind& kind);
-// The entries of a comma list (".pas,.inc").
+// The entries of a comma list (".pas,.inc"), and of a string list, in order.
 std::vector<std::string> CommaListEntries(const std::string& commaList);
+std::vector<std::string> ListEntries(const rtl::TStringList& list);
 // A search of that kind steered over folders for extensions.
 TSearchSteering SteeringOf(const TSearchKind& kind, std::vector<std::string> folders,
                            std::vector<std::string> extensions);

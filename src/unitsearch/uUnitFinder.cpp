@@ -43,12 +43,6 @@ void FreeEndedSearches() {
   std::erase_if(LeftSearches(), [](const std::unique_ptr<TVantorsThread>& search) { return search->Finished(); });
 }
 
-std::vector<std::string> Entries(const rtl::TStringList& list) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < list.Count(); ++i) entries.push_back(list[i]);
-  return entries;
-}
-
 } // namespace
 
 TVantorsThread::TVantorsThread(TFrmUnitFinder* finder) : TSearchThread(finder->FPlan, *this), FFinder(finder) {}
@@ -160,7 +154,7 @@ bool TFrmUnitFinder::IncludeBrowsingPath() { return FKind.IncludeBrowsingPath; }
 bool TFrmUnitFinder::AcceptTypedName() { return FKind.AcceptTypedName; }
 bool TFrmUnitFinder::KeepExtension() { return FKind.KeepExtension; }
 
-void TFrmUnitFinder::AddProjectFile() { FFound.TSearchSink::AddProjectFile(FPlan); }
+void TFrmUnitFinder::AddProjectFile() { FFound.AddProjectFile(FPlan); }
 
 std::string TFrmUnitFinder::ClassName() const { return "TFrmUnitFinder"; }
 
@@ -168,11 +162,11 @@ TSearchSteering TFrmUnitFinder::Steering() {
   TSearchSteering steering;
   rtl::TStringList folders;
   GetSearchDirs(folders);
-  steering.Folders = Entries(folders);
+  steering.Folders = ListEntries(folders);
   if constexpr (kBuild.projectSearchDescends) steering.SubFolders = SearchSubDirs();
   rtl::TStringList extensions;
   GetExtensions(extensions);
-  steering.Extensions = Entries(extensions);
+  steering.Extensions = ListEntries(extensions);
   steering.KeepExtension = KeepExtension();
   // The last step is AddProjectFile's, which lists the plan's project file where the kind does.
   steering.ListsProjectFile = FKind.ListsProjectFile;
