@@ -75,7 +75,8 @@ TEST_F(SearchListingTest, AQueryTypedKeyByKeyAsIntoTheEditBox) {
   const Row rows[] = {
       {"sys", true, "System.pas", {"FileSys.pas", "MySystem.pax", "System.pas", "SysUtils.pas"}, "System.pas"},
       {"sysx", true, "Sysx", {}, std::nullopt},
-      {"sys" + std::string(5000, 'x'), true, "Sys" + std::string(5000, 'x'), {}, std::nullopt},
+      // Longer than an edit box of the window system takes (32,767 characters): all of it.
+      {"sys" + std::string(40000, 'x'), true, "Sys" + std::string(40000, 'x'), {}, std::nullopt},
       // The last key types the letter the completion added, and the list follows it all the same.
       {"system.pas", true, "System.pas", {"System.pas"}, "System.pas"},
       {"utils", true, "utils", {"StrUtils.pas", "SysUtils.pas"}, "StrUtils.pas"},
