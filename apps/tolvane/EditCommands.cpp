@@ -82,16 +82,6 @@ std::optional<TUsesPart> PartOption(const ParsedArgs& args) {
   return part;
 }
 
-// A program or library file whatever its name: its first clause is the heading.
-bool HasProgramHeading(const std::string& text) {
-  TPasParser parser;
-  parser.SetText(text);
-  // A UTF-8 byte order mark stands before the heading, not in it.
-  parser.ScanAt(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-  if (parser.IsFiller()) parser.ScanNextSignificant();
-  return parser.Token().Kind() == tkProgram || parser.Token().Kind() == tkLibrary;
-}
-
 // The directive's first line, cut short at a character boundary.
 std::string DirectiveText(const std::string& text, std::int32_t directive) {
   TPasParser parser;
@@ -206,7 +196,6 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
                                                                    : tolvane::TCommandSession::ApplicationFactory());
   TAddUnitHelper helper;
   TUsesPart part = helper.GetCursorPart();
-  if (HasProgramHeading(document.Text())) part = upProgram;
   // A program has its single clause, whatever part is asked for.
   if (partOption && (part != upProgram || *partOption == upProgram)) part = *partOption;
 
@@ -295,8 +284,8 @@ tolvane::CommandTable EditCommands() {
        "was read is not overwritten.\n",
        {{"--part", true, "interface|implementation|program",
          "interface, implementation or program, or a prefix of one (impl);\n"
-         "default: where the cursor stands. A file whose first clause is\n"
-         "program or library (also .lpr, .pp), and any .dpr, is a program and\n"
+         "default: where the cursor stands. A file whose heading is program\n"
+         "or library, whatever its name (.dpr, .lpr, .pp), is a program and\n"
          "has its single clause"},
         {"--cursor", true, "L:C", "the editor's cursor, line and column from 1 (default 1:1)"},
         {"--margin", true, "N", "the editor's right margin (default: the IDE's RightMargin,\n"

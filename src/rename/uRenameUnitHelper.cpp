@@ -11,7 +11,6 @@
 #include "rtl/StringList.h"
 #include "scanner/PascalNames.h"
 #include "scanner/UnitReferences.h"
-#include "scanner/uPasParser.h"
 #include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
@@ -137,10 +136,7 @@ void TRenameUnitHelper::CheckHeadingInFile(const std::string& fileName) {
     const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
     ReadEditorText(reader.Get(), text);
   }
-  TPasParser parser;
-  parser.SetText(text);
-  parser.AdvanceTo(tkUnit);
-  if (parser.Token().Kind() != tkUnit)
+  if (SourceHeadingOf(text).kind != TSourceKind::Unit)
     throw rtl::Exception("Cannot rename " + fileName + ": it holds no unit heading of its own (an include file may "
                          "hold it) to take the new name; nothing is renamed");
 }

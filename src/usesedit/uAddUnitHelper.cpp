@@ -62,7 +62,7 @@ const TAddUnitHelper::TUnitClauses& TAddUnitHelper::UnitClauses() {
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
   ReadSource();
-  if (rtl::SameText(rtl::ExtractFileExt(FSourceEditor->GetFileName()), ".dpr")) return upProgram;
+  if (SourceHeadingOf(FSource).IsProgram()) return upProgram;
   std::int32_t position = 0;
   // A buffer shown in no view has no cursor; it counts as standing at the start.
   if (IntfPtr<IOTAEditView> view = FEditBuffer->GetTopView()) {

@@ -407,6 +407,12 @@ TEST_F(Editing, TheCursorPicksThePart) {
   }
   Open(kProgram, "Project1.DPR");
   EXPECT_EQ(TAddUnitHelper().GetCursorPart(), upProgram);
+  // The heading decides, whatever the file is called.
+  Open("{$MODE objfpc}\r\nlibrary Lib;\r\n\r\nbegin\r\nend.\r\n", "Lib.pas");
+  EXPECT_EQ(TAddUnitHelper().GetCursorPart(), upProgram);
+  Open(kUnit, "Unit1.dpr");
+  PlaceCursor(9, 2);
+  EXPECT_EQ(TAddUnitHelper().GetCursorPart(), upImplementation);
 }
 
 TEST_F(Editing, ConsistencyChecksNameTheirLine) {
