@@ -50,17 +50,13 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
   view.SetCursorPos({column, line});
 }
 
-// The unit an operand names: a file name loses its folder and a .pas or .dcu extension,
-// and what is left must be a unit name. Anything else is refused before FILE is touched.
-std::string UnitOfOperand(const std::string& operand) {
-  const std::string name = UnitNameOfFile(operand);
-  const std::string why = WhyNotAUnitName(name);
-  if (why.empty()) return name;
+// Why the entry (an operand, or what the Add Unit dialog gave back) is refused: its unit
+// is no name that the uses lists can hold.
+std::string NotAUnitNameText(const std::string& entry, const std::string& unit, const std::string& why) {
   // A name the scanner reads as a keyword can be added, but never found in a uses list again.
-  if (IsUnitName(name))
-    throw UsageError("'" + operand + "' is not a unit name Tolvane can keep track of: " + why +
-                     " (like index, name, read or Int64)");
-  throw UsageError("'" + operand + "' is not a unit name: " + why);
+  if (IsUnitName(unit))
+    return "'" + entry + "' is not a unit name Tolvane can keep track of: " + why + " (like index, name, read or Int64)";
+  return "'" + entry + "' is not a unit name: " + why;
 }
 
 // --part's value, or a prefix that stands for one of them alone (impl, int, p).
@@ -143,15 +139,19 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
     answers.push_back(tolvane::AnswerOf(word));
   }
   const std::optional<TUsesPart> partOption = PartOption(args);
-  // Each unit to add, with the text typed for it where the search found nothing and the
-  // dialog gave that text back.
-  struct TUnitToAdd {
-    std::string name;
-    std::optional<std::string> typedUnfound;
-  };
-  std::vector<TUnitToAdd> units;
+  // What the units are added from: a unit name or a file name each, with the text typed for
+  // it where the search found nothing and the dialog gave that text back.
+  std::vector<std::string> entries;
+  std::vector<std::optional<std::string>> typedUnfound;
   if (finding == nullptr)
-    for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back({UnitOfOperand(args.Operands()[i]), {}});
+    for (std::size_t i = 1; i < args.Operands().size(); ++i) {
+      const std::string& operand = args.Operands()[i];
+      // Refused before FILE is touched.
+      if (const TEntryUnit named = UnitOfEntry(operand); !named.why.empty())
+        throw UsageError(NotAUnitNameText(operand, named.unit, named.why));
+      entries.push_back(operand);
+      typedUnfound.emplace_back();
+    }
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
@@ -207,47 +207,44 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
       if (found.entries.empty()) allAdded = false;
       if (found.problemTold) problemTold = true;
       for (const std::string& entry : found.entries) {
-        // What the dialog gives back is a unit name as any other: one the uses lists cannot
-        // keep is refused, and the others are added.
-        try {
-          units.push_back({UnitOfOperand(entry), found.asTyped ? std::optional(typed) : std::nullopt});
-        } catch (const UsageError& e) {
-          std::cerr << "tolvane: " << e.what() << '\n';
-          allAdded = false;
-        }
+        entries.push_back(entry);
+        typedUnfound.push_back(found.asTyped ? std::optional(typed) : std::nullopt);
       }
     }
 
-  for (const auto& [unit, typedUnfound] : units) {
-    const std::size_t steps = document.UndoCount();
-    const std::string textBefore = document.Text();
-    try {
-      helper.AddUnit(unit, part);
-    } catch (const EUsesClauseErrors& e) {
-      std::cerr << "tolvane: " << e.Message() << '\n';
-    } catch (const rtl::EAbort&) {
-    }
-    const TAddUnitReport& report = helper.LastReport();
+  // The file as it was before the unit being added: what is taken back, and told from.
+  std::size_t steps = document.UndoCount();
+  std::string textBefore = document.Text();
+  std::size_t next = 0;
+  helper.AddUnits(entries, part, [&](const TAddUnitReport& report) {
+    const std::size_t index = next++;
+    const std::string& unit = report.unit;
     if (report.outcome == TAddOutcome::Added || report.outcome == TAddOutcome::Moved) {
       TellConditionalBlocks(unit, document, report);
       // A name that no search found may be mistyped: it is in the file now, and the user
       // is told so.
-      if (typedUnfound && report.outcome == TAddOutcome::Added) {
-        std::cerr << "tolvane: nothing found for '" << *typedUnfound << "'; added as typed\n";
+      if (typedUnfound[index] && report.outcome == TAddOutcome::Added) {
+        std::cerr << "tolvane: nothing found for '" << *typedUnfound[index] << "'; added as typed\n";
         problemTold = true;
       }
-      continue;
+    } else {
+      allAdded = false;
+      // What the dialog gives back is a unit name as any other: one the uses lists cannot
+      // keep is refused, and the others are added.
+      if (report.outcome == TAddOutcome::NotAUnitName)
+        std::cerr << "tolvane: " << NotAUnitNameText(entries[index], unit, report.why) << '\n';
+      if (report.outcome == TAddOutcome::AlreadyUsed) std::cerr << "tolvane: " << report.why << '\n';
+      // A unit that was not added leaves nothing behind, such as its removal from the
+      // implementation part: there is no editor here in which the user could undo it.
+      if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, textBefore);
+      if (report.outcome == TAddOutcome::NotAddedAfterMove) {
+        while (document.UndoCount() > steps) document.Undo();
+        std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
+      }
     }
-    allAdded = false;
-    // A unit that was not added leaves nothing behind, such as its removal from the
-    // implementation part: there is no editor here in which the user could undo it.
-    if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, textBefore);
-    if (report.outcome == TAddOutcome::NotAddedAfterMove) {
-      while (document.UndoCount() > steps) document.Undo();
-      std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
-    }
-    if (report.outcome == TAddOutcome::Cancelled) break;
-  }
+    steps = document.UndoCount();
+    textBefore = document.Text();
+  });
 
   // Saved before anything more is printed: a reader that stops reading must not cost the edit.
   if (!args.Has("--dry-run")) document.Save();

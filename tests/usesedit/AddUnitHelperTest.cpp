@@ -41,16 +41,8 @@ protected:
   host::TextDocument& Document() { return FIde->Buffer(FFile).Document(); }
   void PlaceCursor(int line, int column) { FIde->Buffer(FFile).View()->SetCursorPos({column, line}); }
 
-  // Adds the unit; the message of an EUsesClauseErrors that leaves AddUnit, else "".
-  std::string Add(const std::string& unit, TUsesPart part) {
-    TAddUnitHelper helper;
-    try {
-      helper.AddUnit(unit, part);
-    } catch (const EUsesClauseErrors& e) {
-      return e.Message();
-    }
-    return "";
-  }
+  // Adds the unit; why it was refused, else "".
+  std::string Add(const std::string& unit, TUsesPart part) { return TAddUnitHelper().AddUnit(unit, part).why; }
 
   ScriptedUser User;
   std::optional<host::Ide> FIde;
@@ -222,8 +214,7 @@ TEST_F(Editing, NoInTheMoveQuestionSkipsTheUnitAndCancelEndsTheCommand) {
   EXPECT_EQ(document.Text(), kUnit);
 
   User.Answers = {vcl::IDCANCEL};
-  TAddUnitHelper helper;
-  EXPECT_THROW(helper.AddUnit("Classes", upInterface), rtl::EAbort);
+  EXPECT_EQ(TAddUnitHelper().AddUnit("Classes", upInterface).outcome, TAddOutcome::Cancelled);
   EXPECT_EQ(document.Text(), kUnit);
   EXPECT_FALSE(document.CanUndo());
 }
