@@ -12,7 +12,6 @@
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -188,12 +187,6 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
     ReplaceInDocument(document, std::move(replacements));
   }
   return true;
-}
-
-bool TProjectModule::HoldsModuleFile(const std::string& fileName) const {
-  const TFileNamed file(fileName);
-  return std::any_of(FModuleFileNames.begin(), FModuleFileNames.end(),
-                     [&file](const std::string& module) { return file.Is(module); });
 }
 
 void TProjectModule::DetachFromIde() {
