@@ -191,9 +191,12 @@ bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
-    std::int32_t keywordEnd = -1, usesStart = -1;
-    LocateProjectUsesClause(FSource, keywordEnd, usesStart);
-    if (keywordEnd < 0) throw EUsesClauseErrors("");
+    // Only a program's or a library's heading begins the text that has the project's clause.
+    const TSourceHeading heading = SourceHeadingOf(FSource);
+    if (!heading.IsProgram()) throw EUsesClauseErrors("");
+    const std::int32_t keywordEnd = heading.keywordEnd;
+    std::int32_t programKeywordEnd = -1, usesStart = -1;
+    LocateProjectUsesClause(FSource, programKeywordEnd, usesStart);
     // A new clause goes behind the heading "program Name;", never inside it.
     const std::int32_t headingEnd = usesStart < 0 ? ProgramHeadingEnd(keywordEnd) : -1;
     writer = FSourceEditor->CreateUndoableWriter();

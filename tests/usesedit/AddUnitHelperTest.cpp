@@ -233,6 +233,8 @@ TEST_F(Editing, ClauseErrorsOfferTheClipboardAndChangeNothing) {
       {"entry named like a keyword", Replaced(kUnit, "SysUtils;", "SysUtils, Index;"), "Unit1.pas", upInterface},
       {"program without program keyword", "package P;\r\nrequires rtl;\r\nend.", "P.dpr", upProgram},
       {"program heading without semicolon", "program P\r\nbegin end.", "P.dpr", upProgram},
+      {"a unit asked for a program's clause, a library hint in it",
+       "unit U;\r\ninterface\r\nuses A;\r\nprocedure P; library;\r\nimplementation\r\nend.", "U.pas", upProgram},
       {"empty file", "", "Empty.pas", upInterface},
       {"binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0uses\xff\xfe{", 16), "Bin.pas", upInterface},
       {"unterminated comment", "unit U; interface uses A { open; implementation end.", "U.pas", upInterface},
