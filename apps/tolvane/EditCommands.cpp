@@ -55,7 +55,8 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
 std::string NotAUnitNameText(const std::string& entry, const std::string& unit, const std::string& why) {
   // A name the scanner reads as a keyword can be added, but never found in a uses list again.
   if (IsUnitName(unit))
-    return "'" + entry + "' is not a unit name Tolvane can keep track of: " + why + " (like index, name, read or Int64)";
+    return "'" + entry + "' is not a unit name Tolvane can keep track of: " + why +
+           " (like index, name, read or Int64)";
   return "'" + entry + "' is not a unit name: " + why;
 }
 

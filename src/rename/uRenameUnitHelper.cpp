@@ -103,8 +103,8 @@ std::optional<TNewFileRefusal> NewFileRefusal(const std::string& newFileName) {
   if (why.empty()) return std::nullopt;
   // A name the scanner reads as a keyword of its own could never be found in a uses list.
   if (IsUnitName(name))
-    return TNewFileRefusal{TReason::NewNameReadAsKeyword, name + " is no unit name Tolvane can keep track of (" + why + ")",
-                           why};
+    return TNewFileRefusal{TReason::NewNameReadAsKeyword,
+                           name + " is no unit name Tolvane can keep track of (" + why + ")", why};
   return TNewFileRefusal{TReason::NewNameNotAUnitName, name + " is no unit name (" + why + ")", why};
 }
 

@@ -96,7 +96,8 @@ std::vector<TAddUnitReport> TAddUnitHelper::AddUnits(const std::vector<std::stri
     // the uses list it would leave the file not compiling, or not readable again.
     TEntryUnit named = UnitOfEntry(entry);
     if (!named.why.empty())
-      reports.push_back({.unit = std::move(named.unit), .outcome = TAddOutcome::NotAUnitName, .why = std::move(named.why)});
+      reports.push_back(
+          {.unit = std::move(named.unit), .outcome = TAddOutcome::NotAUnitName, .why = std::move(named.why)});
     else
       reports.push_back(AddUnit(named.unit, part));
     if (done) done(reports.back());
