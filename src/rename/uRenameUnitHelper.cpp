@@ -141,8 +141,9 @@ void TRenameUnitHelper::CheckHeadingInFile(const std::string& fileName) {
   parser.SetText(text);
   parser.AdvanceTo(tkUnit);
   if (parser.Token().Kind() != tkUnit)
-    throw rtl::Exception("Cannot rename " + fileName + ": it holds no unit heading of its own (an include file may "
-                         "hold it) to take the new name; nothing is renamed");
+    throw rtl::EArgumentException("Cannot rename " + fileName +
+                                  ": it holds no unit heading of its own (an include file may hold it) to take the "
+                                  "new name; nothing is renamed");
 }
 
 // The open projects first (the save under the new name changed their entries for the
