@@ -1,25 +1,26 @@
 #pragma once
 
 #include "VantorBuildList.h"
+#include "rtl/Exceptions.h"
 
 #include <map>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tolvane {
 
-// A mistake in how the program was called: reported with the usage hint, exit status 2.
-class UsageError : public std::runtime_error {
+// A mistake in how the program was called: told with a pointer to the help of the command
+// (or of the program, before a command is known), exit status 2 (ExitStatus.h).
+class UsageError : public rtl::EArgumentException {
 public:
-  using std::runtime_error::runtime_error;
+  using rtl::EArgumentException::EArgumentException;
 };
 
-// A usage error whose message names the likely fix ("did you mean '--dry-run'?"); no
-// pointer to the help follows it.
+// A usage error whose message names the likely fix ("did you mean '--dry-run'?", "--build
+// must be 90 or 60"); no pointer to the help follows it.
 class SuggestedFixError : public UsageError {
 public:
   using UsageError::UsageError;

@@ -1,6 +1,7 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "ExitStatus.h"
 #include "SettingsCheck.h"
 #include "SignalDeferral.h"
 
@@ -241,7 +242,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const tolvane::TCommandSession session(user, &out);
   bool cancelled = false;
   std::optional<std::string> failure;
-  int failureStatus = 1;
+  int failureStatus = tolvane::kExitProblem;
   std::optional<TTakenBack> back;
   {
     // A rename writes every unit of a project, mostly in a few folders: each folder is
@@ -251,12 +252,9 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
       ExecuteRenameUnit();
     } catch (const rtl::EAbort&) {
       cancelled = true;
-    } catch (const rtl::EFileWriteError& e) {
-      failure = e.Message();
-      failureStatus = 3;
     } catch (const rtl::Exception& e) {
       failure = e.Message();
-      failureStatus = 2;
+      failureStatus = tolvane::ExitStatusOf(e);
     }
     const auto buffers = ide.Modules().SourceBuffers();
     const bool unsaved = std::any_of(buffers.begin(), buffers.end(),
