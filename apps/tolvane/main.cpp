@@ -125,7 +125,7 @@ int RunCommand(const tolvane::Command& named, std::string build, const std::vect
   CheckBuild(build);
   // The builds' tables differ in what their commands do, not in their options.
   const tolvane::Command& command = *FindCommand(named.name, CommandsOf(build));
-  const int status = command.run(parsed, std::cout);
+  const int status = command.Run(parsed, std::cout);
   std::cout.flush();
   // The command's work is done by now (a file is saved before its diff is printed).
   if (!std::cout) throw rtl::Exception("cannot write the output");
