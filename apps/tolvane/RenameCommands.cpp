@@ -1,6 +1,7 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
 #include "ExitStatus.h"
 #include "SettingsCheck.h"
 #include "SignalDeferral.h"
@@ -35,10 +36,6 @@ namespace {
 using tolvane::ParsedArgs;
 using tolvane::UsageError;
 
-bool IsProjectFile(const std::string& fileName) {
-  return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
-}
-
 constexpr const char* kAloneHint = "name one with --project, or rename the unit alone with --no-references";
 
 // The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or with more than
@@ -49,7 +46,7 @@ std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool ref
   std::vector<std::string> projects;
   rtl::TSearchRec found;
   for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0; result = rtl::FindNext(found))
-    if (IsProjectFile(found.Name)) projects.push_back(found.Name);
+    if (tolvane::IsProjectFile(found.Name)) projects.push_back(found.Name);
   rtl::FindClose(found);
   if (projects.size() == 1) return folder + projects.front();
   if (!referencesWanted) return std::nullopt;
@@ -200,15 +197,9 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const std::string newFileName = rtl::ExpandFileName(args.Operands()[1]);
   if (!rtl::HasFileExt(fileName, ".pas")) throw UsageError("FILE must be a unit (.pas), not '" + args.Operands()[0] + "'");
   CheckNewFile(args.Operands()[1], newFileName);
-  std::deque<int> answers;
-  for (const std::string& word : args.Values("--answer")) {
-    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
-    answers.push_back(tolvane::AnswerOf(word));
-  }
+  std::deque<int> answers = tolvane::AnswerOptions(args);
   const bool correctReferences = !args.Has("--no-references");
-  std::optional<std::string> project = args.Value("--project");
-  if (project && !IsProjectFile(*project))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  std::optional<std::string> project = tolvane::ProjectOption(args);
   if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
   // From here a signal is held until the files agree again: the rename either completes or

@@ -1,5 +1,6 @@
 #include "AddUnits.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
 #include "SettingsCheck.h"
 #include "WindowCommands.h"
 
@@ -236,10 +237,7 @@ bool PrintSearch(TFrmUnitFinder& finder, const std::string& query, bool json, st
 int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
   const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
-  const auto project = args.Value("--project");
-  if (project && !rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") &&
-      !rtl::HasFileExt(*project, ".bpg"))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  const auto project = tolvane::ProjectOption(args);
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TReportingUser user;
