@@ -23,8 +23,9 @@ std::string UsageHead() {
 
 constexpr const char* kUsageTail =
     "\n"
-    "Exit status: 0 done; 1 done, with a problem reported; 2 usage error or a file that\n"
-    "cannot be read; 3 a file that cannot be written (it is left as it was).\n"
+    "Exit status: 0 done; 1 done, with a problem reported, or another failure; 2 usage\n"
+    "error or a file that cannot be read; 3 a file that cannot be written (it is left as\n"
+    "it was).\n"
     "\n"
     "Commands:\n";
 
