@@ -1,7 +1,6 @@
 #include "BuildCommands.h"
 
 #include "VantorBuild.h"
-#include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
 #include "shell/uSettings.h"

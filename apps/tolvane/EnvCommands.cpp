@@ -2,7 +2,6 @@
 
 #include "NameSuggestion.h"
 #include "host/EnvironmentOptions.h"
-#include "rtl/Exceptions.h"
 
 #include <iostream>
 
