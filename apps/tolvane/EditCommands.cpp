@@ -2,6 +2,7 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
 #include "SettingsCheck.h"
 #include "UnifiedDiff.h"
 #include "WindowCommands.h"
@@ -134,11 +135,7 @@ void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
 int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* finding) {
   if (args.Operands().size() < 2) throw UsageError("expected FILE and at least one UNIT");
   const auto margin = args.Integer("--margin", 1, std::numeric_limits<std::int32_t>::max());
-  std::deque<int> answers;
-  for (const std::string& word : args.Values("--answer")) {
-    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
-    answers.push_back(tolvane::AnswerOf(word));
-  }
+  std::deque<int> answers = tolvane::AnswerOptions(args);
   const std::optional<TUsesPart> partOption = PartOption(args);
   // What the units are added from: a unit name or a file name each, with the text typed for
   // it where the search found nothing and the dialog gave that text back.
@@ -162,12 +159,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
     // The dialog's search reads the IDE's configuration, the active project among it.
     if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
     if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
-    if (const auto project = args.Value("--project")) {
-      // As for find-unit: a unit given here would be read as a project and its list searched.
-      if (!rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") && !rtl::HasFileExt(*project, ".bpg"))
-        throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
-      ide.OpenFile(*project, false);
-    }
+    if (const auto project = tolvane::ProjectOption(args)) ide.OpenFile(*project, false);
   }
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
   // A file that cannot be read (missing, a device, a folder) says so before anything else is

@@ -1,6 +1,8 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
+#include "ExitStatus.h"
 #include "SettingsCheck.h"
 #include "SignalDeferral.h"
 
@@ -33,10 +35,6 @@ namespace {
 using tolvane::ParsedArgs;
 using tolvane::UsageError;
 
-bool IsProjectFile(const std::string& fileName) {
-  return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
-}
-
 constexpr const char* kAloneHint = "name one with --project, or rename the unit alone with --no-references";
 
 // The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or with more than
@@ -47,7 +45,7 @@ std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool ref
   std::vector<std::string> projects;
   rtl::TSearchRec found;
   for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0; result = rtl::FindNext(found))
-    if (IsProjectFile(found.Name)) projects.push_back(found.Name);
+    if (tolvane::IsProjectFile(found.Name)) projects.push_back(found.Name);
   rtl::FindClose(found);
   if (projects.size() == 1) return folder + projects.front();
   if (!referencesWanted) return std::nullopt;
@@ -209,15 +207,9 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const std::string fileName = rtl::ExpandFileName(args.Operands()[0]);
   const std::string newFileName = rtl::ExpandFileName(args.Operands()[1]);
   CheckOperands(args, fileName, newFileName);
-  std::deque<int> answers;
-  for (const std::string& word : args.Values("--answer")) {
-    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
-    answers.push_back(tolvane::AnswerOf(word));
-  }
+  std::deque<int> answers = tolvane::AnswerOptions(args);
   const bool correctReferences = !args.Has("--no-references");
-  std::optional<std::string> project = args.Value("--project");
-  if (project && !IsProjectFile(*project))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  std::optional<std::string> project = tolvane::ProjectOption(args);
   if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
   // From here a signal is held until the files agree again: the rename either completes or
@@ -243,7 +235,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const tolvane::TCommandSession session(user, &out);
   bool cancelled = false;
   std::optional<std::string> failure;
-  int failureStatus = 1;
+  int failureStatus = tolvane::kExitProblem;
   std::optional<TTakenBack> back;
   {
     // A rename writes every unit of a project, mostly in a few folders: each folder is
@@ -258,12 +250,9 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
       throw;
     } catch (const rtl::EAbort&) {
       cancelled = true;
-    } catch (const rtl::EFileWriteError& e) {
-      failure = e.Message();
-      failureStatus = 3;
     } catch (const rtl::Exception& e) {
       failure = e.Message();
-      failureStatus = 2;
+      failureStatus = tolvane::ExitStatusOf(e);
     }
     const auto buffers = ide.Modules().SourceBuffers();
     const bool unsaved = std::any_of(buffers.begin(), buffers.end(),

@@ -1,5 +1,6 @@
 #include "AddUnits.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
 #include "SettingsCheck.h"
 #include "WindowCommands.h"
 
@@ -236,10 +237,7 @@ bool PrintSearch(TFrmUnitFinder& finder, const std::string& query, bool json, st
 int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
   const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
-  const auto project = args.Value("--project");
-  if (project && !rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") &&
-      !rtl::HasFileExt(*project, ".bpg"))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  const auto project = tolvane::ProjectOption(args);
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TReportingUser user;
@@ -423,46 +421,27 @@ std::unique_ptr<rtl::TFileLock> LockProjectSearchPath() {
   }
 }
 
-int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
-  const std::vector<std::string>& operands = args.Operands();
-  if (operands.empty()) throw UsageError("list, add DIR or remove DIR is required");
-  const std::string& action = operands[0];
-  const bool subDirs = args.Has("--sub-dirs");
-  if (action == "list") {
-    if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
-    if (subDirs) throw UsageError("--sub-dirs goes with add");
-    try {
-      PrintDirectories(StoredProjectSearchPath(), out);
-    } catch (const rtl::ERegistryException& e) {
-      return Report(e.Message());
-    }
-    return 0;
-  }
-  if (action != "add" && action != "remove") throw UsageError("unknown action '" + action + "': list, add or remove");
-  if (operands.size() < 2) throw UsageError(action + " needs DIR");
-  if (operands.size() > 2) throw UsageError("unexpected operand '" + operands[2] + "'");
-  const std::string& directory = operands[1];
+int RunProjectsPathList(const ParsedArgs&, std::ostream& out) {
+  PrintDirectories(StoredProjectSearchPath(), out);
+  return 0;
+}
+
+int ChangeProjectsPath(TProjectsPathUser::TChange change, const ParsedArgs& args, std::ostream& out) {
+  const std::string& directory = args.Operands()[1];
   if (directory.empty()) throw UsageError("DIR must not be empty");
-  if (subDirs && action != "add") throw UsageError("--sub-dirs goes with add");
+  const bool subDirs = args.Has("--sub-dirs");
   if (subDirs && !kOffersSubDirs)
     throw UsageError("build " + std::to_string(kVantorBuild) +
                      " has no --sub-dirs: its Find Project searches the sub-directories itself");
 
-  std::unique_ptr<rtl::TFileLock> lock;
-  std::string stored;
-  try {
-    lock = LockProjectSearchPath();
-    stored = StoredProjectSearchPath();
-  } catch (const rtl::ERegistryException& e) {
-    return Report(e.Message());
-  }
+  const std::unique_ptr<rtl::TFileLock> lock = LockProjectSearchPath();
+  const std::string stored = StoredProjectSearchPath();
   const std::vector<std::string> before = Entries(stored);
-  if (action == "remove" && std::find(before.begin(), before.end(), directory) == before.end())
+  if (change == TProjectsPathUser::TChange::Remove && std::find(before.begin(), before.end(), directory) == before.end())
     return Report("'" + directory + "' is not in ProjectSearchPath; nothing changed");
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  TProjectsPathUser user(action == "add" ? TProjectsPathUser::TChange::Add : TProjectsPathUser::TChange::Remove,
-                         directory, subDirs);
+  TProjectsPathUser user(change, directory, subDirs);
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   std::string edited;
   {
@@ -472,13 +451,17 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
       return Report("the Projects Paths dialog was not confirmed; nothing changed");
     edited = dialog->Paths();
   }
-  try {
-    WriteProjectSearchPath(edited);
-  } catch (const rtl::ERegistryException& e) {
-    return Report(e.Message());
-  }
+  WriteProjectSearchPath(edited);
   PrintDirectories(edited, out);
   return 0;
+}
+
+int RunProjectsPathAdd(const ParsedArgs& args, std::ostream& out) {
+  return ChangeProjectsPath(TProjectsPathUser::TChange::Add, args, out);
+}
+
+int RunProjectsPathRemove(const ParsedArgs& args, std::ostream& out) {
+  return ChangeProjectsPath(TProjectsPathUser::TChange::Remove, args, out);
 }
 
 } // namespace
@@ -489,6 +472,8 @@ tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUI
   if (name == "find-unit") return vantor::RunFindUnit;
   if (name == "find-project") return vantor::RunFindProject;
   if (name == "add-unit") return vantor::RunAddUnitFind;
-  if (name == "projects-path") return vantor::RunProjectsPath;
+  if (name == "projects-path list") return vantor::RunProjectsPathList;
+  if (name == "projects-path add") return vantor::RunProjectsPathAdd;
+  if (name == "projects-path remove") return vantor::RunProjectsPathRemove;
   return nullptr;
 }

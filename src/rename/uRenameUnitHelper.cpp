@@ -126,7 +126,7 @@ bool IsFileReadOnly(const std::string& fileName) {
 } // namespace
 
 ERenameRefused::ERenameRefused(TReason reason, const std::string& message, std::string why)
-    : rtl::Exception(message), FReason(reason), FWhy(std::move(why)) {}
+    : rtl::EArgumentException(message), FReason(reason), FWhy(std::move(why)) {}
 
 ERenameRefused::~ERenameRefused() = default;
 

@@ -15,7 +15,7 @@ namespace vantor::inline VANTOR_BUILD_NS {
 
 // A rename refused before anything is saved or asked. The reason lets a front end say it in
 // its own words (the command line names FILE and NEWFILE as they were typed).
-class ERenameRefused : public rtl::Exception {
+class ERenameRefused : public rtl::EArgumentException {
 public:
   enum class TReason {
     NotAUnitSource,        // the module's file is no unit source file (.pas)
