@@ -14,8 +14,8 @@
 #include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
 #include "rtl/StringList.h"
+#include "settings/uSettings.h"
 #include "shell/uConfigureCommand.h"
-#include "shell/uSettings.h"
 #include "unitsearch/uUnitAdder.h"
 #include "unitsearch/uUnitFinder.h"
 #include "vcl/Dialogs.h"
@@ -83,7 +83,11 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("--extensions TEXT is longer than the dialog's edit box takes (32767 characters)");
 
   // The dialog would open on the default as if none were stored, and its OK fail.
-  if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  try {
+    CheckSettingsReadable();
+  } catch (const ESettingsUnreadable& e) {
+    return Report(e.Message());
+  }
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TConfigureUser user(*text);
@@ -287,9 +291,6 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   host::Ide ide;
-  // The dialog takes a settings file it cannot read for an empty list.
-  if (!args.Has("--paths"))
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
   std::unique_ptr<TCommandLineProjectFinder> finder;
   try {
     finder = NewFinder<TCommandLineProjectFinder>(args.Value("--paths"));
@@ -399,15 +400,6 @@ void PrintDirectories(const std::string& commaList, std::ostream& out) {
   for (const std::string& entry : Entries(commaList)) out << LineField(entry) << '\n';
 }
 
-// ProjectSearchPath as stored; ERegistryException also for settings that cannot be read at
-// all, which ReadProjectSearchPath takes as an empty list: list would show no entries as if
-// there were none, and remove would find DIR missing from a list it never saw.
-std::string StoredProjectSearchPath() {
-  std::string stored = ReadProjectSearchPath();
-  if (const std::string why = UnreadableSettings(); !why.empty()) throw rtl::ERegistryException(why);
-  return stored;
-}
-
 // Held from the read of ProjectSearchPath to its write, so that two tolvane processes that
 // change the list at once take turns instead of the later write dropping the other's
 // entry. The registry's own lock covers a single write only.
@@ -432,7 +424,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
     if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
     if (subDirs) throw UsageError("--sub-dirs goes with add");
     try {
-      PrintDirectories(StoredProjectSearchPath(), out);
+      PrintDirectories(ReadProjectSearchPath(), out);
     } catch (const rtl::ERegistryException& e) {
       return Report(e.Message());
     }
@@ -452,7 +444,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
   std::string stored;
   try {
     lock = LockProjectSearchPath();
-    stored = StoredProjectSearchPath();
+    stored = ReadProjectSearchPath();
   } catch (const rtl::ERegistryException& e) {
     return Report(e.Message());
   }

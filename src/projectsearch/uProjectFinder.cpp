@@ -5,7 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormDesign.h"
 

@@ -1,6 +1,6 @@
 #include "shell/uConfigureCommand.h"
 #include "shell/uFrmConfigure.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include "TempConfigHome.h"
 #include "ScriptedUser.h"
