@@ -458,7 +458,7 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   std::string edited;
   {
-    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr);
+    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr, kOffersSubDirs);
     dialog->SetPaths(stored);
     if (dialog->ShowModal() != vcl::mrOk || user.Reported)
       return Report("the Projects Paths dialog was not confirmed; nothing changed");

@@ -8,6 +8,10 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
+// The builds whose Find Project does not descend into sub-directories offer to add a
+// directory's sub-directories with it instead, in the Projects Paths dialog.
+inline constexpr bool kOffersSubDirs = !kBuild.projectSearchDescends;
+
 // The Find Unit dialog turned to projects: it searches the user's own list of project
 // folders (the setting ProjectSearchPath, edited with "&Path...") for project, group and
 // package files, and in the newer build every folder below them, breadth first.
