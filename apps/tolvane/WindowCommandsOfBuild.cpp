@@ -19,7 +19,7 @@
 #include "unitsearch/uUnitAdder.h"
 #include "unitsearch/uUnitFinder.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QApplication>
 #include <QTimer>

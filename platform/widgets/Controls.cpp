@@ -1,4 +1,4 @@
-#include "vcl/Controls.h"
+#include "widgets/Controls.h"
 
 #include "rtl/Exceptions.h"
 #include "vcl/Dialogs.h"

@@ -1,12 +1,12 @@
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include "rtl/Exceptions.h"
 #include "rtl/QtStrings.h"
 #include "vcl/ActionList.h"
 #include "vcl/Actions.h"
 #include "vcl/Dialogs.h"
-#include "vcl/EventLoop.h"
-#include "vcl/NewWidget.h"
+#include "widgets/EventLoop.h"
+#include "widgets/NewWidget.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vcl/Controls.h"
+#include "widgets/Controls.h"
 // A dialog's code reaches its buttons and edit boxes with its form, as in the class library.
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 

@@ -7,10 +7,10 @@
 #include "rtl/QtStrings.h"
 #include "rtl/Thread.h"
 #include "vcl/Clipboard.h"
-#include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
-#include "vcl/EventLoop.h"
 #include "vcl/Screen.h"
+#include "widgets/Controls.h"
+#include "widgets/EventLoop.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,8 +3,8 @@
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Paths.h"
 #include "unitsearch/DirectoryScan.h"
-#include "vcl/FormDesign.h"
 #include "vcl/Screen.h"
+#include "widgets/FormDesign.h"
 
 #include <algorithm>
 #include <deque>

@@ -3,8 +3,8 @@
 #include "rtl/StringList.h"
 #include "vcl/ActionList.h"
 #include "vcl/Actions.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 

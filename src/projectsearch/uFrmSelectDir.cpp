@@ -1,7 +1,7 @@
 #include "projectsearch/uFrmSelectDir.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 

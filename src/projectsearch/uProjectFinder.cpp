@@ -7,7 +7,7 @@
 #include "rtl/TextCase.h"
 #include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "VantorBuild.h"
 #include "unitsearch/uUnitFinder.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "scanner/PascalNames.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include <memory>
 

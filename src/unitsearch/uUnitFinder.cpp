@@ -11,8 +11,8 @@
 #include "unitsearch/DirectoryScan.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FileCtrl.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FileCtrl.h"
+#include "widgets/FormDesign.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -15,8 +15,8 @@
 #include "vcl/ImageList.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 #include "vcl/ShortCut.h"
 
 #include <QCoreApplication>

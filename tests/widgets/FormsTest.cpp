@@ -1,4 +1,4 @@
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include "ScriptedUser.h"
 #include "rtl/Exceptions.h"

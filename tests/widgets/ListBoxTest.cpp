@@ -1,8 +1,8 @@
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include "ScriptedUser.h"
 #include "rtl/Exceptions.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
