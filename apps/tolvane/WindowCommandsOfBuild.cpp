@@ -47,7 +47,7 @@ std::unique_ptr<QCoreApplication> OffscreenApplication() {
 
 // The user at the Configure dialog: types the text into the edit box and presses OK. A
 // message box is passed on to standard error.
-class TConfigureUser : public vcl::TUserResponder {
+class TConfigureUser : public vcl::TUserResponder, public vcl::TFormResponder {
 public:
   explicit TConfigureUser(std::string text) : FText(std::move(text)) {}
 
@@ -103,7 +103,7 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
 }
 
 // Nobody sits at the dialog: a message box is told on standard error, and counts as a
-// problem of the command.
+// problem of the command; a form is cancelled.
 class TReportingUser : public vcl::TUserResponder {
 public:
   int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
@@ -111,7 +111,6 @@ public:
     Report(request.Caption + ": " + request.Text);
     return vcl::CancellingAnswer(request.Flags);
   }
-  bool AnswerModalForm(vcl::TForm&) override { return false; }
 
   bool Reported = false;
 };
@@ -342,7 +341,7 @@ std::vector<std::string> Entries(const std::string& commaList) {
 // Directory dialog with the directory (the box ticked when asked), or Delete with every
 // entry spelled as the directory selected; then OK. A message box is told on standard
 // error and cancels the change.
-class TProjectsPathUser : public vcl::TUserResponder {
+class TProjectsPathUser : public vcl::TUserResponder, public vcl::TFormResponder {
 public:
   enum class TChange { Add, Remove };
 

@@ -124,11 +124,6 @@ void TControl::SetParent(TWinControl* parent) {
 
 TFormHost* TControl::Host() const { return FParent != nullptr ? FParent->ClosestHost() : nullptr; }
 
-TForm* TControl::ParentForm() const {
-  TFormHost* host = Host();
-  return host != nullptr ? host->AsForm() : nullptr;
-}
-
 int TControl::Left() const { return Widget()->x(); }
 int TControl::Top() const { return Widget()->y(); }
 int TControl::Width() const { return Widget()->width(); }

@@ -75,7 +75,8 @@ int AskTheUser(const TMessageBoxRequest& request) {
 std::optional<std::string> ChooseDirectory(const TFolderBrowseRequest& request) {
   if (qobject_cast<const QApplication*>(QCoreApplication::instance()) == nullptr || !OnGuiThread())
     return std::nullopt;
-  QWidget* owner = request.Owner != nullptr ? request.Owner->Widget()->window() : QApplication::activeModalWidget();
+  const auto* ownerControl = dynamic_cast<const TControl*>(request.Owner);
+  QWidget* owner = ownerControl != nullptr ? ownerControl->Widget()->window() : QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   const QString start = rtl::ToQString(request.StartDirectory);
   QFileDialog dialog(owner, rtl::ToQString(request.Title));

@@ -2,7 +2,7 @@
 #include "projectsearch/uFrmSelectDir.h"
 
 #include "ChildProcess.h"
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempFolder.h"
 #include "rtl/FileSearch.h"
 #include "vcl/Screen.h"
@@ -71,7 +71,7 @@ struct TSelectDirSeen {
   int Shows = 0;
 };
 
-void AnswerSelectDir(ScriptedUser& user, const TSelectDirAnswer& answer, TSelectDirSeen& seen) {
+void AnswerSelectDir(ScriptedFormUser& user, const TSelectDirAnswer& answer, TSelectDirSeen& seen) {
   user.OnForm = [answer, &seen](vcl::TForm& form) {
     auto& dialog = dynamic_cast<TFrmSelectDir&>(form);
     ++seen.Shows;
@@ -142,7 +142,7 @@ TEST(FrmProjectsPath, ADirectoryWithBlanksAddedThroughNewComesBackWhole) {
   const TempFolder temp;
   const std::string spaced = temp.Path() + "/My Projects";
   fs::create_directories(spaced);
-  ScriptedUser user;
+  ScriptedFormUser user;
   const TSelectDirAnswer answer{.Typed = spaced};
   TSelectDirSeen seen;
   AnswerSelectDir(user, answer, seen);
@@ -195,7 +195,7 @@ TEST(FrmProjectsPath, DeleteTakesTheSelectedEntriesAndKeepsTheCurrentIndex) {
 }
 
 TEST(FrmProjectsPath, EditAndDeleteNeedACurrentItem) {
-  ScriptedUser user;
+  ScriptedFormUser user;
   const TSelectDirAnswer answer{.Typed = "/never"};
   TSelectDirSeen seen;
   AnswerSelectDir(user, answer, seen);
@@ -233,7 +233,7 @@ TEST(FrmProjectsPath, NewAppendsWhatWasConfirmed) {
   for (const bool offersSubDirs : {false, true})
     for (const NewCase& row : cases) {
       SCOPED_TRACE(std::string(row.name) + (offersSubDirs ? ", sub-directories offered" : ""));
-      ScriptedUser user;
+      ScriptedFormUser user;
       const TSelectDirAnswer answer{.Typed = row.typed, .Confirm = row.confirm};
       TSelectDirSeen seen;
       AnswerSelectDir(user, answer, seen);
@@ -257,7 +257,7 @@ TEST(FrmProjectsPath, EditReplacesTheCurrentEntryAndNeverAddsSubDirectories) {
   for (const bool offersSubDirs : {false, true})
     for (const bool confirm : {true, false}) {
       SCOPED_TRACE(std::string(confirm ? "OK" : "Cancel") + (offersSubDirs ? ", sub-directories offered" : ""));
-      ScriptedUser user;
+      ScriptedFormUser user;
       const TSelectDirAnswer answer{.Typed = temp.Path(), .SubDirs = true, .Confirm = confirm};
       TSelectDirSeen seen;
       AnswerSelectDir(user, answer, seen);
@@ -334,7 +334,7 @@ TEST_F(SubDirs, CollectedDepthFirstOncePastHiddenNamesAndLinkCycles) {
 TEST_F(SubDirs, NewWithTheBoxTickedAddsThemAfterTheDirectory) {
   for (const bool offersSubDirs : {false, true}) {
     SCOPED_TRACE(offersSubDirs ? "offered" : "not offered");
-    ScriptedUser user;
+    ScriptedFormUser user;
     const TSelectDirAnswer answer{.Typed = root, .SubDirs = true};
     TSelectDirSeen seen;
     AnswerSelectDir(user, answer, seen);
@@ -391,7 +391,7 @@ TEST_F(SubDirs, AnUnreadableDirectoryAddsNothing) {
 
 // The dialog as it opens and with a list in it, for a look by eye.
 TEST(FrmProjectsPath, Screenshot) {
-  ScriptedUser user;
+  ScriptedFormUser user;
   QImage image;
   bool editEnabled = true;
   user.OnForm = [&](vcl::TForm& form) {

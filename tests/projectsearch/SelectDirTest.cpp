@@ -1,6 +1,6 @@
 #include "projectsearch/uFrmSelectDir.h"
 
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempFolder.h"
 
 #include <QDialog>
@@ -89,7 +89,7 @@ TEST(FrmSelectDir, BrowseStartsAtTheBoxOrTheCurrentDirectoryAndCancelKeepsTheBox
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ScriptedUser user;
+    ScriptedFormUser user;
     user.OnBrowse = [&](const vcl::TFolderBrowseRequest&) { return row.answer; };
     TFrmSelectDir dialog(nullptr, false);
     dialog.SetDirectory(row.typed);
@@ -102,7 +102,7 @@ TEST(FrmSelectDir, BrowseStartsAtTheBoxOrTheCurrentDirectoryAndCancelKeepsTheBox
 }
 
 TEST(FrmSelectDir, BrowseForDirectoryLeavesTheDirectoryOnCancel) {
-  ScriptedUser user;
+  ScriptedFormUser user;
   std::string directory = "/usr";
   EXPECT_FALSE(BrowseForDirectory(directory, nullptr));
   EXPECT_EQ(directory, "/usr");
@@ -116,7 +116,7 @@ TEST(FrmSelectDir, BrowseForDirectoryLeavesTheDirectoryOnCancel) {
 TEST(FrmSelectDir, Screenshot) {
   for (const bool offersSubDirs : {false, true}) {
     SCOPED_TRACE(offersSubDirs ? "sub-directories offered" : "no sub-directories");
-    ScriptedUser user;
+    ScriptedFormUser user;
     QImage image;
     user.OnForm = [&](vcl::TForm& form) {
       image = form.Window()->grab().toImage();
