@@ -3,7 +3,7 @@
 #include "VantorBuild.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,8 +42,7 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
 int RunConfigList(const ParsedArgs&, std::ostream& out) {
   rtl::TRegistry registry(rtl::KEY_READ);
   std::vector<std::string> stored;
-  if (registry.OpenKey(kSettingsKey, false)) stored = registry.GetValueNames();
-  else if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  if (OpenSettingsKey(registry)) stored = registry.GetValueNames();
   bool allShown = true;
   for (const std::string& name : stored) allShown = PrintValue(registry, name, out, true) && allShown;
   for (const TSettingInfo& setting : KnownSettings()) {
@@ -59,11 +58,7 @@ int RunConfigList(const ParsedArgs&, std::ostream& out) {
 int RunConfigGet(const ParsedArgs& args, std::ostream& out) {
   const std::string& name = args.Operands()[1];
   rtl::TRegistry registry(rtl::KEY_READ);
-  const bool open = registry.OpenKey(kSettingsKey, false);
-  if (open && registry.ValueExists(name)) return PrintValue(registry, name, out, false) ? 0 : 1;
-  if (!open) {
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
-  }
+  if (OpenSettingsKey(registry) && registry.ValueExists(name)) return PrintValue(registry, name, out, false) ? 0 : 1;
   if (const TSettingInfo* setting = FindKnownSetting(name)) {
     out << setting->defaultValue << '\n';
     std::cerr << "tolvane: " << setting->name << " is not set; this is its default\n";
@@ -94,8 +89,8 @@ int RunConfigSet(const ParsedArgs& args, std::ostream&) {
     if (error != std::errc() || end != value.data() + value.size() || value.empty())
       throw UsageError("the value of '" + name + "' must be a whole number of 32 bits, not '" + value + "'");
   }
-  rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, true)) return Report(registry.LastErrorMsg());
+  rtl::TRegistry registry;
+  OpenSettingsKeyForWriting(registry);
   if (integer) registry.WriteInteger(name, number);
   else registry.WriteString(name, value);
   return 0;
@@ -104,10 +99,8 @@ int RunConfigSet(const ParsedArgs& args, std::ostream&) {
 int RunConfigUnset(const ParsedArgs& args, std::ostream&) {
   const std::string& name = args.Operands()[1];
   rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, false) || !registry.ValueExists(name)) {
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  if (!OpenSettingsKey(registry) || !registry.ValueExists(name))
     return Report("no value '" + name + "' under " + kSettingsKey + " to remove");
-  }
   registry.DeleteValue(name);
   return 0;
 }

@@ -15,12 +15,12 @@
 #include "projectsearch/uProjectFinder.h"
 #include "rtl/Registry.h"
 #include "rtl/StringList.h"
+#include "settings/uSettings.h"
 #include "shell/uConfigureCommand.h"
-#include "shell/uSettings.h"
 #include "unitsearch/uUnitAdder.h"
 #include "unitsearch/uUnitFinder.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -48,7 +48,7 @@ std::unique_ptr<QCoreApplication> OffscreenApplication() {
 
 // The user at the Configure dialog: types the text into the edit box and presses OK. A
 // message box is passed on to standard error.
-class TConfigureUser : public vcl::TUserResponder {
+class TConfigureUser : public vcl::TUserResponder, public vcl::TFormResponder {
 public:
   explicit TConfigureUser(std::string text) : FText(std::move(text)) {}
 
@@ -84,7 +84,11 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("--extensions TEXT is longer than the dialog's edit box takes (32767 characters)");
 
   // The dialog would open on the default as if none were stored, and its OK fail.
-  if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  try {
+    CheckSettingsReadable();
+  } catch (const ESettingsUnreadable& e) {
+    return Report(e.Message());
+  }
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TConfigureUser user(*text);
@@ -100,7 +104,7 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
 }
 
 // Nobody sits at the dialog: a message box is told on standard error, and counts as a
-// problem of the command.
+// problem of the command; a form is cancelled.
 class TReportingUser : public vcl::TUserResponder {
 public:
   int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
@@ -108,7 +112,6 @@ public:
     Report(request.Caption + ": " + request.Text);
     return vcl::CancellingAnswer(request.Flags);
   }
-  bool AnswerModalForm(vcl::TForm&) override { return false; }
 
   bool Reported = false;
 };
@@ -285,9 +288,6 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   host::Ide ide;
-  // The dialog takes a settings file it cannot read for an empty list.
-  if (!args.Has("--paths"))
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
   std::unique_ptr<TCommandLineProjectFinder> finder;
   try {
     finder = NewFinder<TCommandLineProjectFinder>(args.Value("--paths"));
@@ -339,7 +339,7 @@ std::vector<std::string> Entries(const std::string& commaList) {
 // Directory dialog with the directory (the box ticked when asked), or Delete with every
 // entry spelled as the directory selected; then OK. A message box is told on standard
 // error and cancels the change.
-class TProjectsPathUser : public vcl::TUserResponder {
+class TProjectsPathUser : public vcl::TUserResponder, public vcl::TFormResponder {
 public:
   enum class TChange { Add, Remove };
 
@@ -397,15 +397,6 @@ void PrintDirectories(const std::string& commaList, std::ostream& out) {
   for (const std::string& entry : Entries(commaList)) out << LineField(entry) << '\n';
 }
 
-// ProjectSearchPath as stored; ERegistryException also for settings that cannot be read at
-// all, which ReadProjectSearchPath takes as an empty list: list would show no entries as if
-// there were none, and remove would find DIR missing from a list it never saw.
-std::string StoredProjectSearchPath() {
-  std::string stored = ReadProjectSearchPath();
-  if (const std::string why = UnreadableSettings(); !why.empty()) throw rtl::ERegistryException(why);
-  return stored;
-}
-
 // Held from the read of ProjectSearchPath to its write, so that two tolvane processes that
 // change the list at once take turns instead of the later write dropping the other's
 // entry. The registry's own lock covers a single write only.
@@ -422,7 +413,7 @@ std::unique_ptr<rtl::TFileLock> LockProjectSearchPath() {
 }
 
 int RunProjectsPathList(const ParsedArgs&, std::ostream& out) {
-  PrintDirectories(StoredProjectSearchPath(), out);
+  PrintDirectories(ReadProjectSearchPath(), out);
   return 0;
 }
 
@@ -435,7 +426,7 @@ int ChangeProjectsPath(TProjectsPathUser::TChange change, const ParsedArgs& args
                      " has no --sub-dirs: its Find Project searches the sub-directories itself");
 
   const std::unique_ptr<rtl::TFileLock> lock = LockProjectSearchPath();
-  const std::string stored = StoredProjectSearchPath();
+  const std::string stored = ReadProjectSearchPath();
   const std::vector<std::string> before = Entries(stored);
   if (change == TProjectsPathUser::TChange::Remove && std::find(before.begin(), before.end(), directory) == before.end())
     return Report("'" + directory + "' is not in ProjectSearchPath; nothing changed");
@@ -445,7 +436,7 @@ int ChangeProjectsPath(TProjectsPathUser::TChange change, const ParsedArgs& args
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   std::string edited;
   {
-    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr);
+    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr, kOffersSubDirs);
     dialog->SetPaths(stored);
     if (dialog->ShowModal() != vcl::mrOk || user.Reported)
       return Report("the Projects Paths dialog was not confirmed; nothing changed");

@@ -2,11 +2,15 @@
 
 #include "VantorBuild.h"
 #include "unitsearch/uUnitFinder.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+// The builds whose Find Project does not descend into sub-directories offer to add a
+// directory's sub-directories with it instead, in the Projects Paths dialog.
+inline constexpr bool kOffersSubDirs = !kBuild.projectSearchDescends;
 
 // The Find Unit dialog turned to projects: it searches the user's own list of project
 // folders (the setting ProjectSearchPath, edited with "&Path...") for project, group and
@@ -24,8 +28,9 @@ public:
   bool SearchSubDirs() override;
   std::string ClassName() const override;
 
-  // FProjectSearchPath from the settings; left empty when the key is missing. A value of
-  // another type raises rtl::ERegistryException. The command line gives its own list here.
+  // FProjectSearchPath from the settings; left empty when the key is missing. Settings that
+  // cannot be read and a value of another type raise rtl::ERegistryException. The command
+  // line gives its own list here.
   virtual void LoadProjectPath();
   // FProjectSearchPath into the settings, the key made where it is missing;
   // rtl::ERegistryException when it cannot be written.

@@ -1,7 +1,7 @@
 #include "unitsearch/uUnitAdder.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include <memory>
 #include <string>

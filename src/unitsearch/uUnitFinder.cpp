@@ -7,12 +7,12 @@
 #include "rtl/Paths.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "unitsearch/DirectoryScan.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FileCtrl.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FileCtrl.h"
+#include "widgets/FormDesign.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -215,7 +215,15 @@ TFrmUnitFinder::~TFrmUnitFinder() { StopSearch(); }
 
 std::string TFrmUnitFinder::GetTitle() { return "Find Unit"; }
 
-void TFrmUnitFinder::GetExtensions(rtl::TStringList& list) { list.SetCommaText(ReadFindExtensions()); }
+void TFrmUnitFinder::GetExtensions(rtl::TStringList& list) {
+  // Settings that cannot be read at all leave the search the default extensions, as the IDE
+  // goes on without them; a value of another type fails the search.
+  try {
+    list.SetCommaText(ReadFindExtensions());
+  } catch (const ESettingsUnreadable&) {
+    list.SetCommaText(kDefaultFindExtensions);
+  }
+}
 
 void TFrmUnitFinder::GetSearchDirs(rtl::TStringList& list) {
   std::string library = EnvironmentOption("LibraryPath");

@@ -5,8 +5,8 @@
 #include "rtl/SyncObjs.h"
 #include "rtl/Thread.h"
 #include "unitsearch/NameStore.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -171,8 +171,7 @@ TEST_F(UnitFinderTest, TheExtensionsComeFromTheSettingOrItsDefault) {
     return names;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"A.pas", "B.inc", "C.int"}));
-  std::string error;
-  ASSERT_TRUE(WriteFindExtensions(".PP,\".txt\"", error)) << error;
+  WriteFindExtensions(".PP,\".txt\"");
   EXPECT_EQ(names(), (std::vector<std::string>{"D.pp", "E.txt"}));
 }
 
@@ -229,7 +228,7 @@ TEST_F(UnitFinderTest, ADialogDeletedWhileItsErrorBoxIsUpGoesWithoutWaitingForIt
 
   // The next dialog searches as ever, and frees the search left behind once it has ended.
   user.OnBox = nullptr;
-  ASSERT_TRUE(WriteFindExtensions(".pas", deleting)) << deleting;
+  WriteFindExtensions(".pas");
   Touch("lib/Alpha.pas");
   SetLibraryPath(Folder("lib"));
   EXPECT_EQ(FoundOf(*Searched()).size(), 1u);
@@ -569,7 +568,7 @@ TEST_F(UnitFinderTest, Screenshot) {
   for (const char* name : {"SysUtils.pp", "SysConst.pp", "System.pas", "FileSys.pas", "SysInit.pas", "SysCall.inc"})
     Touch(std::string("usr/share/fpcsrc/rtl/objpas/sysutils/") + name);
   SetLibraryPath(lib);
-  ASSERT_TRUE(WriteFindExtensions(".pas,.pp,.inc", *std::make_unique<std::string>()));
+  WriteFindExtensions(".pas,.pp,.inc");
   const auto finder = Searched();
   finder->Show();
   Type(*finder, "sys");
