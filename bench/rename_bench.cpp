@@ -33,7 +33,6 @@ public:
   TYesUser() : FPrevious(vcl::SetUserResponder(this)) {}
   ~TYesUser() override { vcl::SetUserResponder(FPrevious); }
   int AnswerMessageBox(const vcl::TMessageBoxRequest&) override { return vcl::IDYES; }
-  bool AnswerModalForm(vcl::TForm&) override { return false; }
 
 private:
   vcl::TUserResponder* FPrevious;

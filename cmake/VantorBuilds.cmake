@@ -48,3 +48,18 @@ function(vantor_add_test name)
     endif()
   endforeach()
 endfunction()
+
+# tolvane_add_test(<name> SOURCES ... LINK <libraries>... [EXTRA <other targets>...]
+#                  [LABELS <ctest labels>...])
+# creates one test program for code that is compiled once, the same for every build; its
+# tests have no build's prefix.
+function(tolvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;EXTRA;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} ${ARG_EXTRA} GTest::gtest GTest::gtest_main)
+  if(ARG_LABELS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

@@ -2,6 +2,7 @@
 
 #include "AddUnits.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
 #include "ListingFields.h"
 #include "SettingsCheck.h"
 
@@ -10,7 +11,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
 #include "rtl/Paths.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "unitsearch/FoundFiles.h"
 #include "unitsearch/SearchListing.h"
 #include "unitsearch/SearchPlans.h"
@@ -32,7 +33,7 @@ using tolvane::Report;
 using tolvane::UsageError;
 
 // Nobody sits at the dialog: a message box is told on standard error, and counts as a
-// problem of the command.
+// problem of the command; a form is cancelled.
 class TReportingUser : public vcl::TUserResponder {
 public:
   int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
@@ -163,10 +164,7 @@ private:
 int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
   const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
-  const auto project = args.Value("--project");
-  if (project && !rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") &&
-      !rtl::HasFileExt(*project, ".bpg"))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  const auto project = tolvane::ProjectOption(args);
 
   TReportingUser user;
   const tolvane::TCommandSession session(user);
@@ -195,8 +193,6 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   if (const auto given = args.Value("--paths")) {
     paths = *given;
   } else {
-    // The dialog takes a settings file it cannot read for an empty list.
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
     try {
       paths = ReadProjectSearchPath();
     } catch (const rtl::ERegistryException& e) {

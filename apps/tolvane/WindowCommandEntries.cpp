@@ -11,8 +11,16 @@ int RunConfigure(const tolvane::ParsedArgs& args, std::ostream& out) {
   return tolvane::RunWindowCommand(kVantorBuild, "configure", args, out);
 }
 
-int RunProjectsPath(const tolvane::ParsedArgs& args, std::ostream& out) {
-  return tolvane::RunWindowCommand(kVantorBuild, "projects-path", args, out);
+int RunProjectsPathList(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path list", args, out);
+}
+
+int RunProjectsPathAdd(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path add", args, out);
+}
+
+int RunProjectsPathRemove(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path remove", args, out);
 }
 
 } // namespace
@@ -72,7 +80,7 @@ tolvane::CommandTable WindowCommands() {
      "folder could not be read (what was found is printed) or the search failed (told on\n"
      "standard error).\n"},
     {"projects-path", "show or change the directories Find Project searches",
-     {"list", "add DIR [--sub-dirs]", "remove DIR"},
+     {},
      "The directories Find Project searches are the setting ProjectSearchPath, a comma list.\n"
      "add and remove change it through the add-in's Projects Paths dialog, on an offscreen\n"
      "screen, as a user would, and store the list when OK is pressed.\n"
@@ -89,9 +97,12 @@ tolvane::CommandTable WindowCommands() {
      {{"--sub-dirs", false, "", "with add: also add every sub-directory of DIR, at every depth, as the\n"
                                 "dialog's \"Include sub directories\" does; only in the builds whose\n"
                                 "Find Project does not search sub-directories itself (60)"}},
-     RunProjectsPath,
+     nullptr,
      "Exit status 1 for a DIR that remove does not find (nothing changes), or when the setting\n"
-     "cannot be read or written; 2 for a usage error.\n"},
+     "cannot be read or written; 2 for a usage error.\n",
+     {{"list", "", RunProjectsPathList},
+      {"add", "DIR", RunProjectsPathAdd, {"--sub-dirs"}},
+      {"remove", "DIR", RunProjectsPathRemove}}},
   };
 }
 

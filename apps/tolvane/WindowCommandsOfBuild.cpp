@@ -3,16 +3,17 @@
 #include "WindowCommands.h"
 
 #include "VantorBuild.h"
+#include "projectsearch/ProjectSearch.h"
 #include "projectsearch/uFrmProjectsPath.h"
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
 #include "rtl/Registry.h"
 #include "rtl/StringList.h"
+#include "settings/uSettings.h"
 #include "shell/uConfigureCommand.h"
-#include "shell/uSettings.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QApplication>
 
@@ -39,7 +40,7 @@ std::unique_ptr<QCoreApplication> OffscreenApplication() {
 
 // The user at the Configure dialog: types the text into the edit box and presses OK. A
 // message box is passed on to standard error.
-class TConfigureUser : public vcl::TUserResponder {
+class TConfigureUser : public vcl::TUserResponder, public vcl::TFormResponder {
 public:
   explicit TConfigureUser(std::string text) : FText(std::move(text)) {}
 
@@ -75,7 +76,11 @@ int RunConfigure(const ParsedArgs& args, std::ostream& out) {
     throw UsageError("--extensions TEXT is longer than the dialog's edit box takes (32767 characters)");
 
   // The dialog would open on the default as if none were stored, and its OK fail.
-  if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  try {
+    CheckSettingsReadable();
+  } catch (const ESettingsUnreadable& e) {
+    return Report(e.Message());
+  }
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TConfigureUser user(*text);
@@ -102,7 +107,7 @@ std::vector<std::string> Entries(const std::string& commaList) {
 // Directory dialog with the directory (the box ticked when asked), or Delete with every
 // entry spelled as the directory selected; then OK. A message box is told on standard
 // error and cancels the change.
-class TProjectsPathUser : public vcl::TUserResponder {
+class TProjectsPathUser : public vcl::TUserResponder, public vcl::TFormResponder {
 public:
   enum class TChange { Add, Remove };
 
@@ -160,15 +165,6 @@ void PrintDirectories(const std::string& commaList, std::ostream& out) {
   for (const std::string& entry : Entries(commaList)) out << LineField(entry) << '\n';
 }
 
-// ProjectSearchPath as stored; ERegistryException also for settings that cannot be read at
-// all, which ReadProjectSearchPath takes as an empty list: list would show no entries as if
-// there were none, and remove would find DIR missing from a list it never saw.
-std::string StoredProjectSearchPath() {
-  std::string stored = ReadProjectSearchPath();
-  if (const std::string why = UnreadableSettings(); !why.empty()) throw rtl::ERegistryException(why);
-  return stored;
-}
-
 // Held from the read of ProjectSearchPath to its write, so that two tolvane processes that
 // change the list at once take turns instead of the later write dropping the other's
 // entry. The registry's own lock covers a single write only.
@@ -184,62 +180,47 @@ std::unique_ptr<rtl::TFileLock> LockProjectSearchPath() {
   }
 }
 
-int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
-  const std::vector<std::string>& operands = args.Operands();
-  if (operands.empty()) throw UsageError("list, add DIR or remove DIR is required");
-  const std::string& action = operands[0];
-  const bool subDirs = args.Has("--sub-dirs");
-  if (action == "list") {
-    if (operands.size() > 1) throw UsageError("unexpected operand '" + operands[1] + "'");
-    if (subDirs) throw UsageError("--sub-dirs goes with add");
-    try {
-      PrintDirectories(StoredProjectSearchPath(), out);
-    } catch (const rtl::ERegistryException& e) {
-      return Report(e.Message());
-    }
-    return 0;
-  }
-  if (action != "add" && action != "remove") throw UsageError("unknown action '" + action + "': list, add or remove");
-  if (operands.size() < 2) throw UsageError(action + " needs DIR");
-  if (operands.size() > 2) throw UsageError("unexpected operand '" + operands[2] + "'");
-  const std::string& directory = operands[1];
+int RunProjectsPathList(const ParsedArgs&, std::ostream& out) {
+  PrintDirectories(ReadProjectSearchPath(), out);
+  return 0;
+}
+
+int ChangeProjectsPath(TProjectsPathUser::TChange change, const ParsedArgs& args, std::ostream& out) {
+  const std::string& directory = args.Operands()[1];
   if (directory.empty()) throw UsageError("DIR must not be empty");
-  if (subDirs && action != "add") throw UsageError("--sub-dirs goes with add");
+  const bool subDirs = args.Has("--sub-dirs");
   if (subDirs && !kOffersSubDirs)
     throw UsageError("build " + std::to_string(kVantorBuild) +
                      " has no --sub-dirs: its Find Project searches the sub-directories itself");
 
-  std::unique_ptr<rtl::TFileLock> lock;
-  std::string stored;
-  try {
-    lock = LockProjectSearchPath();
-    stored = StoredProjectSearchPath();
-  } catch (const rtl::ERegistryException& e) {
-    return Report(e.Message());
-  }
+  const std::unique_ptr<rtl::TFileLock> lock = LockProjectSearchPath();
+  const std::string stored = ReadProjectSearchPath();
   const std::vector<std::string> before = Entries(stored);
-  if (action == "remove" && std::find(before.begin(), before.end(), directory) == before.end())
+  if (change == TProjectsPathUser::TChange::Remove && std::find(before.begin(), before.end(), directory) == before.end())
     return Report("'" + directory + "' is not in ProjectSearchPath; nothing changed");
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  TProjectsPathUser user(action == "add" ? TProjectsPathUser::TChange::Add : TProjectsPathUser::TChange::Remove,
-                         directory, subDirs);
+  TProjectsPathUser user(change, directory, subDirs);
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
   std::string edited;
   {
-    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr);
+    const auto dialog = std::make_unique<TFrmProjectsPath>(nullptr, kOffersSubDirs);
     dialog->SetPaths(stored);
     if (dialog->ShowModal() != vcl::mrOk || user.Reported)
       return Report("the Projects Paths dialog was not confirmed; nothing changed");
     edited = dialog->Paths();
   }
-  try {
-    WriteProjectSearchPath(edited);
-  } catch (const rtl::ERegistryException& e) {
-    return Report(e.Message());
-  }
+  WriteProjectSearchPath(edited);
   PrintDirectories(edited, out);
   return 0;
+}
+
+int RunProjectsPathAdd(const ParsedArgs& args, std::ostream& out) {
+  return ChangeProjectsPath(TProjectsPathUser::TChange::Add, args, out);
+}
+
+int RunProjectsPathRemove(const ParsedArgs& args, std::ostream& out) {
+  return ChangeProjectsPath(TProjectsPathUser::TChange::Remove, args, out);
 }
 
 } // namespace
@@ -247,6 +228,8 @@ int RunProjectsPath(const ParsedArgs& args, std::ostream& out) {
 
 tolvane::WindowCommandRun tolvane::VANTOR_PASTE(WindowCommandOfBuild, VANTOR_BUILD)(const std::string& name) {
   if (name == "configure") return vantor::RunConfigure;
-  if (name == "projects-path") return vantor::RunProjectsPath;
+  if (name == "projects-path list") return vantor::RunProjectsPathList;
+  if (name == "projects-path add") return vantor::RunProjectsPathAdd;
+  if (name == "projects-path remove") return vantor::RunProjectsPathRemove;
   return nullptr;
 }

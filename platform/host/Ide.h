@@ -111,9 +111,6 @@ public:
   void ShowEditor(ota::IOTAEditor* editor) { FModules.ShowEditor(editor); }
   TEditBuffer& Buffer(const std::string& fileName) const { return FModules.Buffer(fileName); }
   std::vector<std::string> SaveAll() { return FModules.SaveAll(); }
-  std::vector<std::string> ProjectsHolding(const std::string& fileName) const {
-    return FModules.ProjectsHolding(fileName);
-  }
 
   // Answers the save-as question: the new file name for the module's file, or nothing when
   // the user cancels. Without an answerer, every question is cancelled.

@@ -12,7 +12,6 @@
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -82,11 +81,11 @@ void CheckSaveAsTarget(const std::string& newName, const std::string& currentNam
   if (!target) return;
   const std::optional<rtl::TFileId> current = rtl::FileIdOf(currentName);
   if (!current || *current != *target)
-    throw rtl::Exception("Cannot save as \"" + newName + "\": that file exists already and is not replaced");
+    throw rtl::EArgumentException("Cannot save as \"" + newName + "\": that file exists already and is not replaced");
   if (!rtl::SameText(rtl::ChangeFileExt(rtl::ExtractFileName(newName), ""),
                      rtl::ChangeFileExt(rtl::ExtractFileName(currentName), "")))
-    throw rtl::Exception("Cannot save as \"" + newName + "\": it is \"" + currentName +
-                         "\" under another name, and one file cannot hold two units");
+    throw rtl::EArgumentException("Cannot save as \"" + newName + "\": it is \"" + currentName +
+                                  "\" under another name, and one file cannot hold two units");
 }
 
 } // namespace
@@ -188,12 +187,6 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
     ReplaceInDocument(document, std::move(replacements));
   }
   return true;
-}
-
-bool TProjectModule::HoldsModuleFile(const std::string& fileName) const {
-  const TFileNamed file(fileName);
-  return std::any_of(FModuleFileNames.begin(), FModuleFileNames.end(),
-                     [&file](const std::string& module) { return file.Is(module); });
 }
 
 void TProjectModule::DetachFromIde() {

@@ -3,6 +3,7 @@
 #include "rtl/Paths.h"
 #include "scanner/PascalNames.h"
 #include "scanner/uPasParser.h"
+#include "scanner/uUsesParser.h"
 
 namespace host {
 namespace {
@@ -24,11 +25,12 @@ bool IsWordToken(const vantor::TPasToken& token) {
 } // namespace
 
 std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
+  const vantor::TSourceHeading heading = vantor::SourceHeadingOf(text);
+  if (heading.kind != vantor::TSourceKind::Unit) return std::nullopt;
   TPasParser parser;
   parser.SetText(text);
-  parser.AdvanceTo(vantor::tkUnit);
-  if (parser.Token().Kind() != vantor::tkUnit) return std::nullopt;
-  parser.ScanNextSignificant();
+  parser.ScanAt(heading.keywordEnd);
+  if (parser.IsFiller()) parser.ScanNextSignificant();
   if (!IsWordToken(parser.Token())) return std::nullopt;
   const std::int32_t start = parser.Token().Position();
   std::int32_t end = parser.Token().End();

@@ -14,9 +14,10 @@ struct TextSpan {
   friend bool operator==(const TextSpan&, const TextSpan&) = default;
 };
 
-// Where the name of a unit's heading stands: the name after the first `unit` keyword,
-// comments and directives stepped over, a dotted name (Alpha.Beta) whole. Nothing for a
-// text without a unit heading (a program, a library, a package, an include file).
+// Where the name of a unit's heading stands: the name after the `unit` keyword that begins
+// the text (SourceHeadingOf), comments and directives stepped over, a dotted name
+// (Alpha.Beta) whole. Nothing for a text without a unit heading (a program, a library, a
+// package, an include file, a unit whose heading an include file holds).
 std::optional<TextSpan> LocateUnitHeadingName(const std::string& text);
 
 // The unit that a file of this name holds: its name without folder and extension, in the

@@ -14,6 +14,10 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // folder below them.
 inline constexpr TSearchKind kFindProjectSearch{"Find Project", ".dpr,.bpg,.dpk", true, true, true, true, false};
 
+// The builds whose Find Project does not descend into sub-directories offer to add a
+// directory's sub-directories with it instead, in the Projects Paths dialog.
+inline constexpr bool kOffersSubDirs = !kBuild.projectSearchDescends;
+
 // The folders of a ProjectSearchPath (a comma list), in its order, each ending with '/'.
 std::vector<std::string> ProjectSearchFolders(const std::string& projectSearchPath);
 

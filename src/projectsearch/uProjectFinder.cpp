@@ -5,9 +5,9 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -50,7 +50,7 @@ void TFrmProjectFinder::LoadProjectPath() { FProjectSearchPath = ReadProjectSear
 void TFrmProjectFinder::SaveProjectPath() { WriteProjectSearchPath(FProjectSearchPath); }
 
 void TFrmProjectFinder::btnPathClick(rtl::TObject*) {
-  TFrmProjectsPath paths(nullptr);
+  TFrmProjectsPath paths(nullptr, kOffersSubDirs);
   paths.SetPaths(FProjectSearchPath);
   // The edit box's selection marks where the typed text ends and the completion begins,
   // which the search's last refresh reads; the edit box drops it when the other dialog

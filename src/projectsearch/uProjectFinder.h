@@ -3,7 +3,7 @@
 #include "VantorBuild.h"
 #include "projectsearch/ProjectSearch.h"
 #include "unitsearch/uUnitFinder.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 
@@ -24,8 +24,9 @@ public:
   void GetSearchDirs(rtl::TStringList& list) override;
   std::string ClassName() const override;
 
-  // FProjectSearchPath from the settings; left empty when the key is missing. A value of
-  // another type raises rtl::ERegistryException. The command line gives its own list here.
+  // FProjectSearchPath from the settings; left empty when the key is missing. Settings that
+  // cannot be read and a value of another type raise rtl::ERegistryException. The command
+  // line gives its own list here.
   virtual void LoadProjectPath();
   // FProjectSearchPath into the settings, the key made where it is missing;
   // rtl::ERegistryException when it cannot be written.

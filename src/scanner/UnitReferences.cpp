@@ -280,9 +280,13 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
     return i;
   };
   std::size_t first = 0;
-  while (tokens.Is(first, tkInvalidChar)) ++first; // a byte order mark, say
-  const bool package = tokens.IsWord(first, "package");
-  if (package) first = markToSemicolon(first);
+  const TSourceHeading heading = SourceHeadingOf(text);
+  const bool package = heading.kind == TSourceKind::Package;
+  // A package's heading names no unit: the walk starts behind it.
+  if (package) {
+    while (tokens[first].End() < heading.keywordEnd) ++first;
+    first = markToSemicolon(first);
+  }
 
   for (std::size_t i = first; i < tokens.Count(); ++i) {
     switch (tokens[i].kind) {

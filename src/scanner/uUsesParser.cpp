@@ -147,6 +147,21 @@ void LocateUnitUsesClauses(const std::string& text, std::int32_t& interfaceEnd, 
   if (usesFound == 2) implementationUses = uses[1];
 }
 
+TSourceHeading SourceHeadingOf(const std::string& text) {
+  TPasParser parser;
+  parser.SetText(text);
+  parser.ScanAt(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  if (parser.IsFiller()) parser.ScanNextSignificant();
+  const TPasToken& first = parser.Token();
+  TSourceKind kind = TSourceKind::Unknown;
+  if (first.Kind() == tkUnit) kind = TSourceKind::Unit;
+  else if (first.Kind() == tkProgram) kind = TSourceKind::Program;
+  else if (first.Kind() == tkLibrary) kind = TSourceKind::Library;
+  else if (first.Kind() == tkIdentifier && SameName(first.TokenText(), "package")) kind = TSourceKind::Package;
+  if (kind == TSourceKind::Unknown) return {};
+  return {kind, first.End()};
+}
+
 void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, std::int32_t& usesStart) {
   headingEnd = usesStart = -1;
   TPasParser parser;

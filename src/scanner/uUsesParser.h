@@ -15,6 +15,22 @@ namespace vantor::inline VANTOR_BUILD_NS {
 void LocateUnitUsesClauses(const std::string& text, std::int32_t& interfaceEnd, std::int32_t& interfaceUses,
                            std::int32_t& implementationEnd, std::int32_t& implementationUses);
 
+// What a source file is, as the keyword of its heading says.
+enum class TSourceKind { Unit, Program, Library, Package, Unknown };
+
+// The heading of a source text: its first word, comments, compiler directives and a UTF-8
+// byte order mark stepped over. "package" is no reserved word, but as the first word it
+// begins a package. Any other first word, or none, is an unknown kind: a heading that an
+// include file holds, say, or a program that Free Pascal takes without one.
+struct TSourceHeading {
+  TSourceKind kind = TSourceKind::Unknown;
+  std::int32_t keywordEnd = -1; // where the heading's first word ends; -1 for an unknown kind
+  // A program or a library: a file with the single uses clause of a project.
+  bool IsProgram() const { return kind == TSourceKind::Program || kind == TSourceKind::Library; }
+};
+
+TSourceHeading SourceHeadingOf(const std::string& text);
+
 // The end of the "program" (or else "library") keyword and the start of the first "uses".
 void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, std::int32_t& usesStart);
 

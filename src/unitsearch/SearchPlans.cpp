@@ -7,7 +7,7 @@
 #include "rtl/Paths.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "vcl/Application.h"
 
 #include <algorithm>
@@ -127,7 +127,14 @@ std::vector<std::string> ListEntries(const rtl::TStringList& list) {
 }
 
 std::vector<std::string> KindExtensions(const TSearchKind& kind) {
-  return CommaListEntries(kind.Extensions != nullptr ? std::string(kind.Extensions) : ReadFindExtensions());
+  if (kind.Extensions != nullptr) return CommaListEntries(kind.Extensions);
+  // Settings that cannot be read at all leave the search the default extensions, as the IDE
+  // goes on without them; a value of another type fails the search.
+  try {
+    return CommaListEntries(ReadFindExtensions());
+  } catch (const ESettingsUnreadable&) {
+    return CommaListEntries(kDefaultFindExtensions);
+  }
 }
 
 TSearchSteering SteeringOf(const TSearchKind& kind, std::vector<std::string> folders,

@@ -55,8 +55,9 @@ std::vector<std::string> IdeSearchFolders(bool includeBrowsingPath, const std::s
 // holds the folder of its program, without a trailing '/'.
 std::string IdeRootDir();
 
-// The extensions a search of that kind looks for: its own, or the setting FindExtensions
-// (which raises rtl::ERegistryException for a value of another type).
+// The extensions a search of that kind looks for: its own, or the setting FindExtensions (its
+// default where the settings cannot be read at all; rtl::ERegistryException for a value of
+// another type).
 std::vector<std::string> KindExtensions(const TSearchKind& kind);
 // The entries of a comma list (".pas,.inc"), and of a string list, in order.
 std::vector<std::string> CommaListEntries(const std::string& commaList);

@@ -4,10 +4,10 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FileCtrl.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FileCtrl.h"
+#include "widgets/FormDesign.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "unitsearch/SearchPlans.h"
 #include "unitsearch/SearchRun.h"
 #include "unitsearch/SearchThread.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <cstdint>
 #include <memory>

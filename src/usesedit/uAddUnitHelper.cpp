@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
@@ -62,7 +63,7 @@ const TAddUnitHelper::TUnitClauses& TAddUnitHelper::UnitClauses() {
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
   ReadSource();
-  if (rtl::SameText(rtl::ExtractFileExt(FSourceEditor->GetFileName()), ".dpr")) return upProgram;
+  if (SourceHeadingOf(FSource).IsProgram()) return upProgram;
   std::int32_t position = 0;
   // A buffer shown in no view has no cursor; it counts as standing at the start.
   if (IntfPtr<IOTAEditView> view = FEditBuffer->GetTopView()) {
@@ -74,14 +75,35 @@ TUsesPart TAddUnitHelper::GetCursorPart() {
   return IsInInterfacePart(FSource, position) ? upInterface : upImplementation;
 }
 
-void TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
+TAddUnitReport TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
   FReport = {};
+  FReport.unit = unitName;
   ReadSource();
-  if (!CheckAlreadyUsed(unitName, part)) return;
-  if (part == upProgram)
-    AddToProgram(unitName);
-  else
-    AddToUnitPart(unitName, part);
+  if (CheckAlreadyUsed(unitName, part)) {
+    if (part == upProgram)
+      AddToProgram(unitName);
+    else
+      AddToUnitPart(unitName, part);
+  }
+  return std::exchange(FReport, {});
+}
+
+std::vector<TAddUnitReport> TAddUnitHelper::AddUnits(const std::vector<std::string>& entries, TUsesPart part,
+                                                     const TUnitDone& done) {
+  std::vector<TAddUnitReport> reports;
+  for (const std::string& entry : entries) {
+    // A text typed or a file found may be no unit name at all ("my unit", "a'b", index): in
+    // the uses list it would leave the file not compiling, or not readable again.
+    TEntryUnit named = UnitOfEntry(entry);
+    if (!named.why.empty())
+      reports.push_back(
+          {.unit = std::move(named.unit), .outcome = TAddOutcome::NotAUnitName, .why = std::move(named.why)});
+    else
+      reports.push_back(AddUnit(named.unit, part));
+    if (done) done(reports.back());
+    if (reports.back().outcome == TAddOutcome::Cancelled) break;
+  }
+  return reports;
 }
 
 bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
@@ -91,7 +113,7 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
     // Branches of the conditional compilation with a uses clause each: the first two
     // clauses are both the interface's, so the implementation's, where the unit may stand,
     // is not looked at, and an addition could make the unit used in both parts.
-    if (position >= 0) Refuse(unitName);
+    if (position >= 0) return Refuse(unitName);
     FReport.outcome = TAddOutcome::ClauseErrors;
     OfferClipboard(unitName);
     return false;
@@ -106,15 +128,16 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
       return false;
     default:
       FReport.outcome = TAddOutcome::Cancelled;
-      throw rtl::EAbort();
+      return false;
     }
   }
-  Refuse(unitName);
+  return Refuse(unitName);
 }
 
-void TAddUnitHelper::Refuse(const std::string& unitName) {
+bool TAddUnitHelper::Refuse(const std::string& unitName) {
   FReport.outcome = TAddOutcome::AlreadyUsed;
-  throw EUsesClauseErrors(unitName + " is already used in this unit");
+  FReport.why = unitName + " is already used in this unit";
+  return false;
 }
 
 bool TAddUnitHelper::InterfaceHasTwoClauses() {
@@ -169,9 +192,12 @@ bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
-    std::int32_t keywordEnd = -1, usesStart = -1;
-    LocateProjectUsesClause(FSource, keywordEnd, usesStart);
-    if (keywordEnd < 0) throw EUsesClauseErrors("");
+    // Only a program's or a library's heading begins the text that has the project's clause.
+    const TSourceHeading heading = SourceHeadingOf(FSource);
+    if (!heading.IsProgram()) throw EUsesClauseErrors("");
+    const std::int32_t keywordEnd = heading.keywordEnd;
+    std::int32_t programKeywordEnd = -1, usesStart = -1;
+    LocateProjectUsesClause(FSource, programKeywordEnd, usesStart);
     // A new clause goes behind the heading "program Name;", never inside it.
     const std::int32_t headingEnd = usesStart < 0 ? ProgramHeadingEnd(keywordEnd) : -1;
     writer = FSourceEditor->CreateUndoableWriter();
@@ -289,6 +315,12 @@ std::string UnitNameOfFile(const std::string& fileName) {
   const std::string name = rtl::ExtractFileName(fileName);
   const std::string extension = rtl::ExtractFileExt(name);
   return rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu") ? rtl::ChangeFileExt(name, "") : name;
+}
+
+TEntryUnit UnitOfEntry(const std::string& entry) {
+  std::string unit = UnitNameOfFile(entry);
+  std::string why = WhyNotAUnitName(unit);
+  return {std::move(unit), std::move(why)};
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

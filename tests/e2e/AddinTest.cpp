@@ -1,5 +1,5 @@
 // The add-in libraries as the IDE loads them: the real .so of each build in the real host.
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/AddinLibrary.h"
@@ -15,8 +15,8 @@
 #include "vcl/ImageList.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 #include "vcl/ShortCut.h"
 
 #include <QCoreApplication>
@@ -248,7 +248,7 @@ TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
     EXPECT_NE(ide.FindMenuItem(bindings[i].MenuItemName), nullptr);
   }
   EXPECT_EQ(vcl::ShortCutToText(bindings[1].Keys[0]), "Alt+F11");
-  ScriptedUser user;
+  ScriptedFormUser user;
   std::string opened;
   user.OnForm = [&](vcl::TForm& form) {
     opened = form.Caption();
@@ -308,7 +308,7 @@ TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
 TEST_P(Addin, UnloadedItLeavesTheIdeAsItWasBeforeLoading) {
   const TempConfigHome home;
   TempFolder dir;
-  ScriptedUser user; // cancels the Add Unit dialog that the key opens
+  ScriptedFormUser user; // cancels the Add Unit dialog that the key opens
   CheckedIde ide;
   ide.OpenFile(dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n"));
   const std::string before = Describe(ide);
@@ -387,7 +387,7 @@ TEST_P(Addin, AltF11AddsTheUnitsTypedIntoTheAddUnitDialog) {
   ide.OpenFile(file);
   ide.Buffer(file).View()->SetCursorPos({1, 9});
 
-  ScriptedUser user;
+  ScriptedFormUser user;
   bool implementationPreset = false;
   const auto addUnits = [&](const std::vector<const char*>& typed, bool ok) {
     user.OnForm = [&, typed, ok](vcl::TForm& form) {
@@ -428,7 +428,7 @@ TEST_P(Addin, CancelOnTheMoveQuestionOfAddUnitChangesNothing) {
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
   ide.OpenFile(file);
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.Answer = vcl::IDCANCEL;
   user.OnForm = [&](vcl::TForm& form) {
     auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
@@ -457,7 +457,7 @@ TEST_P(Addin, FindProjectOpensTheChosenProjectInANewGroup) {
   CheckedIde ide;
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm& form) {
     auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
     auto* list = dynamic_cast<vcl::TListBox*>(form.FindComponent("lbUnits"));

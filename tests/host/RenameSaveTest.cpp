@@ -52,6 +52,8 @@ TEST(RenameSave, TheHeadingNamesTheUnitOfTheNewFile) {
        "{$I Defs.inc}\r\n// unit Fake;\r\n(* unit Fake2; *)\r\n{ unit Fake3; }\r\nunit {$IFDEF X}{ a }{$ENDIF} Renamed { b };\r\nend.\r\n"},
       {"odd layout and letter case", "Unit1.pas", "UNIT\n\n   unit1\n\n;\nEND.\n", "MyCamelUnit.PAS",
        "UNIT\n\n   MyCamelUnit\n\n;\nEND.\n"},
+      {"behind a byte order mark", "Unit1.pas", "\xEF\xBB\xBFunit Unit1;" + body, "Unit2.pas",
+       "\xEF\xBB\xBFunit Unit2;" + body},
       {"a hint directive after the name", "Unit1.pas", "unit Unit1 platform;" + body, "Unit2.pas",
        "unit Unit2 platform;" + body},
       {"dotted heading to dotted name", "Alpha.Beta.pas", "unit Alpha.Beta;" + body, "Gamma.Delta.Epsilon.pas",

@@ -6,7 +6,7 @@
 #include "projectsearch/uFrmProjectsPath.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include <QDialog>
 #include <QDir>
@@ -329,12 +329,18 @@ TEST_F(ProjectFinderTest, AFailedSaveDuringTheFirstSearchTakesTheRunningMarkAway
   EXPECT_EQ(finder->Caption(), "Find Project");
 }
 
-TEST_F(ProjectFinderTest, ASettingOfAnotherTypeEndsTheCommandBeforeTheDialog) {
-  const std::string hive = R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":5}}}})";
-  home.WriteHive(hive);
-  EXPECT_THROW(ExecuteFindProject(), rtl::ERegistryException);
-  EXPECT_EQ(user.FormsShown, 0);
-  EXPECT_EQ(home.ReadHive(), hive);
+// Settings that cannot be read are told as a value of another type is, not searched as an
+// empty list of folders.
+TEST_F(ProjectFinderTest, AnUnreadableOrMistypedSettingEndsTheCommandBeforeTheDialog) {
+  const std::string hives[] = {R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":5}}}})",
+                               "{\"Software\": {\"Corvale\""};
+  for (const std::string& hive : hives) {
+    SCOPED_TRACE(hive);
+    home.WriteHive(hive);
+    EXPECT_THROW(ExecuteFindProject(), rtl::ERegistryException);
+    EXPECT_EQ(user.FormsShown, 0);
+    EXPECT_EQ(home.ReadHive(), hive);
+  }
 }
 
 TEST_F(ProjectFinderTest, TypedTextAloneDoesNotEnableOK) {

@@ -84,6 +84,39 @@ TEST(LocateUnitUsesClauses, UsesInCommentsAndStringsIsNoClause) {
   EXPECT_EQ(c.implementationUses, -1);
 }
 
+TEST(SourceHeadingOf, TheFirstWordDecides) {
+  struct Row {
+    const char* name;
+    std::string text;
+    TSourceKind kind;
+    const char* keyword; // whose end keywordEnd is; none for an unknown kind
+  };
+  const Row rows[] = {
+      {"unit", "unit A;\r\ninterface\r\nimplementation\r\nend.", TSourceKind::Unit, "unit"},
+      {"program in capitals", "PROGRAM P;\r\nbegin end.", TSourceKind::Program, "PROGRAM"},
+      {"library", "library L;\r\nexports F;\r\nbegin end.", TSourceKind::Library, "library"},
+      {"package, no reserved word", "Package Pkg;\r\nrequires rtl;\r\nend.", TSourceKind::Package, "Package"},
+      {"behind comments and directives", "{$MODE objfpc}(* a *)// b\r\n{ unit X; }\r\nprogram P;",
+       TSourceKind::Program, "program"},
+      {"behind a byte order mark", "\xEF\xBB\xBFlibrary L; begin end.", TSourceKind::Library, "library"},
+      {"a unit whose procedure is a library hint", "unit U; interface procedure P; library; implementation end.",
+       TSourceKind::Unit, "unit"},
+      {"a heading an include file holds", "{$I Head.inc}\r\ninterface\r\nimplementation\r\nend.",
+       TSourceKind::Unknown, nullptr},
+      {"a program without a heading", "uses SysUtils;\r\nbegin end.", TSourceKind::Unknown, nullptr},
+      {"program behind another word", "uses X;\r\nprogram P;", TSourceKind::Unknown, nullptr},
+      {"a word that begins as package", "packages P;", TSourceKind::Unknown, nullptr},
+      {"a comment alone", "{ program P; }", TSourceKind::Unknown, nullptr},
+      {"empty", "", TSourceKind::Unknown, nullptr},
+  };
+  for (const Row& row : rows) {
+    const TSourceHeading heading = SourceHeadingOf(row.text);
+    EXPECT_EQ(heading.kind, row.kind) << row.name;
+    EXPECT_EQ(heading.keywordEnd, row.keyword ? EndOf(row.text, row.keyword) : -1) << row.name;
+    EXPECT_EQ(heading.IsProgram(), row.kind == TSourceKind::Program || row.kind == TSourceKind::Library) << row.name;
+  }
+}
+
 TEST(LocateProjectUsesClause, HeadingEndIsTheKeywordsEnd) {
   struct Row {
     const char* name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/Ide.h"
@@ -85,7 +85,7 @@ protected:
 
   const TempConfigHome home;
   const TempFolder root;
-  ScriptedUser user;
+  ScriptedFormUser user;
   host::Ide ide;
 };
 

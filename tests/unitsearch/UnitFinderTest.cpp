@@ -5,7 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "unitsearch/SearchPlans.h"
 #include "unitsearch/TypedQuery.h"
 #include "unitsearch/uUnitAdder.h"
@@ -174,8 +174,7 @@ TEST_F(UnitFinderTest, TheExtensionsComeFromTheSettingOrItsDefault) {
     return names;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"A.pas", "B.inc", "C.int"}));
-  std::string error;
-  ASSERT_TRUE(WriteFindExtensions(".PP,\".txt\"", error)) << error;
+  WriteFindExtensions(".PP,\".txt\"");
   EXPECT_EQ(names(), (std::vector<std::string>{"D.pp", "E.txt"}));
 }
 
@@ -232,7 +231,7 @@ TEST_F(UnitFinderTest, ADialogDeletedWhileItsErrorBoxIsUpGoesWithoutWaitingForIt
 
   // The next dialog searches as ever, and frees the search left behind once it has ended.
   user.OnBox = nullptr;
-  ASSERT_TRUE(WriteFindExtensions(".pas", deleting)) << deleting;
+  WriteFindExtensions(".pas");
   Touch("lib/Alpha.pas");
   SetLibraryPath(Folder("lib"));
   EXPECT_EQ(FoundOf(*Searched()).size(), 1u);
@@ -327,8 +326,7 @@ TEST_F(UnitFinderTest, TheCommandLinesTypingShowsWhatTheDialogShows) {
   const std::string lib = Folder("lib");
   for (const char* name : {"SysUtils.pas", "System.pas", "FileSys.pas", "Classes.pas", "MySystem.pax", "StrUtils.pas"})
     Touch(std::string("lib/") + name);
-  std::string error;
-  ASSERT_TRUE(WriteFindExtensions(".pas,.pax", error)) << error;
+  WriteFindExtensions(".pas,.pax");
   SetLibraryPath(lib);
   TFoundFiles found;
   found.Clear(true);
@@ -627,7 +625,7 @@ TEST_F(UnitFinderTest, Screenshot) {
   for (const char* name : {"SysUtils.pp", "SysConst.pp", "System.pas", "FileSys.pas", "SysInit.pas", "SysCall.inc"})
     Touch(std::string("usr/share/fpcsrc/rtl/objpas/sysutils/") + name);
   SetLibraryPath(lib);
-  ASSERT_TRUE(WriteFindExtensions(".pas,.pp,.inc", *std::make_unique<std::string>()));
+  WriteFindExtensions(".pas,.pp,.inc");
   const auto finder = Searched();
   finder->Show();
   Type(*finder, "sys");

@@ -73,9 +73,7 @@ void CheckFile(const std::string& file, Figures& figures) {
       else Fail(figures, file, name, why);
       continue;
     }
-    try {
-      TAddUnitHelper().AddUnit(name, upInterface);
-    } catch (const EUsesClauseErrors&) {
+    if (TAddUnitHelper().AddUnit(name, upInterface).outcome == TAddOutcome::AlreadyUsed) {
       ++figures.alreadyUsed; // a duplicate entry, or one also named in the interface list
       continue;
     }

@@ -1,7 +1,7 @@
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include "rtl/Exceptions.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <algorithm>
 #include <string>

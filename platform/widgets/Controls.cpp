@@ -1,4 +1,4 @@
-#include "vcl/Controls.h"
+#include "widgets/Controls.h"
 
 #include "rtl/Exceptions.h"
 #include "vcl/Dialogs.h"
@@ -123,11 +123,6 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 TFormHost* TControl::Host() const { return FParent != nullptr ? FParent->ClosestHost() : nullptr; }
-
-TForm* TControl::ParentForm() const {
-  TFormHost* host = Host();
-  return host != nullptr ? host->AsForm() : nullptr;
-}
 
 int TControl::Left() const { return Widget()->x(); }
 int TControl::Top() const { return Widget()->y(); }

@@ -1,7 +1,7 @@
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include "rtl/Exceptions.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include "rtl/Exceptions.h"
 #include "rtl/QtStrings.h"
 #include "rtl/TextCase.h"
 #include "vcl/Actions.h"
-#include "vcl/NewWidget.h"
-#include "vcl/RowsView.h"
+#include "widgets/NewWidget.h"
+#include "widgets/RowsView.h"
 
 #include <QAbstractListModel>
 #include <QButtonGroup>

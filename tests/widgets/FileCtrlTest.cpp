@@ -1,4 +1,4 @@
-#include "vcl/FileCtrl.h"
+#include "widgets/FileCtrl.h"
 
 #include <QFont>
 #include <QElapsedTimer>

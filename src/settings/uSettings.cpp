@@ -1,9 +1,11 @@
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
+
+ESettingsUnreadable::~ESettingsUnreadable() = default;
 
 const std::vector<TSettingInfo>& KnownSettings() {
   // The sizes' defaults are the dialogs' designed outer sizes.
@@ -26,37 +28,47 @@ const TSettingInfo* FindKnownSetting(const std::string& name) {
   return nullptr;
 }
 
-std::string UnreadableSettings() {
+void CheckSettingsReadable() {
+  // The top of the hive opens in any hive that can be read, also an empty one.
   rtl::TRegistry root(rtl::KEY_READ);
-  return root.OpenKey("\\", false) ? std::string() : root.LastErrorMsg();
+  if (!root.OpenKey("\\", false)) throw ESettingsUnreadable(root.LastErrorMsg());
+}
+
+bool OpenSettingsKey(rtl::TRegistry& registry) {
+  if (registry.OpenKey(kSettingsKey, false)) return true;
+  // The registry tells a missing key and a hive it cannot read by their messages only.
+  CheckSettingsReadable();
+  return false;
+}
+
+void OpenSettingsKeyForWriting(rtl::TRegistry& registry) {
+  registry.SetAccess(rtl::KEY_READ_WRITE);
+  if (!registry.OpenKey(kSettingsKey, true)) throw rtl::ERegistryException(registry.LastErrorMsg());
 }
 
 std::string ReadFindExtensions() {
   rtl::TRegistry registry(rtl::KEY_READ);
-  const std::string stored = registry.OpenKey(kSettingsKey, false) ? registry.ReadString(kFindExtensionsValue) : "";
+  const std::string stored = OpenSettingsKey(registry) ? registry.ReadString(kFindExtensionsValue) : "";
   return stored.empty() ? kDefaultFindExtensions : stored;
 }
 
-bool WriteFindExtensions(const std::string& extensions, std::string& error) {
-  rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, true)) {
-    error = registry.LastErrorMsg();
-    return false;
-  }
+void WriteFindExtensions(const std::string& extensions) {
+  rtl::TRegistry registry;
+  OpenSettingsKeyForWriting(registry);
   registry.WriteString(kFindExtensionsValue, extensions);
-  return true;
 }
 
 std::string ReadProjectSearchPath() {
   rtl::TRegistry registry(rtl::KEY_READ);
-  return registry.OpenKey(kSettingsKey, false) ? registry.ReadString(kProjectSearchPathValue) : "";
+  return OpenSettingsKey(registry) ? registry.ReadString(kProjectSearchPathValue) : "";
 }
 
 void WriteProjectSearchPath(const std::string& paths) {
   rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  // Written whether or not the key opened: without it the write raises the registry's error.
+  // Written whether or not the key opened: without it the write raises the registry's
+  // error, which names the value.
   registry.OpenKey(kSettingsKey, true);
   registry.WriteString(kProjectSearchPathValue, paths);
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

@@ -1,4 +1,4 @@
-#include "vcl/FileCtrl.h"
+#include "widgets/FileCtrl.h"
 
 #include "rtl/QtStrings.h"
 

@@ -17,7 +17,6 @@ class QWidget;
 namespace vcl {
 
 class TWinControl;
-class TForm;
 
 // The edges of its parent that a control keeps its distance to when the parent is resized.
 // Left and right together stretch the control; neither keeps it where it was in proportion.
@@ -37,12 +36,10 @@ inline constexpr TModalResult mrCancel = 2;
 // modifiers held. A handler that sets key to 0 keeps the control from handling the key.
 using TKeyEvent = std::function<void(rtl::TObject* sender, std::uint16_t& key, TShiftState shift)>;
 
-// What a control asks of the form it stands on. The form (TForm) answers; a control finds it
-// through its parents' FormHost, so that controls need not know the form's class.
+// What a control asks of the form it stands on. The form answers; a control finds it through
+// its parents' FormHost, so that controls need not know the form's class.
 class TFormHost {
 public:
-  // The form itself, or nullptr for a host that is not a TForm.
-  virtual TForm* AsForm() = 0;
   // What a button with a modal result does when clicked.
   virtual void SetModalResult(TModalResult result) = 0;
   // The focusable controls somewhere on the form, or their order, changed.
@@ -70,8 +67,6 @@ public:
   // Puts the control into parent's client area (nullptr takes it out); the control joins
   // the end of the parent's tab order.
   virtual void SetParent(TWinControl* parent);
-  // The form the control stands on, or nullptr.
-  TForm* ParentForm() const;
 
   virtual int Left() const;
   virtual int Top() const;

@@ -1,8 +1,8 @@
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "rtl/Exceptions.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -158,7 +158,7 @@ TEST(GroupBox, HoldsItsControlsWhereTheyWereDesigned) {
   EXPECT_EQ(form.edInBox->Widget()->parentWidget(), form.gbxPart->Widget());
   // Placed relative to the box's top left corner, caption included.
   EXPECT_EQ(form.edInBox->Widget()->mapTo(form.Window(), QPoint(0, 0)), QPoint(8 + 8, 60 + 60));
-  EXPECT_EQ(form.edInBox->ParentForm(), &form);
+  EXPECT_EQ(vcl::GetParentForm(*form.edInBox), &form);
 
   form.gbxPart->SetLeft(20);
   EXPECT_EQ(form.edInBox->Widget()->mapTo(form.Window(), QPoint(0, 0)), QPoint(20 + 8, 60 + 60));
@@ -185,7 +185,7 @@ TEST(GroupBox, TabGoesThroughTheControlsInsideItNotTheBox) {
   form.rbFormB->SetChecked(true);
   form.rbBoxB->SetChecked(true);
 
-  ScriptedUser user;
+  ScriptedFormUser user;
   std::vector<std::string> visited;
   std::string afterUp;
   user.OnForm = [&](vcl::TForm& shown) {
@@ -230,7 +230,7 @@ TEST(FormHost, ButtonsAnywhereOnTheFormActForIt) {
     SCOPED_TRACE(row.name);
     TChoicesForm form;
     form.btnInBox->SetModalResult(7);
-    ScriptedUser user;
+    ScriptedFormUser user;
     user.OnForm = [&](vcl::TForm&) { row.act(form); };
     EXPECT_EQ(form.ShowModal(), row.result);
   }
@@ -241,7 +241,6 @@ TEST(FormHost, ButtonsAnywhereOnTheFormActForIt) {
 class TPanelHost : public vcl::TWinControl, public vcl::TFormHost {
 public:
   TPanelHost() : vcl::TWinControl(nullptr, new QWidget(), false) {}
-  vcl::TForm* AsForm() override { return nullptr; }
   void SetModalResult(vcl::TModalResult result) override { Results.push_back(result); }
   void ApplyTabOrder() override { ++TabOrderChanges; }
 
@@ -263,7 +262,7 @@ TEST(FormHost, IsWhateverTheContainerSaysNotOnlyAForm) {
   plain->SetParent(&panel);
   plain->Click();
   EXPECT_EQ(panel.Results, std::vector<vcl::TModalResult>{vcl::mrOk}) << "a button without a modal result sets none";
-  EXPECT_EQ(button->ParentForm(), nullptr);
+  EXPECT_EQ(vcl::GetParentForm(*button), nullptr);
   plain->SetTabOrder(0);
   EXPECT_EQ(panel.TabOrderChanges, 3);
 }
@@ -342,7 +341,7 @@ TEST(KeyDown, PressKeyActsAsTheUsersKeyInThatControl) {
   EXPECT_THROW(form.edInBox->PressKey(0x5B), rtl::Exception); // the Windows key: none here
 
   // Enter and Escape reach the form from any control.
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm&) { form.edInBox->PressKey(vcl::VK_RETURN); };
   EXPECT_EQ(form.ShowModal(), vcl::mrOk);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/Controls.h"
+#include "widgets/Controls.h"
 
 #include <span>
 #include <type_traits>

@@ -7,10 +7,10 @@
 #include "rtl/QtStrings.h"
 #include "rtl/Thread.h"
 #include "vcl/Clipboard.h"
-#include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
-#include "vcl/EventLoop.h"
 #include "vcl/Screen.h"
+#include "widgets/Controls.h"
+#include "widgets/EventLoop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -75,7 +75,8 @@ int AskTheUser(const TMessageBoxRequest& request) {
 std::optional<std::string> ChooseDirectory(const TFolderBrowseRequest& request) {
   if (qobject_cast<const QApplication*>(QCoreApplication::instance()) == nullptr || !OnGuiThread())
     return std::nullopt;
-  QWidget* owner = request.Owner != nullptr ? request.Owner->Widget()->window() : QApplication::activeModalWidget();
+  const auto* ownerControl = dynamic_cast<const TControl*>(request.Owner);
+  QWidget* owner = ownerControl != nullptr ? ownerControl->Widget()->window() : QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   const QString start = rtl::ToQString(request.StartDirectory);
   QFileDialog dialog(owner, rtl::ToQString(request.Title));

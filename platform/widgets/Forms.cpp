@@ -1,12 +1,12 @@
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include "rtl/Exceptions.h"
 #include "rtl/QtStrings.h"
 #include "vcl/ActionList.h"
 #include "vcl/Actions.h"
 #include "vcl/Dialogs.h"
-#include "vcl/EventLoop.h"
-#include "vcl/NewWidget.h"
+#include "widgets/EventLoop.h"
+#include "widgets/NewWidget.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -287,17 +287,20 @@ TModalResult TForm::ShowModal() {
   } modalEnd{FModal};
 
   if (TUserResponder* responder = UserResponder()) {
-    QTimer::singleShot(0, Window(), [this, responder] {
-      // "Up" means shown and holding the focus, as the user finds it; a window system that
-      // never activates it gets a moment, not more.
-      QElapsedTimer waited;
-      waited.start();
-      while (!Window()->isActiveWindow() && waited.elapsed() < kActivationWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    auto* answerer = dynamic_cast<TFormResponder*>(responder);
+    QTimer::singleShot(0, Window(), [this, answerer] {
       bool answered = false;
-      CallHandler([&] { answered = responder->AnswerModalForm(*this); });
-      // A responder that failed or declined cannot answer any more: the form must not wait
-      // for it.
+      if (answerer != nullptr) {
+        // "Up" means shown and holding the focus, as the user finds it; a window system that
+        // never activates it gets a moment, not more.
+        QElapsedTimer waited;
+        waited.start();
+        while (!Window()->isActiveWindow() && waited.elapsed() < kActivationWaitMs)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        CallHandler([&] { answered = answerer->AnswerModalForm(*this); });
+      }
+      // A responder that answers no forms, failed or declined cannot answer any more: the
+      // form must not wait for it.
       if (!answered) SetModalResult(mrCancel);
     });
   }
@@ -335,6 +338,14 @@ TButton* TForm::DefaultButton() const {
 TButton* TForm::CancelButton() const {
   return FindButton(this, [](TButton* b) { return b->Cancel(); });
 }
+
+TForm* GetParentForm(const TControl& control) {
+  for (TWinControl* parent = control.Parent(); parent != nullptr; parent = parent->Parent())
+    if (auto* form = dynamic_cast<TForm*>(parent)) return form;
+  return nullptr;
+}
+
+TFormResponder::~TFormResponder() = default;
 
 void TForm::CancelPressed() {
   TButton* cancel = CancelButton();

@@ -1,6 +1,6 @@
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "rtl/Exceptions.h"
 #include "vcl/ActionList.h"
 #include "vcl/Actions.h"
@@ -81,7 +81,7 @@ TEST(Form, OuterSizeIsTheClientAreaAndTheDesignedFrame) {
   EXPECT_EQ(dialog.edName->Top(), 24);
   EXPECT_EQ(dialog.edName->Width(), 292);
   EXPECT_EQ(dialog.edName->Height(), 21);
-  EXPECT_EQ(dialog.btnOK->ParentForm(), &dialog);
+  EXPECT_EQ(vcl::GetParentForm(*dialog.btnOK), &dialog);
 
   TProbeForm sizeable(vcl::TFormBorderStyle::bsSizeable);
   sizeable.SetConstraints(250, 200);
@@ -143,7 +143,7 @@ TEST(Form, TabOrderDecidesTheFocus) {
   EXPECT_EQ(form.edName->TabOrder(), 1);
   form.btnOK->SetTabStop(false);
 
-  ScriptedUser user;
+  ScriptedFormUser user;
   std::vector<std::string> visited;
   user.OnForm = [&](vcl::TForm& shown) {
     for (int i = 0; i < 4; ++i) {
@@ -180,7 +180,7 @@ TEST(Form, ModalResultComesFromHowTheDialogWasClosed) {
     TProbeForm form;
     int cancelClicks = 0;
     form.btnCancel->SetOnClick([&](rtl::TObject*) { ++cancelClicks; });
-    ScriptedUser user;
+    ScriptedFormUser user;
     user.OnForm = [&](vcl::TForm&) { row.act(form); };
     EXPECT_EQ(form.ShowModal(), row.result);
     EXPECT_EQ(form.ModalResult(), row.result);
@@ -196,7 +196,7 @@ TEST(Form, AHandlerMayKeepTheDialogOpen) {
   form.btnOK->SetOnClick([&](rtl::TObject*) {
     if (++okClicks == 1) form.SetModalResult(vcl::mrNone);
   });
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm&) {
     QTest::mouseClick(form.btnOK->Widget(), Qt::LeftButton);
     QTimer::singleShot(0, [&] {
@@ -211,16 +211,27 @@ TEST(Form, AHandlerMayKeepTheDialogOpen) {
 TEST(Form, EscapeWithoutACancelButtonStillCancels) {
   TProbeForm form;
   form.btnCancel->SetCancel(false);
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm&) { QTest::keyClick(form.edName->Widget(), Qt::Key_Escape); };
   EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+}
+
+// A responder that answers no forms (the core's knows message boxes and the folder browser
+// only) has the form cancelled, not left waiting for a user who is not there.
+TEST(Form, AResponderThatAnswersNoFormsHasThemCancelled) {
+  TProbeForm form;
+  ScriptedUser boxesOnly;
+  boxesOnly.OnBox = [](const vcl::TMessageBoxRequest&) { return vcl::IDOK; };
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+  EXPECT_FALSE(form.Window()->isVisible());
+  EXPECT_TRUE(boxesOnly.Asked.empty());
 }
 
 TEST(Form, AFailingHandlerIsReportedAndTheDialogStaysUsable) {
   TProbeForm form;
   form.btnOK->SetModalResult(vcl::mrNone);
   form.btnOK->SetOnClick([](rtl::TObject*) { throw rtl::Exception("Cannot add the unit"); });
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm&) {
     QTest::mouseClick(form.btnOK->Widget(), Qt::LeftButton);
     QTest::keyClick(form.edName->Widget(), Qt::Key_Escape);

@@ -1,4 +1,4 @@
-#include "vcl/RowsView.h"
+#include "widgets/RowsView.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>

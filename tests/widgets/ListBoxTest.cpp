@@ -1,8 +1,8 @@
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "rtl/Exceptions.h"
-#include "vcl/Forms.h"
+#include "widgets/Forms.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -303,7 +303,7 @@ TEST(ListBox, AFilterBoxDrivesTheListAndEnterConfirms) {
     }
   });
   std::vector<int> taken;
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm&) {
     QTest::keyClicks(form.edFilter->Widget(), "sy");
     EXPECT_EQ(form.lbxUnits->ItemIndex(), 1);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vcl/Controls.h"
+#include "widgets/Controls.h"
 // A dialog's code reaches its buttons and edit boxes with its form, as in the class library.
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 
@@ -62,8 +62,9 @@ enum TSizingEdge : int {
 // ShowModal shows the form until its modal result is set: by a button with a modal result,
 // by SetModalResult, by Escape (the cancel button's click, or mrCancel without one) or by
 // closing the window (mrCancel). The first tab stop in tab order has the focus when it opens.
-// When a TUserResponder is installed, its AnswerModalForm runs once the form is up, from the
-// form's modal loop, and answers in the user's place (see Dialogs.h).
+// When a responder is installed (vcl::SetUserResponder, Dialogs.h), the form is answered in
+// the user's place: by its AnswerModalForm once the form is up, from the form's modal loop,
+// when it is a TFormResponder too, else with mrCancel, as nobody sits at the screen then.
 class TForm : public TWinControl, private TFormHost {
 public:
   explicit TForm(TComponent* owner);
@@ -138,7 +139,6 @@ protected:
   TFormHost* FormHost() override { return this; }
 
 private:
-  TForm* AsForm() override { return this; }
   void ApplyBorder();
   void PlaceOnScreen();
   void FocusFirstControl();
@@ -153,6 +153,22 @@ private:
   TModalResult FModalResult = mrNone;
   bool FModal = false;
   rtl::TNotifyEvent FOnResize;
+};
+
+// The form the control stands on: the nearest of its parents that is a form; nullptr for a
+// control on none.
+TForm* GetParentForm(const TControl& control);
+
+// What a responder (TUserResponder, Dialogs.h) that answers the forms shown modally derives
+// from as well: the core's responder knows message boxes and the folder browser only.
+class TFormResponder {
+public:
+  virtual ~TFormResponder();
+  // Runs once a form shown modally is up, from inside its modal loop, and answers it as the
+  // user would: types into its controls, presses its buttons (TButton::Click or real key
+  // and mouse events, also later from the event loop), and so sets its modal result. False
+  // leaves the form to be cancelled.
+  virtual bool AnswerModalForm(TForm& form) = 0;
 };
 
 } // namespace vcl
