@@ -10,14 +10,14 @@
 #include "host/EditView.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
 #include "rtl/FileText.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
 
@@ -29,6 +29,9 @@
 #include <unistd.h>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using tolvane::ParsedArgs;
@@ -54,10 +57,10 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
 // and what is left must be a unit name. Anything else is refused before FILE is touched.
 std::string UnitOfOperand(const std::string& operand) {
   const std::string name = UnitNameOfFile(operand);
-  const std::string why = WhyNotAUnitName(name);
+  const std::string why = WhyNotAUnitName(kDialect, name);
   if (why.empty()) return name;
   // A name the scanner reads as a keyword can be added, but never found in a uses list again.
-  if (IsUnitName(name))
+  if (IsUnitName(kDialect, name))
     throw UsageError("'" + operand + "' is not a unit name Tolvane can keep track of: " + why +
                      " (like index, name, read or Int64)");
   throw UsageError("'" + operand + "' is not a unit name: " + why);
@@ -132,7 +135,7 @@ void TellConditionalBlocks(const std::string& unit, const host::TextDocument& do
 // Why a move was refused, as far as the command line can tell it.
 void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
   std::int32_t clause = 0;
-  const std::int32_t entry = LocateUnitInUses(textBefore, unit, clause);
+  const std::int32_t entry = LocateUnitInUses(kDialect, textBefore, unit, clause);
   if (entry >= 0 && ConditionalBlockAt(textBefore, entry) >= 0) {
     std::cerr << "tolvane: " << unit << " was not moved: it is used only inside " << BlockDescription(textBefore, entry)
               << "; in the interface list it would be used whatever the condition, where it may not even exist\n";

@@ -8,6 +8,7 @@
 #include "host/Ide.h"
 #include "host/TextDocument.h"
 #include "ide/OTAQuery.h"
+#include "pascal/PascalNames.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
@@ -16,7 +17,6 @@
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
 #include "vcl/Dialogs.h"
 
 #include <algorithm>
@@ -67,8 +67,8 @@ void CheckNewFile(const std::string& operand, const std::string& newFileName) {
   if (!rtl::HasFileExt(newFileName, ".pas"))
     throw UsageError("NEWFILE must be a unit source file (.pas), not '" + operand + "'");
   const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
-  const std::string why = WhyNotAUnitName(name);
-  if (!why.empty() && IsUnitName(name))
+  const std::string why = pascal::WhyNotAUnitName(kDialect, name);
+  if (!why.empty() && pascal::IsUnitName(kDialect, name))
     throw UsageError("NEWFILE must be named after a unit that Tolvane can keep track of, not '" + operand + "': " + why +
                      " (like index, name, read or Int64)");
   if (!why.empty()) throw UsageError("NEWFILE must be named after a unit, not '" + operand + "': " + why);

@@ -2,6 +2,10 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalNames.h"
+#include "pascal/UnitReferences.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileAttributes.h"
 #include "rtl/FileText.h"
@@ -9,10 +13,6 @@
 #include "rtl/LineBreaks.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
-#include "scanner/PascalNames.h"
-#include "scanner/UnitReferences.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Screen.h"
@@ -24,6 +24,9 @@
 #include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using ota::IntfPtr;
@@ -88,7 +91,7 @@ TRenameUnitHelper::~TRenameUnitHelper() = default;
 bool TRenameUnitHelper::CanNameUnit(const std::string& name) {
   for (std::size_t start = 0;;) {
     const std::size_t dot = name.find('.', start);
-    if (!IsUnitName(std::string_view(name).substr(start, dot - start))) return false;
+    if (!IsUnitName(kDialect, std::string_view(name).substr(start, dot - start))) return false;
     if (dot == std::string::npos) return true;
     start = dot + 1;
   }
@@ -289,16 +292,16 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   }
   std::vector<std::int32_t> positions;
   std::int32_t clauseIndex = -1;
-  std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
+  std::int32_t position = LocateUnitInUses(kDialect, text, oldName, clauseIndex);
   // A package names its units in "contains", beside the file names that the save corrected:
   // left alone, the clause would name a unit that no file holds any more.
-  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
+  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(kDialect, text, oldName);
   if (position >= 0) positions.push_back(position);
   // The code's own references to the unit (Unit1.TThing): left as they are, the file would
   // name a unit that no longer exists. Where the name may mean something else, it stays and
   // is listed.
   std::vector<TCodeReference> doubts;
-  for (TCodeReference& reference : LocateUnitReferencesInCode(text, oldName, whose)) {
+  for (TCodeReference& reference : LocateUnitReferencesInCode(kDialect, text, oldName, whose)) {
     if (reference.Corrected()) positions.push_back(reference.Position);
     else doubts.push_back(std::move(reference));
   }
@@ -357,7 +360,8 @@ bool TRenameUnitHelper::ReportIncludedReferences(const std::string& fileName, co
       continue;
     }
     TCharPosWalk places(includedText);
-    for (const TCodeReference& reference : LocateUnitReferencesInCode(includedText, oldName, TTextOf::TheUnit)) {
+    for (const TCodeReference& reference :
+         LocateUnitReferencesInCode(kDialect, includedText, oldName, TTextOf::TheUnit)) {
       const ota::TOTACharPos at = places.At(reference.Position);
       AddMessageToView(included,
                        includedText.substr(static_cast<std::size_t>(reference.Position),

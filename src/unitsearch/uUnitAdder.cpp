@@ -1,6 +1,6 @@
 #include "unitsearch/uUnitAdder.h"
 
-#include "scanner/PascalNames.h"
+#include "pascal/PascalNames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormDesign.h"
 
@@ -71,7 +71,7 @@ void ExecuteAddUnit() {
     // A text typed or a file found may be no unit name at all ("my unit", "a'b"); in the
     // uses list it would leave the file not compiling.
     const std::string unit = UnitNameOfFile(dialog->SelectedFiles[i]);
-    if (const std::string why = WhyNotAUnitName(unit); !why.empty()) {
+    if (const std::string why = pascal::WhyNotAUnitName(kDialect, unit); !why.empty()) {
       vcl::MessageBox("'" + unit + "' is not a unit name: " + why + ".", "Add Unit", vcl::MB_OK | vcl::MB_ICONERROR);
       continue;
     }
