@@ -168,7 +168,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
-  host::Ide ide(options);
+  host::Ide ide(kDialect, options);
   const std::string& fileName = args.Operands()[0];
   if (finding != nullptr) {
     // The dialog's search reads the IDE's configuration, the active project among it.

@@ -213,7 +213,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   // From here a signal is held until the files agree again: the rename either completes or
   // is taken back, and the process then ends by the signal, saying which it was.
   const tolvane::TSignalDeferral deferral;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const bool unreadableSettings = TellUnreadableSettings("the rename runs without it");
   std::unique_ptr<rtl::TFileLocks> locks;
   try {

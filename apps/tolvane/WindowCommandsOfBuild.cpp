@@ -244,7 +244,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   // The IDE runs without the options it cannot read; the command's output would then be
   // taken for what the stored options give.
   const bool unreadable = TellUnreadableSettings("the search runs without it");
@@ -286,7 +286,7 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   // The dialog takes a settings file it cannot read for an empty list.
   if (!args.Has("--paths"))
     if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);

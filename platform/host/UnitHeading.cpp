@@ -43,11 +43,11 @@ std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
   return TextSpan{start, end - start};
 }
 
-std::string UnitNameOfFile(const std::string& fileName) {
+std::string UnitNameOfFile(pascal::TDialect dialect, const std::string& fileName) {
   std::string name = rtl::ExtractFileName(fileName);
   if (const std::string extension = rtl::ExtractFileExt(name); !extension.empty())
     name.resize(name.size() - extension.size());
-  return pascal::IsUnitName(pascal::kDottedNames, name) ? name : std::string();
+  return pascal::IsUnitName(dialect, name) ? name : std::string();
 }
 
 } // namespace host

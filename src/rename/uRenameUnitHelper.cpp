@@ -86,16 +86,9 @@ TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module) : FModule(
 
 TRenameUnitHelper::~TRenameUnitHelper() = default;
 
-// The IDE names the unit in its heading after a file name that is an identifier, or
-// identifiers joined by dots, in either build; any other file name leaves the heading.
-bool TRenameUnitHelper::CanNameUnit(const std::string& name) {
-  for (std::size_t start = 0;;) {
-    const std::size_t dot = name.find('.', start);
-    if (!IsUnitName(kDialect, std::string_view(name).substr(start, dot - start))) return false;
-    if (dot == std::string::npos) return true;
-    start = dot + 1;
-  }
-}
+// The IDE, which reads the build's dialect, names the unit in its heading after a file name
+// that is a unit name of it; any other file name leaves the heading.
+bool TRenameUnitHelper::CanNameUnit(const std::string& name) { return IsUnitName(kDialect, name); }
 
 std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
   return rtl::ChangeFileExt(rtl::ExtractFileName(fileName), "");

@@ -32,9 +32,9 @@ public:
 
   // The unit a file name stands for: without folder and extension.
   static std::string UnitNameOf(const std::string& fileName);
-  // Whether a unit can take the name (UnitNameOf a file): an identifier, or identifiers
-  // joined by dots, as the IDE renames a unit's heading after it. Under any other file name
-  // the unit keeps its heading, which then no longer matches its file.
+  // Whether a unit can take the name (UnitNameOf a file): a unit name of the build's dialect,
+  // as the IDE renames a unit's heading after it. Under any other file name the unit keeps
+  // its heading, which then no longer matches its file.
   static bool CanNameUnit(const std::string& name);
 
 private:

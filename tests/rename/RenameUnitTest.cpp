@@ -60,7 +60,7 @@ protected:
   const TempConfigHome home;
   const TempFolder root;
   ScriptedUser user;
-  host::Ide ide;
+  host::Ide ide{kDialect};
 };
 
 TEST_F(RenameUnitTest, SavesUnderTheNewNameDeletesTheOldFilesAndCorrectsTheReferences) {
@@ -339,9 +339,12 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
 
 // A file name the heading cannot take leaves the heading, and so the uses clauses: no unit
 // that uses it is made to name what is no unit, and the message view says why nothing was
-// corrected.
+// corrected. Where the build knows no dotted unit names, neither does its IDE, which then
+// leaves the heading of a unit saved as Alpha.Beta.pas.
 TEST_F(RenameUnitTest, ANewFileNameThatIsNoUnitNameCorrectsNoReference) {
-  for (const char* newName : {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas"}) {
+  std::vector<std::string> newNames = {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas"};
+  if (!kDialect.dottedUnitNames) newNames.push_back("Alpha.Beta.pas");
+  for (const std::string& newName : newNames) {
     SCOPED_TRACE(newName);
     fs::remove_all(root.Path());
     ide.Modules().CloseAll();

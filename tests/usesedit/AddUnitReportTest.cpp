@@ -37,7 +37,7 @@ TEST_P(ReportsWhatItDid, WithThePlacesOfTheName) {
   user.Answer = c.answer;
   TempFolder folder;
   const std::string file = folder.Write("U.pas", c.text);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(file);
   TAddUnitHelper helper;
   try {

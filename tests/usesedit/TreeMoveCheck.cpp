@@ -49,7 +49,7 @@ void Fail(Figures& figures, const std::string& file, const std::string& name, co
 }
 
 void CheckFile(const std::string& file, Figures& figures) {
-  host::Ide ide;
+  host::Ide ide(kDialect);
   try {
     ide.OpenFile(file);
   } catch (const rtl::Exception&) {

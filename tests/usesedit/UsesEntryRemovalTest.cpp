@@ -241,7 +241,7 @@ TEST(RandomMoves, KeepEveryTokenButTheNameAndOneCommaAndEveryBranchValid) {
     const std::string name = units[seed % units.size()].name;
 
     const std::string file = folder.Write("U" + std::to_string(seed) + ".pas", text);
-    host::Ide ide;
+    host::Ide ide(kDialect);
     ide.OpenFile(file);
     host::TextDocument& document = ide.Buffer(file).Document();
     TAddUnitHelper().AddUnit(name, upInterface);
@@ -264,7 +264,7 @@ TEST(RandomMoves, ARefusedMoveOffersTheClipboardAndChangesNothing) {
   const std::string text = "unit U;\r\ninterface\r\nuses SysUtils;\r\nimplementation\r\n"
                            "uses Classes, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;\r\nend.\r\n";
   const std::string file = folder.Write("U.pas", text);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(file);
   ScriptedUser user;
   user.Answer = vcl::IDYES;
