@@ -13,8 +13,6 @@ struct TDialect {
     return dottedUnitNames ? "a unit name is an identifier, or identifiers joined by dots"
                            : "a unit name is an identifier";
   }
-
-  friend constexpr bool operator==(TDialect, TDialect) = default;
 };
 
 // Unit names may be identifiers joined by dots (System.SysUtils).
