@@ -245,7 +245,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   // The IDE runs without the options it cannot read; the command's output would then be
   // taken for what the stored options give.
   const bool unreadable = TellUnreadableSettings("the search runs without it");
@@ -287,7 +287,7 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TReportingUser user;
   const tolvane::TCommandSession session(user, nullptr, OffscreenApplication);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   std::unique_ptr<TCommandLineProjectFinder> finder;
   try {
     finder = NewFinder<TCommandLineProjectFinder>(args.Value("--paths"));

@@ -74,6 +74,6 @@ protected:
   const TempConfigHome home;
   const TempFolder root;
   ScriptedFormUser user;
-  host::Ide ide;
+  host::Ide ide{vantor::kDialect};
 };
 
