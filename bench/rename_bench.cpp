@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < repeat; ++round) {
     const TempFolder folder;
     const std::string project = MakeProject(folder.Path(), units);
-    host::Ide ide;
+    host::Ide ide(vantor::kDialect);
     const auto start = std::chrono::steady_clock::now();
     ide.OpenFile(project, false);
     ide.OpenFile(folder.Path() + "/Shared.pas");

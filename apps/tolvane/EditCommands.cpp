@@ -11,14 +11,14 @@
 #include "host/EditView.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
 #include "rtl/FileText.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
 
@@ -30,6 +30,9 @@
 #include <unistd.h>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using tolvane::ParsedArgs;
@@ -55,7 +58,7 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
 // is no name that the uses lists can hold.
 std::string NotAUnitNameText(const std::string& entry, const std::string& unit, const std::string& why) {
   // A name the scanner reads as a keyword can be added, but never found in a uses list again.
-  if (IsUnitName(unit))
+  if (IsUnitName(kDialect, unit))
     return "'" + entry + "' is not a unit name Tolvane can keep track of: " + why +
            " (like index, name, read or Int64)";
   return "'" + entry + "' is not a unit name: " + why;
@@ -120,7 +123,7 @@ void TellConditionalBlocks(const std::string& unit, const host::TextDocument& do
 // Why a move was refused, as far as the command line can tell it.
 void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
   std::int32_t clause = 0;
-  const std::int32_t entry = LocateUnitInUses(textBefore, unit, clause);
+  const std::int32_t entry = LocateUnitInUses(kDialect, textBefore, unit, clause);
   if (entry >= 0 && ConditionalBlockAt(textBefore, entry) >= 0) {
     std::cerr << "tolvane: " << unit << " was not moved: it is used only inside " << BlockDescription(textBefore, entry)
               << "; in the interface list it would be used whatever the condition, where it may not even exist\n";
@@ -153,7 +156,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
-  host::Ide ide(options);
+  host::Ide ide(kDialect, options);
   const std::string& fileName = args.Operands()[0];
   if (finding != nullptr) {
     // The dialog's search reads the IDE's configuration, the active project among it.

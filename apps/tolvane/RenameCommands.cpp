@@ -10,6 +10,7 @@
 #include "host/Ide.h"
 #include "host/TextDocument.h"
 #include "ide/OTAQuery.h"
+#include "pascal/PascalNames.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
@@ -215,7 +216,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   // From here a signal is held until the files agree again: the rename either completes or
   // is taken back, and the process then ends by the signal, saying which it was.
   const tolvane::TSignalDeferral deferral;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const bool unreadableSettings = TellUnreadableSettings("the rename runs without it");
   std::unique_ptr<rtl::TFileLocks> locks;
   try {

@@ -168,7 +168,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
 
   TReportingUser user;
   const tolvane::TCommandSession session(user);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   // The IDE runs without the options it cannot read; the command's output would then be
   // taken for what the stored options give.
   const bool unreadable = TellUnreadableSettings("the search runs without it");
@@ -188,7 +188,7 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
 
   TReportingUser user;
   const tolvane::TCommandSession session(user);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   std::string paths;
   if (const auto given = args.Value("--paths")) {
     paths = *given;

@@ -61,10 +61,10 @@ bool ReplaceInDocument(TextDocument& document, std::vector<Replacement> replacem
 }
 
 // The unit's heading made to name the unit of newFileName; false when there is nothing to
-// change: no heading, the same name already, or a file name that is no unit name, where a
-// heading made from it would not compile.
-bool RenameUnitHeading(TextDocument& document, const std::string& newFileName) {
-  const std::string unitName = UnitNameOfFile(newFileName);
+// change: no heading, the same name already, or a file name that is no unit name of the
+// dialect, where a heading made from it would not compile.
+bool RenameUnitHeading(TextDocument& document, const std::string& newFileName, pascal::TDialect dialect) {
+  const std::string unitName = UnitNameOfFile(dialect, newFileName);
   if (unitName.empty()) return false;
   const std::optional<TextSpan> heading = LocateUnitHeadingName(document.Text());
   if (!heading) return false;
@@ -129,7 +129,7 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
     CheckSaveAsTarget(newFormName, FForm->GetFileName());
     formBytes = rtl::ReadFileBytes(FForm->GetFileName());
   }
-  const bool renamedHeading = RenameUnitHeading(document, newName);
+  const bool renamedHeading = RenameUnitHeading(document, newName, FIde->Dialect());
   try {
     document.SaveAs(newName);
   } catch (...) {

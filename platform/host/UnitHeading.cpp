@@ -1,18 +1,18 @@
 #include "host/UnitHeading.h"
 
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 
 namespace host {
 namespace {
 
-using vantor::TPasParser;
+using pascal::TPasParser;
 
 // A token spelled as a word: an identifier, or a keyword of the scanner's own such as
 // `name` or `index`, which may still be the part of a unit name.
-bool IsWordToken(const vantor::TPasToken& token) {
+bool IsWordToken(const pascal::TPasToken& token) {
   if (token.Length() == 0) return false;
   for (const char c : token.TokenText()) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -25,8 +25,8 @@ bool IsWordToken(const vantor::TPasToken& token) {
 } // namespace
 
 std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
-  const vantor::TSourceHeading heading = vantor::SourceHeadingOf(text);
-  if (heading.kind != vantor::TSourceKind::Unit) return std::nullopt;
+  const pascal::TSourceHeading heading = pascal::SourceHeadingOf(text);
+  if (heading.kind != pascal::TSourceKind::Unit) return std::nullopt;
   TPasParser parser;
   parser.SetText(text);
   parser.ScanAt(heading.keywordEnd);
@@ -37,7 +37,7 @@ std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
   // Alpha.Beta.Gamma: each dot must be followed by a further part, else the name ends.
   for (;;) {
     parser.ScanNextSignificant();
-    if (parser.Token().Kind() != vantor::tkDot) break;
+    if (parser.Token().Kind() != pascal::tkDot) break;
     parser.ScanNextSignificant();
     if (!IsWordToken(parser.Token())) break;
     end = parser.Token().End();
@@ -45,11 +45,11 @@ std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
   return TextSpan{start, end - start};
 }
 
-std::string UnitNameOfFile(const std::string& fileName) {
+std::string UnitNameOfFile(pascal::TDialect dialect, const std::string& fileName) {
   std::string name = rtl::ExtractFileName(fileName);
   if (const std::string extension = rtl::ExtractFileExt(name); !extension.empty())
     name.resize(name.size() - extension.size());
-  return vantor::IsUnitName(name) ? name : std::string();
+  return pascal::IsUnitName(dialect, name) ? name : std::string();
 }
 
 } // namespace host

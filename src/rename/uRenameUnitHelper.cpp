@@ -2,6 +2,10 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalNames.h"
+#include "pascal/UnitReferences.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileAttributes.h"
 #include "rtl/FileText.h"
@@ -10,9 +14,6 @@
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
-#include "scanner/UnitReferences.h"
-#include "scanner/uUsesParser.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Screen.h"
@@ -25,6 +26,9 @@
 #include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using ota::IntfPtr;
@@ -99,10 +103,10 @@ std::optional<TNewFileRefusal> NewFileRefusal(const std::string& newFileName) {
   if (!rtl::HasFileExt(newFileName, ".pas"))
     return TNewFileRefusal{TReason::NewFileNotAUnitSource, "it is no unit source file (.pas)", {}};
   const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
-  std::string why = WhyNotAUnitName(name);
+  std::string why = WhyNotAUnitName(kDialect, name);
   if (why.empty()) return std::nullopt;
   // A name the scanner reads as a keyword of its own could never be found in a uses list.
-  if (IsUnitName(name))
+  if (IsUnitName(kDialect, name))
     return TNewFileRefusal{TReason::NewNameReadAsKeyword,
                            name + " is no unit name Tolvane can keep track of (" + why + ")", why};
   return TNewFileRefusal{TReason::NewNameNotAUnitName, name + " is no unit name (" + why + ")", why};
@@ -349,16 +353,16 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   }
   std::vector<std::int32_t> positions;
   std::int32_t clauseIndex = -1;
-  std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
+  std::int32_t position = LocateUnitInUses(kDialect, text, oldName, clauseIndex);
   // A package names its units in "contains", beside the file names that the save corrected:
   // left alone, the clause would name a unit that no file holds any more.
-  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
+  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(kDialect, text, oldName);
   if (position >= 0) positions.push_back(position);
   // The code's own references to the unit (Unit1.TThing): left as they are, the file would
   // name a unit that no longer exists. Where the name may mean something else, it stays and
   // is listed.
   std::vector<TCodeReference> doubts;
-  for (TCodeReference& reference : LocateUnitReferencesInCode(text, oldName, whose)) {
+  for (TCodeReference& reference : LocateUnitReferencesInCode(kDialect, text, oldName, whose)) {
     if (reference.Corrected()) positions.push_back(reference.Position);
     else doubts.push_back(std::move(reference));
   }
@@ -417,7 +421,8 @@ bool TRenameUnitHelper::ReportIncludedReferences(const std::string& fileName, co
       continue;
     }
     TCharPosWalk places(includedText);
-    for (const TCodeReference& reference : LocateUnitReferencesInCode(includedText, oldName, TTextOf::TheUnit)) {
+    for (const TCodeReference& reference :
+         LocateUnitReferencesInCode(kDialect, includedText, oldName, TTextOf::TheUnit)) {
       const ota::TOTACharPos at = places.At(reference.Position);
       AddMessageToView(included,
                        includedText.substr(static_cast<std::size_t>(reference.Position),

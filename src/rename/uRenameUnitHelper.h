@@ -2,10 +2,10 @@
 
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
+#include "pascal/UnitReferences.h"
 #include "rtl/FileSearch.h"
 #include "rtl/FileText.h"
 #include "rtl/Object.h"
-#include "scanner/UnitReferences.h"
 
 #include <set>
 #include <string>
@@ -84,7 +84,7 @@ private:
   // The old name in the first two uses clauses (a package's contains clause) and where the
   // code qualifies with it; whether the editor's text changed.
   bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,
-                        TTextOf whose);
+                        pascal::TTextOf whose);
   // The references in the include files that the text of fileName names, and in theirs, each
   // one line in the message view; whether there was one. Each include file is read once.
   bool ReportIncludedReferences(const std::string& fileName, const std::string& text, const std::string& oldName);

@@ -1,12 +1,15 @@
 #include "usesedit/UsesEntryRemoval.h"
 
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 struct ClauseToken {
@@ -65,7 +68,7 @@ public:
     const std::size_t next = NextSignificant(last);
     const std::size_t previous = PreviousSignificant(entry);
     if (next >= FTokens.size()) return std::nullopt;
-    // A name that does not start an entry is part of one (Beta of Alpha.Beta in the older IDE).
+    // A name that does not start an entry is part of one (Beta of Alpha.Beta without dotted names).
     if (previous == entry || (FTokens[previous].kind != tkComma && FTokens[previous].kind != tkUses))
       return std::nullopt;
 
@@ -91,11 +94,12 @@ public:
   }
 
 private:
-  // Marks the entry's tokens: its name, in the newer IDE dotted, and an "in 'file'" part.
+  // Marks the entry's tokens: its name, dotted where the build's dialect has such names, and
+  // an "in 'file'" part.
   std::size_t MarkEntry(std::size_t first) {
     FRemoved[first] = true;
     std::size_t last = first;
-    if constexpr (kBuild.dottedUnitNames) {
+    if constexpr (kDialect.dottedUnitNames) {
       for (;;) {
         const std::size_t dot = NextSignificant(last);
         if (dot >= FTokens.size() || FTokens[dot].kind != tkDot) break;

@@ -2,11 +2,11 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 #include "usesedit/UsesEntryRemoval.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
@@ -18,6 +18,7 @@
 namespace vantor::inline VANTOR_BUILD_NS {
 
 using namespace ota;
+using namespace pascal;
 
 namespace {
 
@@ -108,7 +109,7 @@ std::vector<TAddUnitReport> TAddUnitHelper::AddUnits(const std::vector<std::stri
 
 bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
   std::int32_t clause = 0;
-  const std::int32_t position = LocateUnitInUses(FSource, unitName, clause);
+  const std::int32_t position = LocateUnitInUses(kDialect, FSource, unitName, clause);
   if (part != upProgram && InterfaceHasTwoClauses()) {
     // Branches of the conditional compilation with a uses clause each: the first two
     // clauses are both the interface's, so the implementation's, where the unit may stand,
@@ -180,12 +181,12 @@ bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
     removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));
   std::int32_t clause = 0;
-  if (LocateUnitInUses(removed, unitName, clause) >= 0) return false;
+  if (LocateUnitInUses(kDialect, removed, unitName, clause) >= 0) return false;
   std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
   LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
   // Where the addition cannot be made, it reports the clause error itself.
   std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
-  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(insertion, FSource, false))) return true;
+  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, FSource, false))) return true;
   const std::int32_t block = ConditionalBlockAt(FSource, insertion);
   return block == ConditionalBlockAt(FSource, position);
 }
@@ -261,7 +262,7 @@ void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& 
 void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
                                   IOTAEditWriter* writer) {
   std::int32_t listEnd = usesStart;
-  if (!LocateUsesListEnd(listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
+  if (!LocateUsesListEnd(kDialect, listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
   writer->CopyTo(listEnd);
   const char* separator = kNewLineSeparator;
   if (!programList) {
@@ -319,7 +320,7 @@ std::string UnitNameOfFile(const std::string& fileName) {
 
 TEntryUnit UnitOfEntry(const std::string& entry) {
   std::string unit = UnitNameOfFile(entry);
-  std::string why = WhyNotAUnitName(unit);
+  std::string why = WhyNotAUnitName(kDialect, unit);
   return {std::move(unit), std::move(why)};
 }
 

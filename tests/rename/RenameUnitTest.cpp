@@ -63,7 +63,7 @@ protected:
   const TempConfigHome home;
   const TempFolder root;
   ScriptedUser user;
-  host::Ide ide;
+  host::Ide ide{kDialect};
 };
 
 TEST_F(RenameUnitTest, SavesUnderTheNewNameDeletesTheOldFilesAndCorrectsTheReferences) {
@@ -341,10 +341,13 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
 
 // The IDE asks for the new name and saves under it at once: a name that cannot hold the unit
 // is refused then, before any correction or deletion, and the old files stay the unit that
-// compiles.
+// compiles. Where the build knows no dotted unit names, neither does its IDE: Alpha.Beta.pas
+// cannot hold the unit there.
 TEST_F(RenameUnitTest, ANewFileThatCannotHoldTheUnitIsRefusedOnceTheIDESavedIt) {
-  for (const char* newName : {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas", "Index.pas",
-                              "Unit2.inc", "Unit1.pp"}) {
+  std::vector<std::string> newNames = {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas",
+                                       "Index.pas",   "Unit2.inc",  "Unit1.pp"};
+  if (!kDialect.dottedUnitNames) newNames.push_back("Alpha.Beta.pas");
+  for (const std::string& newName : newNames) {
     SCOPED_TRACE(newName);
     fs::remove_all(root.Path());
     ide.Modules().CloseAll();

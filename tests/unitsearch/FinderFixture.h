@@ -86,6 +86,6 @@ protected:
   const TempConfigHome home;
   const TempFolder root;
   ScriptedFormUser user;
-  host::Ide ide;
+  host::Ide ide{vantor::kDialect};
 };
 

@@ -34,7 +34,7 @@ protected:
     FFile = FDir.Write(name, text);
     host::IdeOptions options;
     options.RightMargin = margin;
-    FIde.emplace(options);
+    FIde.emplace(kDialect, options);
     FIde->OpenFile(FFile);
     return Document();
   }
@@ -410,7 +410,7 @@ TEST_F(Editing, TheCursorPicksThePart) {
 
 TEST_F(Editing, ConsistencyChecksNameTheirLine) {
   {
-    host::Ide ide;
+    host::Ide ide(kDialect);
     try {
       TAddUnitHelper helper;
       FAIL() << "made without a source editor";

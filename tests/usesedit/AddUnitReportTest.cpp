@@ -37,7 +37,7 @@ TEST_P(ReportsWhatItDid, WithThePlacesOfTheName) {
   user.Answer = c.answer;
   TempFolder folder;
   const std::string file = folder.Write("U.pas", c.text);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(file);
   const TAddUnitReport report = TAddUnitHelper().AddUnit(c.unit, c.part);
   EXPECT_EQ(report.outcome, c.outcome);
@@ -84,7 +84,7 @@ TEST(AddUnits, OneReportForEachEntryTriedInOrder) {
   user.Answer = vcl::IDCANCEL; // the question whether to move Classes
   TempFolder folder;
   const std::string file = folder.Write("U.pas", kUnit);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(file);
   std::vector<std::pair<std::string, TAddOutcome>> told;
   const std::vector<TAddUnitReport> reports = TAddUnitHelper().AddUnits(

@@ -13,10 +13,10 @@
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/TextCase.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 #include "usesedit/UsesEntryRemoval.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
@@ -25,6 +25,9 @@
 #include <iostream>
 
 namespace vantor {
+
+using namespace pascal;
+
 namespace {
 
 struct Figures {
@@ -46,7 +49,7 @@ void Fail(Figures& figures, const std::string& file, const std::string& name, co
 }
 
 void CheckFile(const std::string& file, Figures& figures) {
-  host::Ide ide;
+  host::Ide ide(kDialect);
   try {
     ide.OpenFile(file);
   } catch (const rtl::Exception&) {
@@ -58,7 +61,7 @@ void CheckFile(const std::string& file, Figures& figures) {
   LocateUnitUsesClauses(text, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
   if (implementationUses < 0) return;
   ++figures.files;
-  for (const TUsesListUnit& unit : LocateUsesListUnits(text, implementationUses, false)) {
+  for (const TUsesListUnit& unit : LocateUsesListUnits(kDialect, text, implementationUses, false)) {
     const std::int32_t entry = unit.position;
     ++figures.moves;
     const std::string& name = unit.name;
@@ -84,7 +87,7 @@ void CheckFile(const std::string& file, Figures& figures) {
       // A unit named twice in the list (once in a conditional block) moves from where it is
       // named first.
       std::int32_t clause = 0;
-      const std::int32_t first = LocateUnitInUses(text, name, clause);
+      const std::int32_t first = LocateUnitInUses(kDialect, text, name, clause);
       const std::string why = MoveMismatch(text, document.Text(), first, name, steps == 2);
       if (!why.empty()) Fail(figures, file, name, why);
       else if (steps == 2) ++figures.moved;

@@ -8,8 +8,8 @@
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
@@ -21,6 +21,9 @@
 #include <random>
 
 namespace vantor {
+
+using namespace pascal;
+
 namespace {
 
 constexpr bool kNewer = kBuild.dottedUnitNames;
@@ -232,13 +235,13 @@ TEST(RandomMoves, KeepEveryTokenButTheNameAndOneCommaAndEveryBranchValid) {
     ASSERT_TRUE(ValidInEveryBranch(text)) << text;
     std::int32_t ie, iu, me, mu;
     LocateUnitUsesClauses(text, ie, iu, me, mu);
-    const std::vector<TUsesListUnit> units = LocateUsesListUnits(text, mu, false);
+    const std::vector<TUsesListUnit> units = LocateUsesListUnits(kDialect, text, mu, false);
     ASSERT_FALSE(units.empty()) << text;
     const std::int32_t entry = units[seed % units.size()].position;
     const std::string name = units[seed % units.size()].name;
 
     const std::string file = folder.Write("U" + std::to_string(seed) + ".pas", text);
-    host::Ide ide;
+    host::Ide ide(kDialect);
     ide.OpenFile(file);
     host::TextDocument& document = ide.Buffer(file).Document();
     TAddUnitHelper().AddUnit(name, upInterface);
@@ -261,7 +264,7 @@ TEST(RandomMoves, ARefusedMoveOffersTheClipboardAndChangesNothing) {
   const std::string text = "unit U;\r\ninterface\r\nuses SysUtils;\r\nimplementation\r\n"
                            "uses Classes, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;\r\nend.\r\n";
   const std::string file = folder.Write("U.pas", text);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(file);
   ScriptedUser user;
   user.Answer = vcl::IDYES;

@@ -1,16 +1,15 @@
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-namespace vantor {
+namespace pascal {
 namespace {
-
-constexpr bool kDottedNames = kBuild.dottedUnitNames;
 
 std::int32_t At(const std::string& text, const std::string& what, int occurrence = 1) {
   std::size_t p = std::string::npos;
@@ -147,8 +146,8 @@ struct ListCase {
   const char* name;
   std::string text;
   bool inClauses;
-  bool ok90, ok60;
-  std::string stop90, stop60; // text at which the walk stops; empty for the end of the text
+  bool okDotted, okPlain;
+  std::string stopDotted, stopPlain; // text at which the walk stops; empty for the end of the text
 };
 
 void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
@@ -157,11 +156,14 @@ class UsesListEnd : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(UsesListEnd, StopsWhereTheListEnds) {
   const ListCase& c = GetParam();
-  std::int32_t position = At(c.text, "uses");
-  const bool ok = LocateUsesListEnd(position, c.text, c.inClauses);
-  const std::string& stop = kDottedNames ? c.stop90 : c.stop60;
-  EXPECT_EQ(ok, kDottedNames ? c.ok90 : c.ok60);
-  EXPECT_EQ(position, stop.empty() ? static_cast<std::int32_t>(c.text.size()) : At(c.text, stop));
+  for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+    SCOPED_TRACE(dialect.dottedUnitNames ? "dotted unit names" : "plain unit names");
+    std::int32_t position = At(c.text, "uses");
+    const bool ok = LocateUsesListEnd(dialect, position, c.text, c.inClauses);
+    const std::string& stop = dialect.dottedUnitNames ? c.stopDotted : c.stopPlain;
+    EXPECT_EQ(ok, dialect.dottedUnitNames ? c.okDotted : c.okPlain);
+    EXPECT_EQ(position, stop.empty() ? static_cast<std::int32_t>(c.text.size()) : At(c.text, stop));
+  }
 }
 
 const ListCase kListCases[] = {
@@ -195,13 +197,17 @@ TEST(IsInInterfacePart, ImplementationKeywordStartsTheOtherPart) {
 }
 
 TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
+  struct Found {
+    std::string at; // empty: not found
+    int occurrence;
+    std::int32_t clause;
+  };
   struct Row {
     const char* name;
     std::string text;
     std::string unit;
-    std::string at; // empty: not found
-    int occurrence;
-    std::int32_t clause;
+    Found found;
+    std::optional<Found> plain = std::nullopt; // where the plain dialect finds otherwise
   };
   const std::string two = "unit U; interface uses Classes, SysUtils; implementation uses Forms; end.";
   const std::string three = "uses A; uses B; uses C;";
@@ -216,35 +222,39 @@ TEST(LocateUnitInUses, FindsNamesInTheFirstTwoClauses) {
   // as a character of its own.
   const std::string beyondAscii = "uses \xC3\x84" "Foo, Foo\xC3\x84, Foo;";
   const Row rows[] = {
-      {"a name within identifiers with letters beyond ASCII", beyondAscii, "Foo", "Foo", 3, 0},
-      {"first clause, any case", two, "classes", "Classes", 1, 0},
-      {"second clause", two, "FORMS", "Forms", 1, 1},
-      {"not used", two, "Dialogs", "", 0, 1},
-      {"third clause is not read", three, "C", "", 0, 1},
-      // The newer IDE's dotted names are one name each; the older IDE's lists hold none,
-      // and there each identifier is compared alone.
-      {"part of a dotted name", dotted, "Beta", kDottedNames ? "" : "Beta", 1, kDottedNames ? 1 : 0},
-      {"dotted name given whole", dotted, "alpha.BETA", kDottedNames ? "Alpha" : "", 1, kDottedNames ? 0 : 1},
-      {"first part of a dotted name", dotted, "Alpha", kDottedNames ? "" : "Alpha", 1, kDottedNames ? 1 : 0},
-      {"first part of a dotted name ending in a keyword's word", keywordPart, "Alpha", kDottedNames ? "" : "Alpha", 1,
-       kDottedNames ? 1 : 0},
-      {"first parts of a dotted name with a keyword's word inside", keywordPart, "Beta.Index", "", 0, 1},
-      {"dotted name with a keyword's word given whole", keywordPart, "beta.index.gamma", kDottedNames ? "Beta" : "", 1,
-       kDottedNames ? 0 : 1},
-      {"dotted name with comments inside", spaced, "A.B.C", kDottedNames ? "A" : "", 1, kDottedNames ? 0 : 1},
-      {"name after a dotted one", spaced, "D", "D", 1, 0},
-      {"between directives", directives, "B", "B", 1, 0},
-      {"file names never match", project, "Main.pas", "", 0, 1},
-      {"project entry", project, "main", "Main", 1, 0},
-      {"keyword name never found", project, "Name", "", 0, 1},
-      {"comments and strings never match", hidden, "Hidden", "", 0, 1},
-      {"no uses at all", "unit U; interface end.", "U", "", 0, 0},
+      {"a name within identifiers with letters beyond ASCII", beyondAscii, "Foo", {"Foo", 3, 0}},
+      {"first clause, any case", two, "classes", {"Classes", 1, 0}},
+      {"second clause", two, "FORMS", {"Forms", 1, 1}},
+      {"not used", two, "Dialogs", {"", 0, 1}},
+      {"third clause is not read", three, "C", {"", 0, 1}},
+      // A dotted name is one name where the dialect has them; elsewhere a list holds none,
+      // and each identifier is compared alone.
+      {"part of a dotted name", dotted, "Beta", {"", 0, 1}, Found{"Beta", 1, 0}},
+      {"dotted name given whole", dotted, "alpha.BETA", {"Alpha", 1, 0}, Found{"", 0, 1}},
+      {"first part of a dotted name", dotted, "Alpha", {"", 0, 1}, Found{"Alpha", 1, 0}},
+      {"first part of a dotted name ending in a keyword's word", keywordPart, "Alpha", {"", 0, 1},
+       Found{"Alpha", 1, 0}},
+      {"first parts of a dotted name with a keyword's word inside", keywordPart, "Beta.Index", {"", 0, 1}},
+      {"dotted name with a keyword's word given whole", keywordPart, "beta.index.gamma", {"Beta", 1, 0},
+       Found{"", 0, 1}},
+      {"dotted name with comments inside", spaced, "A.B.C", {"A", 1, 0}, Found{"", 0, 1}},
+      {"name after a dotted one", spaced, "D", {"D", 1, 0}},
+      {"between directives", directives, "B", {"B", 1, 0}},
+      {"file names never match", project, "Main.pas", {"", 0, 1}},
+      {"project entry", project, "main", {"Main", 1, 0}},
+      {"keyword name never found", project, "Name", {"", 0, 1}},
+      {"comments and strings never match", hidden, "Hidden", {"", 0, 1}},
+      {"no uses at all", "unit U; interface end.", "U", {"", 0, 0}},
   };
   for (const Row& row : rows) {
-    std::int32_t clause = 7;
-    const std::int32_t found = LocateUnitInUses(row.text, row.unit, clause);
-    EXPECT_EQ(found, row.at.empty() ? -1 : At(row.text, row.at, row.occurrence)) << row.name;
-    EXPECT_EQ(clause, row.clause) << row.name;
+    for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+      const Found& expected = dialect.dottedUnitNames ? row.found : row.plain.value_or(row.found);
+      const char* name = dialect.dottedUnitNames ? "dotted" : "plain";
+      std::int32_t clause = 7;
+      const std::int32_t found = LocateUnitInUses(dialect, row.text, row.unit, clause);
+      EXPECT_EQ(found, expected.at.empty() ? -1 : At(row.text, expected.at, expected.occurrence)) << row.name << ", " << name;
+      EXPECT_EQ(clause, expected.clause) << row.name << ", " << name;
+    }
   }
 }
 
@@ -269,15 +279,17 @@ TEST(LocateUnitInContains, FindsAPackagesUnitsInItsContainsClauseOnly) {
       {"a variable named contains starts no clause", wordInside, "Integer", "", 0},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(LocateUnitInContains(row.text, row.unit), row.at.empty() ? -1 : At(row.text, row.at, row.occurrence))
-        << row.name;
+    for (const TDialect dialect : {kDottedNames, kPlainNames})
+      EXPECT_EQ(LocateUnitInContains(dialect, row.text, row.unit),
+                row.at.empty() ? -1 : At(row.text, row.at, row.occurrence))
+          << row.name;
 }
 
 TEST(LocateClauseUnits, ReadsEveryNameUpToTheSemicolon) {
   struct Row {
     const char* name;
     std::string text;
-    std::vector<std::string> units90, units60;
+    std::vector<std::string> unitsDotted, unitsPlain;
   };
   const Row rows[] = {
       {"branches without commas", "uses {$IFDEF A} B, C {$ELSE} D {$ENDIF}; E;", {"B", "C", "D"}, {"B", "C", "D"}},
@@ -286,46 +298,57 @@ TEST(LocateClauseUnits, ReadsEveryNameUpToTheSemicolon) {
       {"no semicolon", "uses A, B", {"A", "B"}, {"A", "B"}},
   };
   for (const Row& row : rows) {
-    std::vector<std::string> names;
-    for (const TUsesListUnit& unit : LocateClauseUnits(row.text, At(row.text, "uses"))) {
-      names.push_back(unit.name);
-      EXPECT_EQ(row.text.compare(static_cast<std::size_t>(unit.position), unit.name.size(), unit.name), 0) << row.name;
+    for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+      std::vector<std::string> names;
+      for (const TUsesListUnit& unit : LocateClauseUnits(dialect, row.text, At(row.text, "uses"))) {
+        names.push_back(unit.name);
+        EXPECT_EQ(row.text.compare(static_cast<std::size_t>(unit.position), unit.name.size(), unit.name), 0)
+            << row.name;
+      }
+      EXPECT_EQ(names, dialect.dottedUnitNames ? row.unitsDotted : row.unitsPlain) << row.name;
     }
-    EXPECT_EQ(names, kDottedNames ? row.units90 : row.units60) << row.name;
   }
 }
 
 TEST(LocateUsesEntryEnd, CoversTheCommaAndFillersUpToTheNextEntry) {
+  struct End {
+    std::string at; // the text at which the span ends
+    bool behind;    // at its end, not its start
+  };
   struct Row {
     const char* name;
     std::string text;
     std::string entry;
-    std::string end; // the text at which the span ends
-    bool endIsBehind;
+    End end;
+    std::optional<End> plain = std::nullopt; // where the plain dialect ends it otherwise
   };
   const std::string simple = "uses A, B;";
   const std::string spread = "uses A {a}\r\n  , // b\r\n  B;";
   const std::string dotted = "uses A.B, C;";
   const std::string lastDotted = "uses X, Alpha.Beta;";
   const Row rows[] = {
-      {"first entry", simple, "A", "B", false},
-      {"last entry is the name alone", simple, "B", "B", true},
-      {"comments and breaks around the comma", spread, "A", "B", false},
-      // A dotted name is one entry for the newer IDE; for the older a "." is not a comma.
-      {"dotted entry", dotted, "A", kDottedNames ? "C" : "A", !kDottedNames},
-      {"last dotted entry", lastDotted, "Alpha", kDottedNames ? "Beta" : "Alpha", true},
+      {"first entry", simple, "A", {"B", false}},
+      {"last entry is the name alone", simple, "B", {"B", true}},
+      {"comments and breaks around the comma", spread, "A", {"B", false}},
+      // A dotted name is one entry where the dialect has them; elsewhere a "." is not a comma.
+      {"dotted entry", dotted, "A", {"C", false}, End{"A", true}},
+      {"last dotted entry", lastDotted, "Alpha", {"Beta", true}, End{"Alpha", true}},
   };
   for (const Row& row : rows) {
-    std::int32_t end = -7;
-    LocateUsesEntryEnd(row.text, At(row.text, row.entry), end);
-    EXPECT_EQ(end, row.endIsBehind ? EndOf(row.text, row.end) : At(row.text, row.end)) << row.name;
+    for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+      const End& expected = dialect.dottedUnitNames ? row.end : row.plain.value_or(row.end);
+      std::int32_t end = -7;
+      LocateUsesEntryEnd(dialect, row.text, At(row.text, row.entry), end);
+      EXPECT_EQ(end, expected.behind ? EndOf(row.text, expected.at) : At(row.text, expected.at))
+          << row.name << (dialect.dottedUnitNames ? ", dotted" : ", plain");
+    }
   }
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal
 
-namespace vantor {
+namespace pascal {
 namespace {
 
 // The clauses found by three searches, one after another, as the locator is described.
@@ -368,4 +391,4 @@ TEST(LocateUnitUsesClauses, OnePassFindsWhatThreeSearchesFind) {
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

@@ -27,7 +27,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
-namespace vantor {
+namespace pascal {
 namespace {
 
 TEST(ScannerAllocation, AScanAllocatesNothing) {
@@ -55,4 +55,4 @@ TEST(ScannerAllocation, AScanAllocatesNothing) {
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

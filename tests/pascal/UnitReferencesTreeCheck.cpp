@@ -5,13 +5,14 @@
 // "." and a member; and in a file that uses the unit or is it, every such place that no
 // uses clause or heading holds, and no "." makes a member, must be reported. Prints the
 // figures (with --samples N, also N references of each doubt with their lines); the exit
-// status is 1 when any check failed, 77 (skipped) when there is no tree.
+// status is 1 when any check failed, 77 (skipped) when there is no tree. --dialect dotted
+// (the default) or plain: whether a dot joins the parts of one unit name.
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
 #include "rtl/LineBreaks.h"
 #include "rtl/TextCase.h"
-#include "scanner/UnitReferences.h"
+#include "pascal/UnitReferences.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace vantor {
+namespace pascal {
 namespace {
 
 bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -122,8 +123,8 @@ public:
   }
 
   // Whether a uses clause lists the unit, or the heading names it: every word up to the
-  // clause's ";" but "in" and its file name, dotted names whole for the newer IDE.
-  bool NamesUnit(const std::vector<std::string>& parts) const {
+  // clause's ";" but "in" and its file name, dotted names whole where the dialect has them.
+  bool NamesUnit(TDialect dialect, const std::vector<std::string>& parts) const {
     for (std::size_t i = 0; i < FItems.size(); ++i) {
       if (IsWord(i, "unit")) {
         std::size_t last = i + 1;
@@ -138,7 +139,7 @@ public:
         }
         if (!Is(j, Item::Word)) continue;
         std::size_t last = j;
-        if (!kBuild.dottedUnitNames) { // each word is a name of its own
+        if (!dialect.dottedUnitNames) { // each word is a name of its own
           if (parts.size() == 1 && IsWord(j, parts[0])) return true;
           continue;
         }
@@ -222,9 +223,10 @@ private:
 // The places where code qualifies an identifier with the unit's name, outside the listings
 // and not as a member, in a text that uses the unit or is it: the positions a complete
 // finder reports.
-std::vector<std::int32_t> ExpectedReferences(const CodeText& code, const std::vector<std::string>& parts) {
+std::vector<std::int32_t> ExpectedReferences(TDialect dialect, const CodeText& code,
+                                             const std::vector<std::string>& parts) {
   std::vector<std::int32_t> positions;
-  if (!code.NamesUnit(parts)) return positions;
+  if (!code.NamesUnit(dialect, parts)) return positions;
   for (std::size_t i = 0; i < code.Count(); ++i) {
     if (code.Listing(i) || !code.IsWord(i, parts[0]) || code.AfterMemberDot(i)) continue;
     std::size_t last = i;
@@ -287,12 +289,12 @@ std::vector<std::string> SplitName(const std::string& name) {
   }
 }
 
-void CheckUnit(const std::string& file, const std::string& text, const CodeText& code, const std::string& unit,
-               Figures& figures) {
+void CheckUnit(TDialect dialect, const std::string& file, const std::string& text, const CodeText& code,
+               const std::string& unit, Figures& figures) {
   ++figures.searches;
   const std::vector<std::string> parts = SplitName(unit);
   const auto started = std::chrono::steady_clock::now();
-  const std::vector<TCodeReference> found = LocateUnitReferencesInCode(text, unit);
+  const std::vector<TCodeReference> found = LocateUnitReferencesInCode(dialect, text, unit);
   figures.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   figures.bytes += static_cast<double>(text.size());
   std::vector<std::int32_t> positions;
@@ -311,7 +313,7 @@ void CheckUnit(const std::string& file, const std::string& text, const CodeText&
     if (samples.size() < 4000) samples.push_back({file, Where(text, at), LineAt(text, at), reference.Reason});
   }
   if (!found.empty()) figures.unitsReferred.insert(unit);
-  const std::vector<std::int32_t> expected = ExpectedReferences(code, parts);
+  const std::vector<std::int32_t> expected = ExpectedReferences(dialect, code, parts);
   if (positions != expected) {
     std::vector<std::int32_t> extra, missing;
     std::set_difference(positions.begin(), positions.end(), expected.begin(), expected.end(),
@@ -332,7 +334,7 @@ bool IsPascalSource(const std::filesystem::path& path) {
 
 // The unit a file holds: its name when the file's first word is "unit" and the name is the
 // file's (as Free Pascal wants it).
-std::string UnitOf(const std::filesystem::path& path, const std::string& text) {
+std::string UnitOf(TDialect dialect, const std::filesystem::path& path, const std::string& text) {
   if (rtl::SameText(path.extension().string(), ".inc")) return {};
   const std::string stem = path.stem().string();
   const CodeText code(text);
@@ -343,20 +345,32 @@ std::string UnitOf(const std::filesystem::path& path, const std::string& text) {
   for (std::size_t j = i + 2; code.Is(j, Item::Dot) && code.Is(j + 1, Item::Word); j += 2)
     name.append(".").append(code.Text(j + 1));
   if (!rtl::SameText(name, stem)) return {};
-  if (!kBuild.dottedUnitNames && name.find('.') != std::string::npos) return {};
+  if (!dialect.dottedUnitNames && name.find('.') != std::string::npos) return {};
   return Lower(name);
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal
 
 int main(int argc, char** argv) {
   std::string root = "/usr/share/fpcsrc";
   std::size_t samples = 0;
+  pascal::TDialect dialect = pascal::kDottedNames;
+  std::string dialectName = "dotted";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--samples" && i + 1 < argc) samples = std::stoul(argv[++i]);
-    else root = arg;
+    if (arg == "--samples" && i + 1 < argc) {
+      samples = std::stoul(argv[++i]);
+    } else if (arg == "--dialect" && i + 1 < argc) {
+      dialectName = argv[++i];
+      if (dialectName != "dotted" && dialectName != "plain") {
+        std::cerr << "--dialect is dotted or plain, not '" << dialectName << "'\n";
+        return 2;
+      }
+      dialect = dialectName == "dotted" ? pascal::kDottedNames : pascal::kPlainNames;
+    } else {
+      root = arg;
+    }
   }
   std::error_code error;
   if (!std::filesystem::is_directory(root, error)) {
@@ -365,7 +379,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::filesystem::path> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root, error))
-    if (item.is_regular_file(error) && vantor::IsPascalSource(item.path())) files.push_back(item.path());
+    if (item.is_regular_file(error) && pascal::IsPascalSource(item.path())) files.push_back(item.path());
   std::sort(files.begin(), files.end());
 
   std::vector<std::string> texts;
@@ -375,25 +389,25 @@ int main(int argc, char** argv) {
     try {
       text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(file.string()));
     } catch (const rtl::Exception&) {}
-    const std::string unit = vantor::UnitOf(file, text);
+    const std::string unit = pascal::UnitOf(dialect, file, text);
     if (!unit.empty()) units.insert(unit);
     texts.push_back(std::move(text));
   }
 
-  vantor::Figures figures;
+  pascal::Figures figures;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& text = texts[f];
     // The scanner reads up to a NUL; the reading here would go on.
     if (text.find('\0') != std::string::npos) continue;
     ++figures.files;
-    const vantor::CodeText code(text);
+    const pascal::CodeText code(text);
     for (const std::string& unit : units) {
       const std::string first = unit.substr(0, unit.find('.'));
-      if (code.Words().count(first) != 0) vantor::CheckUnit(files[f].string(), text, code, unit, figures);
+      if (code.Words().count(first) != 0) pascal::CheckUnit(dialect, files[f].string(), text, code, unit, figures);
     }
   }
 
-  std::cout << "build " << vantor::kVantorBuild << ": " << figures.files << " files, " << units.size() << " units, "
+  std::cout << dialectName << " unit names: " << figures.files << " files, " << units.size() << " units, "
             << figures.searches << " searches, " << figures.unitsReferred.size() << " units referred to in code, "
             << figures.references << " references:";
   const char* names[] = {"corrected", "another unit's dotted name", "a name of its own", "in a with statement",

@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace vantor {
+namespace pascal {
 namespace {
 
 // Scans the text as a caller would and checks what holds for every text: each scan ends
@@ -62,4 +62,4 @@ TEST(ScannerRobustness, FillerOnlyScanOverAllBytesStopsAtTheEnd) {
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

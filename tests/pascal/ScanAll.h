@@ -1,12 +1,12 @@
 #pragma once
 
-#include "scanner/uPasParser.h"
+#include "pascal/uPasParser.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 
 struct Tok {
   TTokenKind kind;
@@ -32,4 +32,4 @@ inline std::vector<Tok> ScanAll(const std::string& text) {
   return tokens;
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,11 +1,11 @@
-#include "scanner/uPasParser.h"
+#include "pascal/uPasParser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-namespace vantor {
+namespace pascal {
 namespace {
 
 struct State {
@@ -95,4 +95,4 @@ TEST(AdvanceTo, FindsKeywordsOnlyWhereTheyAreTokens) {
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

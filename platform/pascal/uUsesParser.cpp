@@ -1,21 +1,20 @@
-#include "scanner/uUsesParser.h"
+#include "pascal/uUsesParser.h"
 
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
 
 #include <array>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 namespace {
 
 using KindSet = std::array<bool, kTokenKindCount>;
 
-constexpr KindSet MakeContinuationSet(bool acceptInClauses) {
+constexpr KindSet MakeContinuationSet(TDialect dialect, bool acceptInClauses) {
   KindSet set{};
   set[tkComma] = true;
   set[tkIdentifier] = true;
-  // Dotted unit names (Alpha.Beta) exist only for the newer IDE.
-  if (kBuild.dottedUnitNames) set[tkDot] = true;
+  if (dialect.dottedUnitNames) set[tkDot] = true;
   if (acceptInClauses) {
     set[tkIn] = true;
     set[tkStringLiteral] = true;
@@ -23,25 +22,30 @@ constexpr KindSet MakeContinuationSet(bool acceptInClauses) {
   return set;
 }
 
-constexpr KindSet kUnitListKinds = MakeContinuationSet(false);
-constexpr KindSet kProjectListKinds = MakeContinuationSet(true);
+// The kinds that continue a list, for a unit's list or a program's (acceptInClauses).
+const KindSet& ContinuationSet(TDialect dialect, bool acceptInClauses) {
+  static constexpr KindSet kSets[2][2] = {
+      {MakeContinuationSet(kPlainNames, false), MakeContinuationSet(kPlainNames, true)},
+      {MakeContinuationSet(kDottedNames, false), MakeContinuationSet(kDottedNames, true)}};
+  return kSets[dialect.dottedUnitNames ? 1 : 0][acceptInClauses ? 1 : 0];
+}
 
 bool Found(const TPasParser& parser, TTokenKind kind) { return parser.Token().Kind() == kind; }
 
 // With the parser on an identifier of a uses list: the unit name that starts there, and
-// the start of its last identifier. For the newer IDE a dotted name (Alpha.Beta) is one
+// the start of its last identifier. Where the dialect has dotted names, Alpha.Beta is one
 // unit name, also where a part behind a dot is a word the scanner reads as a keyword
-// (Alpha.Name): read short, its first part would pass for a unit of its own. The older IDE
-// knows no dotted names, and each identifier is a name of its own.
+// (Alpha.Name): read short, its first part would pass for a unit of its own. Elsewhere each
+// identifier is a name of its own.
 struct UnitName {
   std::string text;
   std::int32_t lastPart;
   std::int32_t end;
 };
 
-UnitName ReadUnitName(const std::string& text, const TPasParser& parser) {
+UnitName ReadUnitName(TDialect dialect, const std::string& text, const TPasParser& parser) {
   UnitName name{parser.Token().TokenText(), parser.Token().Position(), parser.Token().End()};
-  if constexpr (kBuild.dottedUnitNames) {
+  if (dialect.dottedUnitNames) {
     // A scanner of its own looks ahead; the list's scanner stays where it is until a dot
     // and an identifier are known to follow.
     TPasParser ahead;
@@ -75,15 +79,15 @@ bool InLongerIdentifier(const std::string& text, std::int32_t start, std::int32_
 // Scans on through one clause up to its ";", calling found with each unit name and the
 // start of its first identifier until found returns true; then the parser is on that name.
 // Tokens that end a uses list for LocateUsesListEnd (a word the scanner reads as a keyword,
-// "in" and a file name, a dot for the older IDE) are passed over.
+// "in" and a file name, a dot in a dialect without dotted names) are passed over.
 template <typename Found>
-bool WalkClause(const std::string& text, TPasParser& parser, Found found) {
+bool WalkClause(TDialect dialect, const std::string& text, TPasParser& parser, Found found) {
   for (;;) {
     parser.ScanNext();
     const TPasToken& token = parser.Token();
     if (token.Kind() == tkIdentifier) {
       const std::int32_t start = token.Position();
-      const UnitName name = ReadUnitName(text, parser);
+      const UnitName name = ReadUnitName(dialect, text, parser);
       if (!InLongerIdentifier(text, start, name.end) && found(name.text, start)) {
         parser.ScanAt(start);
         return true;
@@ -97,8 +101,8 @@ bool WalkClause(const std::string& text, TPasParser& parser, Found found) {
 
 // True when the unit's name is met before the clause's ";", with the parser on the name's
 // first identifier.
-bool FindInList(const std::string& text, TPasParser& parser, const std::string& unitName) {
-  return WalkClause(text, parser,
+bool FindInList(TDialect dialect, const std::string& text, TPasParser& parser, const std::string& unitName) {
+  return WalkClause(dialect, text, parser,
                     [&unitName](const std::string& name, std::int32_t) { return SameName(name, unitName); });
 }
 
@@ -180,8 +184,8 @@ void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, 
   if (Found(parser, tkUses)) usesStart = parser.Token().Position();
 }
 
-bool LocateUsesListEnd(std::int32_t& position, const std::string& text, bool acceptInClauses) {
-  const KindSet& continuation = acceptInClauses ? kProjectListKinds : kUnitListKinds;
+bool LocateUsesListEnd(TDialect dialect, std::int32_t& position, const std::string& text, bool acceptInClauses) {
+  const KindSet& continuation = ContinuationSet(dialect, acceptInClauses);
   TPasParser parser;
   parser.SetText(text);
   parser.ScanAt(position);
@@ -201,54 +205,55 @@ bool IsInInterfacePart(const std::string& text, std::int32_t position) {
   return position < parser.Token().Position();
 }
 
-std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitName, std::int32_t& clauseIndex) {
+std::int32_t LocateUnitInUses(TDialect dialect, const std::string& text, const std::string& unitName,
+                              std::int32_t& clauseIndex) {
   clauseIndex = 0;
   TPasParser parser;
   parser.SetText(text);
 
   parser.AdvanceTo(tkUses);
   if (!Found(parser, tkUses)) return -1;
-  if (FindInList(text, parser, unitName)) return parser.Token().Position();
+  if (FindInList(dialect, text, parser, unitName)) return parser.Token().Position();
 
   clauseIndex = 1;
   parser.AdvanceTo(tkUses);
   if (!Found(parser, tkUses)) return -1;
-  if (FindInList(text, parser, unitName)) return parser.Token().Position();
+  if (FindInList(dialect, text, parser, unitName)) return parser.Token().Position();
   return -1;
 }
 
-std::int32_t LocateUnitInContains(const std::string& text, const std::string& unitName) {
+std::int32_t LocateUnitInContains(TDialect dialect, const std::string& text, const std::string& unitName) {
   TPasParser parser;
   parser.SetText(text);
   bool declarationStart = false;
   for (parser.ScanNextSignificant(); !Found(parser, tkEndOfText); parser.ScanNextSignificant()) {
     if (declarationStart && Found(parser, tkIdentifier) && SameName(parser.Token().TokenText(), "contains"))
-      return FindInList(text, parser, unitName) ? parser.Token().Position() : -1;
+      return FindInList(dialect, text, parser, unitName) ? parser.Token().Position() : -1;
     declarationStart = Found(parser, tkSemicolon);
   }
   return -1;
 }
 
-std::vector<TUsesListUnit> LocateClauseUnits(const std::string& text, std::int32_t position) {
+std::vector<TUsesListUnit> LocateClauseUnits(TDialect dialect, const std::string& text, std::int32_t position) {
   std::vector<TUsesListUnit> units;
   TPasParser parser;
   parser.SetText(text);
   parser.ScanAt(position);
-  WalkClause(text, parser, [&units](const std::string& name, std::int32_t start) {
+  WalkClause(dialect, text, parser, [&units](const std::string& name, std::int32_t start) {
     units.push_back({name, start});
     return false;
   });
   return units;
 }
 
-void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd) {
+void LocateUsesEntryEnd(TDialect dialect, const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd) {
   TPasParser parser;
   parser.SetText(text);
   parser.ScanAt(entryPosition);
   // The entry reaches to the end of its whole name, dotted or not.
   std::int32_t last = entryPosition;
   if (Found(parser, tkIdentifier)) {
-    last = ReadUnitName(text, parser).lastPart;
+    last = ReadUnitName(dialect, text, parser).lastPart;
     parser.ScanAt(last);
   }
   parser.ScanNextSignificant();
@@ -261,8 +266,9 @@ void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std
   entryEnd = last + parser.Token().Length();
 }
 
-std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int32_t usesStart, bool acceptInClauses) {
-  const KindSet& continuation = acceptInClauses ? kProjectListKinds : kUnitListKinds;
+std::vector<TUsesListUnit> LocateUsesListUnits(TDialect dialect, const std::string& text, std::int32_t usesStart,
+                                               bool acceptInClauses) {
+  const KindSet& continuation = ContinuationSet(dialect, acceptInClauses);
   std::vector<TUsesListUnit> units;
   TPasParser parser;
   parser.SetText(text);
@@ -271,7 +277,7 @@ std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int
     parser.ScanNext();
     if (parser.IsFiller()) continue;
     if (Found(parser, tkIdentifier)) {
-      const UnitName name = ReadUnitName(text, parser);
+      const UnitName name = ReadUnitName(dialect, text, parser);
       units.push_back({name.text, parser.Token().Position()});
       parser.ScanAt(name.lastPart);
       continue;
@@ -280,4 +286,4 @@ std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int
   }
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

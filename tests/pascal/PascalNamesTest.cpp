@@ -1,25 +1,55 @@
-#include "scanner/PascalNames.h"
+#include "pascal/PascalNames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vantor {
+namespace pascal {
 namespace {
-
-constexpr bool kNewer = kBuild.dottedUnitNames;
 
 TEST(PascalNames, UnitNames) {
   struct Row {
     const char* name;
-    bool valid;
+    bool dotted, plain; // valid in each dialect
   };
-  const Row rows[] = {{"SysUtils", true},        {"_x1", true},    {"Index", true}, {"Read", true},
-                      {"System.SysUtils", kNewer}, {"", false},     {"1abc", false}, {"Math;", false},
-                      {"foo bar", false},          {"BEGIN", false}, {"a..b", false}, {"a.", false},
-                      {".a", false},               {"a.end", false}, {"ä", false}};
-  for (const Row& row : rows) EXPECT_EQ(IsUnitName(row.name), row.valid) << row.name;
+  const Row rows[] = {{"SysUtils", true, true},  {"_x1", true, true},     {"Index", true, true},
+                      {"Read", true, true},      {"System.SysUtils", true, false},
+                      {"", false, false},        {"1abc", false, false},  {"Math;", false, false},
+                      {"foo bar", false, false}, {"BEGIN", false, false}, {"a..b", false, false},
+                      {"a.", false, false},      {".a", false, false},    {"a.end", false, false},
+                      {"ä", false, false}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(IsUnitName(kDottedNames, row.name), row.dotted) << row.name;
+    EXPECT_EQ(IsUnitName(kPlainNames, row.name), row.plain) << row.name;
+  }
+}
+
+// Why a name cannot stand in a uses list: the rule it breaks, in the words of the dialect.
+TEST(PascalNames, WhyNotAUnitNameTellsTheDialectsRule) {
+  struct Row {
+    const char* name;
+    std::string dotted, plain; // empty: a unit name
+  };
+  const std::string dottedRule = "a unit name is an identifier, or identifiers joined by dots";
+  const std::string plainRule = "a unit name is an identifier";
+  const Row rows[] = {
+      {"SysUtils", "", ""},
+      {"System.SysUtils", "", plainRule},
+      {"my-unit", dottedRule, plainRule},
+      {"a..b", dottedRule, plainRule},
+      {"", "it is empty", "it is empty"},
+      {"Begin", "'Begin' is a reserved word", "'Begin' is a reserved word"},
+      {"Alpha.Name", "'Name' is read as a keyword of its own in a uses list", plainRule},
+      {"Index", "'Index' is read as a keyword of its own in a uses list",
+       "'Index' is read as a keyword of its own in a uses list"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(WhyNotAUnitName(kDottedNames, row.name), row.dotted) << row.name;
+    EXPECT_EQ(WhyNotAUnitName(kPlainNames, row.name), row.plain) << row.name;
+  }
+  EXPECT_EQ(kDottedNames.UnitNameRule(), dottedRule);
+  EXPECT_EQ(kPlainNames.UnitNameRule(), plainRule);
 }
 
 TEST(PascalNames, ConditionalBlocksNestAndClose) {
@@ -65,4 +95,4 @@ TEST(PascalNames, IncludeDirectivesNameTheirFiles) {
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

@@ -1,25 +1,26 @@
-#include "scanner/UnitReferences.h"
-#include "scanner/PascalNames.h"
+#include "pascal/UnitReferences.h"
+#include "pascal/PascalNames.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-namespace vantor {
+namespace pascal {
 namespace {
-
-constexpr bool kDottedNames = kBuild.dottedUnitNames;
 
 // A fixture marks each reference it expects with a "|" before the name; the letters give
 // their doubts in order: C corrected, O another unit, N a name of its own, W a with
-// statement, S a spaced dotted name; "-" where this build reports none.
+// statement, S a spaced dotted name; "-" where the dialect reports none. The doubts are
+// those of both dialects, unless the case gives the plain one's apart.
 struct ReferenceCase {
   const char* name;
   std::string text;
   std::string unit;
   std::string doubts;
+  std::optional<std::string> plainDoubts = std::nullopt;
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
@@ -39,37 +40,41 @@ class UnitReferences : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(UnitReferences, FindsWhereCodeQualifiesWithTheUnit) {
   const ReferenceCase& c = GetParam();
-  std::string text, expected;
-  std::vector<std::int32_t> marks;
-  for (char ch : c.text) {
-    if (ch != '|') {
-      text += ch;
-      continue;
+  for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+    SCOPED_TRACE(dialect.dottedUnitNames ? "dotted unit names" : "plain unit names");
+    const std::string& doubtsOfDialect = dialect.dottedUnitNames ? c.doubts : c.plainDoubts.value_or(c.doubts);
+    std::string text, expected;
+    std::vector<std::int32_t> marks;
+    for (char ch : c.text) {
+      if (ch != '|') {
+        text += ch;
+        continue;
+      }
+      ASSERT_LT(expected.size(), doubtsOfDialect.size()) << "more marks than letters";
+      const char letter = doubtsOfDialect[expected.size()];
+      if (letter != '-') marks.push_back(static_cast<std::int32_t>(text.size()));
+      expected += letter;
     }
-    ASSERT_LT(expected.size(), c.doubts.size()) << "more marks than letters";
-    const char letter = c.doubts[expected.size()];
-    if (letter != '-') marks.push_back(static_cast<std::int32_t>(text.size()));
-    expected += letter;
-  }
-  ASSERT_EQ(expected.size(), c.doubts.size()) << "more letters than marks";
-  std::erase(expected, '-');
+    ASSERT_EQ(expected.size(), doubtsOfDialect.size()) << "more letters than marks";
+    std::erase(expected, '-');
 
-  const std::vector<TCodeReference> found = LocateUnitReferencesInCode(text, c.unit);
-  std::vector<std::int32_t> positions;
-  std::string doubts;
-  for (const TCodeReference& reference : found) {
-    positions.push_back(reference.Position);
-    doubts += Letter(reference.Doubt);
-    EXPECT_EQ(reference.Reason.empty(), reference.Corrected()) << reference.Position;
-    if (reference.Corrected()) {
-      EXPECT_TRUE(SameName(
-          text.substr(static_cast<std::size_t>(reference.Position), static_cast<std::size_t>(reference.Length)),
-          c.unit))
-          << reference.Position;
+    const std::vector<TCodeReference> found = LocateUnitReferencesInCode(dialect, text, c.unit);
+    std::vector<std::int32_t> positions;
+    std::string doubts;
+    for (const TCodeReference& reference : found) {
+      positions.push_back(reference.Position);
+      doubts += Letter(reference.Doubt);
+      EXPECT_EQ(reference.Reason.empty(), reference.Corrected()) << reference.Position;
+      if (reference.Corrected()) {
+        EXPECT_TRUE(SameName(
+            text.substr(static_cast<std::size_t>(reference.Position), static_cast<std::size_t>(reference.Length)),
+            c.unit))
+            << reference.Position;
+      }
     }
+    EXPECT_EQ(positions, marks);
+    EXPECT_EQ(doubts, expected);
   }
-  EXPECT_EQ(positions, marks);
-  EXPECT_EQ(doubts, expected);
 }
 
 const ReferenceCase kReferenceCases[] = {
@@ -104,7 +109,7 @@ const ReferenceCase kReferenceCases[] = {
     // Only a file that uses the unit, or is the unit, can refer to it.
     {"a file that does not use the unit", "uses Other; begin |Old.X; end.", "Old", "-"},
     {"a unit that only another unit's dotted name starts", "uses Old.Sub; begin |Old.Sub.X; end.", "Old",
-     kDottedNames ? "-" : "C"},
+     "-", "C"},
 
     // The unit's own heading and the clauses that list units are no code.
     {"own unit", "unit Old; interface implementation initialization |Old.X := 1; end.", "Old", "C"},
@@ -167,23 +172,23 @@ const ReferenceCase kReferenceCases[] = {
     {"nested with", "uses Old; with A do with |Old.B do |Old.C; |Old.D;", "Old", "WWC"},
     {"with without do", "uses Old; with A; |Old.X;", "Old", "C"},
 
-    // Dotted unit names: one name each for the newer IDE, none for the older.
+    // Dotted unit names: one name each where the dialect has them, none elsewhere.
     {"another unit's dotted name", "uses Old.Sub, Old; begin |Old.Sub.X; |Old.Other.Y; |Old.Z; end.", "Old",
-     kDottedNames ? "OCC" : "CCC"},
+     "OCC", "CCC"},
     {"another unit's dotted name in other case", "uses Old, old.SUB; begin |OLD.sub.X; end.", "Old",
-     kDottedNames ? "O" : "C"},
+     "O", "C"},
     {"another unit's dotted name with a keyword's word", "uses Old, Old.Name; begin |Old.Name.X; end.", "Old",
-     kDottedNames ? "O" : "C"},
+     "O", "C"},
     {"another unit's dotted name over a name of its own",
-     "uses Old, Old.Sub; var Old: Integer; begin |Old.Sub.X; |Old.Y end.", "Old", kDottedNames ? "ON" : "NN"},
+     "uses Old, Old.Sub; var Old: Integer; begin |Old.Sub.X; |Old.Y end.", "Old", "ON", "NN"},
     {"a dotted unit", "uses Old.Sub; begin |Old.Sub.X; Old.Other.Y; Sub.Z; |old.sub.W; |Old . Sub.V; end.", "Old.Sub",
-     kDottedNames ? "CCS" : "---"},
+     "CCS", "---"},
     {"a longer dotted unit", "uses Old.Sub, Old.Sub.Deep; begin |Old.Sub.Deep.X; |Old.Sub.Y end.", "Old.Sub",
-     kDottedNames ? "OC" : "--"},
+     "OC", "--"},
     {"a dotted unit's first part on its own", "uses Old.Sub; var Old: TRec; begin |Old.Sub.X end.", "Old.Sub",
-     kDottedNames ? "N" : "-"},
+     "N", "-"},
     {"a dotted unit used without a member", "uses Old.Sub; begin |Old.Sub.X; Y := Old.Sub; end.", "Old.Sub",
-     kDottedNames ? "N" : "-"},
+     "N", "-"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locator, UnitReferences, ::testing::ValuesIn(kReferenceCases), [](const auto& info) {
@@ -194,31 +199,33 @@ INSTANTIATE_TEST_SUITE_P(Locator, UnitReferences, ::testing::ValuesIn(kReference
 
 TEST(UnitReferences, TheUnitsOwnTextRefersToItWhateverItsHeadingSays) {
   const std::string renamed = "unit NewName; interface implementation begin Old.X; end.";
-  EXPECT_TRUE(LocateUnitReferencesInCode(renamed, "Old").empty());
-  const std::vector<TCodeReference> found = LocateUnitReferencesInCode(renamed, "Old", TTextOf::TheUnit);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].Position, static_cast<std::int32_t>(renamed.find("Old")));
-  EXPECT_TRUE(found[0].Corrected());
+  for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+    EXPECT_TRUE(LocateUnitReferencesInCode(dialect, renamed, "Old").empty());
+    const std::vector<TCodeReference> found = LocateUnitReferencesInCode(dialect, renamed, "Old", TTextOf::TheUnit);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Position, static_cast<std::int32_t>(renamed.find("Old")));
+    EXPECT_TRUE(found[0].Corrected());
+  }
 }
 
 TEST(UnitReferences, ReasonsTellTheLineAndColumnOfWhatKeepsTheName) {
   const std::string local =
       "unit U;\r\ninterface uses Old;\r\nimplementation\r\nvar\r\n  Old: Integer;\r\nbegin\r\n  Old.X;\r\nend.";
-  std::vector<TCodeReference> found = LocateUnitReferencesInCode(local, "Old");
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].Reason, "the file also uses Old as a name of its own, at 5:3, which may be what is meant here");
-
   const std::string with = "uses Old; begin\r\n  with A do\r\n    OLD.X;\r\nend.";
-  found = LocateUnitReferencesInCode(with, "Old");
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].Reason, "inside the with statement at 2:3, where a member named Old would be meant");
-
-  if constexpr (kDottedNames) {
-    const std::string dotted = "uses Old, Old.Sub;\r\nbegin Old.Sub.X end.";
-    found = LocateUnitReferencesInCode(dotted, "old");
+  for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+    std::vector<TCodeReference> found = LocateUnitReferencesInCode(dialect, local, "Old");
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].Reason, "the unit Old.Sub, which a uses clause lists, is meant");
+    EXPECT_EQ(found[0].Reason, "the file also uses Old as a name of its own, at 5:3, which may be what is meant here");
+
+    found = LocateUnitReferencesInCode(dialect, with, "Old");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Reason, "inside the with statement at 2:3, where a member named Old would be meant");
   }
+
+  const std::string dotted = "uses Old, Old.Sub;\r\nbegin Old.Sub.X end.";
+  const std::vector<TCodeReference> found = LocateUnitReferencesInCode(kDottedNames, dotted, "old");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Reason, "the unit Old.Sub, which a uses clause lists, is meant");
 }
 
 TEST(UnitReferences, AnyTextGivesPositionsOfTheName) {
@@ -230,15 +237,17 @@ TEST(UnitReferences, AnyTextGivesPositionsOfTheName) {
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     for (int n = random() % 24; n > 0; --n) text += pieces[random() % pieces.size()];
-    for (const char* unit : {"Old", "Old.Sub"}) {
-      for (const TCodeReference& reference : LocateUnitReferencesInCode(text, unit, TTextOf::TheUnit)) {
-        ASSERT_GE(reference.Position, 0) << text;
-        ASSERT_LE(reference.Position + reference.Length, static_cast<std::int32_t>(text.size())) << text;
-        ASSERT_EQ(text.compare(static_cast<std::size_t>(reference.Position), 3, "Old"), 0) << text;
+    for (const TDialect dialect : {kDottedNames, kPlainNames}) {
+      for (const char* unit : {"Old", "Old.Sub"}) {
+        for (const TCodeReference& reference : LocateUnitReferencesInCode(dialect, text, unit, TTextOf::TheUnit)) {
+          ASSERT_GE(reference.Position, 0) << text;
+          ASSERT_LE(reference.Position + reference.Length, static_cast<std::int32_t>(text.size())) << text;
+          ASSERT_EQ(text.compare(static_cast<std::size_t>(reference.Position), 3, "Old"), 0) << text;
+        }
       }
     }
   }
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

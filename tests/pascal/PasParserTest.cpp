@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-namespace vantor {
+namespace pascal {
 namespace {
 
 struct Case {
@@ -93,7 +93,7 @@ TEST(Scanner, EveryKeywordInAnyCaseGetsItsKind) {
   };
   const Row keywords[] = {
 #define KEYWORD(Name, Spelling) {Spelling, Name},
-#include "scanner/TokenKinds.def"
+#include "pascal/TokenKinds.def"
   };
   ASSERT_EQ(std::size(keywords), 104u);
   for (const Row& row : keywords) {
@@ -256,4 +256,4 @@ TEST(Scanner, TokenTextOfFinalCrStopsAtTheEndOfTheText) {
 }
 
 } // namespace
-} // namespace vantor
+} // namespace pascal

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "VantorBuild.h"
+#include "pascal/PascalDialect.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 
 // Why a unit's name that qualifies an identifier in code is left as it is.
 enum class TReferenceDoubt : std::uint8_t {
@@ -39,8 +39,9 @@ enum class TTextOf : std::uint8_t { AnotherModule, TheUnit };
 // conditional block does. The name in the uses clauses, a package's requires and contains
 // clauses and the heading (unit, program, library, package) is no code: LocateUnitInUses
 // and LocateUnitInContains find it there. Nor is a member named like the unit (Obj.Unit1.X).
-// A dotted unitName is a name of the newer IDE only; the older finds none.
-std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName,
+// A dotted unitName is a name only in a dialect with dotted names; elsewhere it finds none.
+std::vector<TCodeReference> LocateUnitReferencesInCode(TDialect dialect, const std::string& text,
+                                                       const std::string& unitName,
                                                        TTextOf whose = TTextOf::AnotherModule);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,6 +1,6 @@
-#include "scanner/PascalNames.h"
+#include "pascal/PascalNames.h"
 
-#include "scanner/uPasParser.h"
+#include "pascal/uPasParser.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 namespace {
 
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -59,8 +59,8 @@ bool IsReservedWord(std::string_view word) {
   return std::binary_search(kReservedWords.begin(), kReservedWords.end(), Upper(word));
 }
 
-bool IsUnitName(std::string_view name) {
-  if constexpr (kBuild.dottedUnitNames) {
+bool IsUnitName(TDialect dialect, std::string_view name) {
+  if (dialect.dottedUnitNames) {
     for (std::size_t start = 0;;) {
       const std::size_t dot = name.find('.', start);
       if (!IsIdentifier(name.substr(start, dot - start))) return false;
@@ -178,12 +178,10 @@ bool ScansAsIdentifier(std::string_view word) {
   return parser.Token().Kind() == tkIdentifier && parser.Token().Length() == static_cast<std::int32_t>(text.size());
 }
 
-std::string WhyNotAUnitName(const std::string& name) {
+std::string WhyNotAUnitName(TDialect dialect, const std::string& name) {
   if (name.empty()) return "it is empty";
   if (IsReservedWord(name)) return "'" + name + "' is a reserved word";
-  if (!IsUnitName(name))
-    return kBuild.dottedUnitNames ? "a unit name is an identifier, or identifiers joined by dots"
-                                  : "a unit name is an identifier";
+  if (!IsUnitName(dialect, name)) return dialect.UnitNameRule();
   // The scanner reads words such as index or name as keywords of their own: a uses list
   // that held one could not be read again, and the next addition would repeat it.
   for (std::size_t start = 0;;) {
@@ -195,4 +193,4 @@ std::string WhyNotAUnitName(const std::string& name) {
   }
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VantorBuild.h"
+#include "pascal/PascalDialect.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,9 @@
 
 // Questions about the uses clauses of a Pascal text. Each function scans the text anew with
 // a scanner of its own and keeps nothing; positions are byte offsets, -1 where not found.
-namespace vantor::inline VANTOR_BUILD_NS {
+// Those that read unit names take the dialect, which decides whether a dot joins the parts
+// of one name or ends the list.
+namespace pascal {
 
 // The ends of the "interface" and "implementation" keywords and the starts of the two
 // parts' "uses" keywords.
@@ -36,25 +38,26 @@ void LocateProjectUsesClause(const std::string& text, std::int32_t& headingEnd, 
 
 // Walks the list that follows the "uses" at position; position becomes the start of the
 // token that ends it. True when that token is the closing ";".
-bool LocateUsesListEnd(std::int32_t& position, const std::string& text, bool acceptInClauses);
+bool LocateUsesListEnd(TDialect dialect, std::int32_t& position, const std::string& text, bool acceptInClauses);
 
 bool IsInInterfacePart(const std::string& text, std::int32_t position);
 
 // The start of the identifier that names the unit in the first or second uses clause, or
 // -1; clauseIndex tells which clause (0 or 1).
-std::int32_t LocateUnitInUses(const std::string& text, const std::string& unitName, std::int32_t& clauseIndex);
+std::int32_t LocateUnitInUses(TDialect dialect, const std::string& text, const std::string& unitName,
+                              std::int32_t& clauseIndex);
 
 // The start of the identifier that names the unit in a package's "contains" clause, or -1.
 // "contains" is no reserved word: the clause is the one that begins with it as the first
 // word of a declaration, behind a ";".
-std::int32_t LocateUnitInContains(const std::string& text, const std::string& unitName);
+std::int32_t LocateUnitInContains(TDialect dialect, const std::string& text, const std::string& unitName);
 
 // Where the entry that starts at entryPosition ends: at the next entry when a comma
 // follows, else behind the name.
-void LocateUsesEntryEnd(const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd);
+void LocateUsesEntryEnd(TDialect dialect, const std::string& text, std::int32_t entryPosition, std::int32_t& entryEnd);
 
-// One unit name of a uses list: dotted names whole for the newer IDE (System.SysUtils),
-// with the start of its first identifier.
+// One unit name of a uses list: dotted names whole where the dialect has them
+// (System.SysUtils), with the start of its first identifier.
 struct TUsesListUnit {
   std::string name;
   std::int32_t position;
@@ -63,12 +66,13 @@ struct TUsesListUnit {
 // The unit names of the list that follows the "uses" at usesStart, in order, as far as
 // LocateUsesListEnd walks it with the same acceptInClauses; an "in 'file'" part names no
 // unit.
-std::vector<TUsesListUnit> LocateUsesListUnits(const std::string& text, std::int32_t usesStart, bool acceptInClauses);
+std::vector<TUsesListUnit> LocateUsesListUnits(TDialect dialect, const std::string& text, std::int32_t usesStart,
+                                               bool acceptInClauses);
 
 // Every unit name of the clause whose keyword ("uses", or a package's "contains") is at
 // position, up to the ";" that ends it, as LocateUnitInUses reads them: the names of every
 // branch of the conditional compilation, and those behind a word that ends the list for
 // LocateUsesListEnd. A word the scanner reads as a keyword (Name) is no unit name here.
-std::vector<TUsesListUnit> LocateClauseUnits(const std::string& text, std::int32_t position);
+std::vector<TUsesListUnit> LocateClauseUnits(TDialect dialect, const std::string& text, std::int32_t position);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VantorBuild.h"
+#include "pascal/PascalDialect.h"
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,7 @@
 
 // What Pascal text says beyond its tokens: reserved words, unit names, and the compiler
 // directives that decide which text is compiled.
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 
 // A word that no identifier may be spelled as (begin, unit, uses...), without regard to
 // case. Directives such as index, name or read are not reserved.
@@ -18,9 +18,9 @@ bool IsReservedWord(std::string_view word);
 // Whether two names are one for Pascal: letters compare without regard to case.
 bool SameName(std::string_view a, std::string_view b);
 
-// An identifier that is not a reserved word; for the newer IDE also identifiers joined by
-// dots (System.SysUtils).
-bool IsUnitName(std::string_view name);
+// An identifier that is not a reserved word; in a dialect with dotted unit names also
+// identifiers joined by dots (System.SysUtils).
+bool IsUnitName(TDialect dialect, std::string_view name);
 
 enum class TConditionalRole { None, Opens, Continues, Closes };
 
@@ -53,9 +53,9 @@ bool IsNameToken(const TPasToken& token);
 // Int64 it reads as keywords of their own, which a uses list cannot hold.
 bool ScansAsIdentifier(std::string_view word);
 
-// Why name cannot go into a uses list, empty when it can: it is no identifier (for the newer
-// IDE, no identifiers joined by dots), a reserved word, or a word the scanner reads as a
-// keyword of its own (index, name, read).
-std::string WhyNotAUnitName(const std::string& name);
+// Why name cannot go into a uses list, empty when it can: it is no identifier (in a dialect
+// with dotted unit names, no identifiers joined by dots), a reserved word, or a word the
+// scanner reads as a keyword of its own (index, name, read).
+std::string WhyNotAUnitName(TDialect dialect, const std::string& name);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,8 +1,8 @@
-#include "scanner/UnitReferences.h"
+#include "pascal/UnitReferences.h"
 
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,7 +21,7 @@
 // reference left alone still names the old unit, which the compiler reports, while a wrong
 // correction could silently make another identifier's member the unit's.
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 namespace {
 
 struct Token {
@@ -269,7 +269,8 @@ struct TextLayout {
   std::vector<std::string> longerUnitNames; // as the uses clauses write them
 };
 
-TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::vector<std::string>& parts) {
+TextLayout LayOut(TDialect dialect, const std::string& text, const CodeTokens& tokens,
+                  const std::vector<std::string>& parts) {
   TextLayout layout;
   layout.listing.assign(tokens.Count(), false);
   auto markToSemicolon = [&](std::size_t i) {
@@ -303,7 +304,7 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
       i = markToSemicolon(i);
       break;
     case tkUses:
-      for (const TUsesListUnit& unit : LocateClauseUnits(text, tokens[i].position)) {
+      for (const TUsesListUnit& unit : LocateClauseUnits(dialect, text, tokens[i].position)) {
         std::vector<std::string> unitParts = SplitName(unit.name);
         if (unitParts.size() < parts.size() || !std::equal(parts.begin(), parts.end(), unitParts.begin(), SameName))
           continue;
@@ -333,13 +334,13 @@ TextLayout LayOut(const std::string& text, const CodeTokens& tokens, const std::
 
 } // namespace
 
-std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, const std::string& unitName,
-                                                       TTextOf whose) {
+std::vector<TCodeReference> LocateUnitReferencesInCode(TDialect dialect, const std::string& text,
+                                                       const std::string& unitName, TTextOf whose) {
   if (unitName.empty()) return {};
-  if (!kBuild.dottedUnitNames && unitName.find('.') != std::string::npos) return {};
+  if (!dialect.dottedUnitNames && unitName.find('.') != std::string::npos) return {};
   const std::vector<std::string> parts = SplitName(unitName);
   const CodeTokens tokens(text);
-  const TextLayout layout = LayOut(text, tokens, parts);
+  const TextLayout layout = LayOut(dialect, text, tokens, parts);
   // Elsewhere the name stands for something else.
   if (whose != TTextOf::TheUnit && !layout.namesTheUnit) return {};
 
@@ -393,4 +394,4 @@ std::vector<TCodeReference> LocateUnitReferencesInCode(const std::string& text, 
   return references;
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,4 +1,4 @@
-#include "scanner/uPasParser.h"
+#include "pascal/uPasParser.h"
 
 #include <array>
 #if defined(__SSE2__)
@@ -15,7 +15,7 @@
 // codes (143 to 1087 for the keywords): the sum selects at most three candidates, which
 // are compared in place, so no scan allocates.
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 namespace {
 
 using Byte = unsigned char;
@@ -132,7 +132,7 @@ struct Keyword {
 
 constexpr Keyword kKeywords[] = {
 #define KEYWORD(Name, Spelling) {Spelling, Name},
-#include "scanner/TokenKinds.def"
+#include "pascal/TokenKinds.def"
 };
 
 constexpr int kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
@@ -183,7 +183,7 @@ TTokenKind KeywordKind(const Byte* text, int length, int upperSum) {
 
 constexpr const char* kKindNames[] = {
 #define TOKEN_KIND(Name) #Name,
-#include "scanner/TokenKinds.def"
+#include "pascal/TokenKinds.def"
 };
 
 constexpr std::array<bool, kTokenKindCount> MakeFillerKinds() {
@@ -669,4 +669,4 @@ std::int32_t TPasParser::ContinueComment(std::int32_t run) {
   }
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "VantorBuild.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 
 enum TTokenKind : std::uint8_t {
 #define TOKEN_KIND(Name) Name,
-#include "scanner/TokenKinds.def"
+#include "pascal/TokenKinds.def"
 };
 
 inline constexpr int kTokenKindCount = tkLongWord + 1;
@@ -85,4 +83,4 @@ private:
   std::int32_t FRunPosition = 0;
 };
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal
