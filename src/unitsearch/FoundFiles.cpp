@@ -1,6 +1,6 @@
 #include "unitsearch/FoundFiles.h"
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 void TFoundFiles::Clear(bool keepExtension) {
   rtl::TCriticalSectionGuard guard(FLock);
@@ -61,4 +61,4 @@ std::string TFoundFiles::PathOf(TNameStore::TEntryId id) const {
   return FNames.PathOf(id);
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "VantorBuild.h"
 #include "rtl/SyncObjs.h"
 #include "unitsearch/NameStore.h"
 #include "unitsearch/SearchListing.h"
@@ -10,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // What a search has found: each name listed with the file it was found as, the first file
 // of a name winning (names that differ only in ASCII case are one), and the folders it
@@ -48,4 +47,4 @@ private:
   bool FKeepExtension = true;
 };
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

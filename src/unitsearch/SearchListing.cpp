@@ -2,7 +2,7 @@
 
 #include "rtl/TextCase.h"
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 void ListFound(const TNameStore& store, std::string_view text, bool selectsInnerMatch, TListing& listing) {
   // Room for every name at once: growing by steps would copy and fault in the list's pages
@@ -17,4 +17,4 @@ bool CanConfirm(bool entrySelected, bool acceptTypedName, const std::string& tex
   return entrySelected || (acceptTypedName && !rtl::Trim(text).empty());
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

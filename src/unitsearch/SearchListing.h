@@ -1,13 +1,12 @@
 #pragma once
 
-#include "VantorBuild.h"
 #include "unitsearch/NameStore.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // What the search dialogs' list shows for the text in their edit box, and which entry they
 // select first.
@@ -29,4 +28,4 @@ void ListFound(const TNameStore& store, std::string_view text, bool selectsInner
 // typed (Add Unit) and the edit box holds more than blanks.
 bool CanConfirm(bool entrySelected, bool acceptTypedName, const std::string& text);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

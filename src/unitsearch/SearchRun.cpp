@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <deque>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 namespace {
 
 // A folder that is not there (ENOENT), or a path that names no folder (ENOTDIR), is no
@@ -57,4 +57,4 @@ bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<b
   return true;
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

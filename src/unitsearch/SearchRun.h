@@ -1,12 +1,10 @@
 #pragma once
 
-#include "VantorBuild.h"
-
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // What one search reads, gathered before it runs (from the IDE and the settings, or from a
 // command line), so that the run calls neither into the IDE nor into a window system and
@@ -50,4 +48,4 @@ public:
 // raises its Failure as rtl::Exception.
 bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<bool()>& stopRequested);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

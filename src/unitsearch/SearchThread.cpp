@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 TSearchThread::TSearchThread(TSearchPlan plan, TSearchSink& sink)
     : rtl::TThread(false), FPlan(std::move(plan)), FSink(sink) {}
@@ -28,4 +28,4 @@ void TSearchThread::Execute() {
   SearchFailed(failure);
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

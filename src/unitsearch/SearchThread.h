@@ -1,12 +1,11 @@
 #pragma once
 
-#include "VantorBuild.h"
 #include "rtl/Thread.h"
 #include "unitsearch/SearchRun.h"
 
 #include <string>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // A search run on a thread of its own, for a front end that stays responsive meanwhile.
 // The stop request is the thread's Terminate, an atomic flag that the run asks at each of
@@ -35,4 +34,4 @@ private:
   TSearchSink& FSink;
 };
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

@@ -1,6 +1,6 @@
 #include "unitsearch/TypedQuery.h"
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 TTypedQuery::TTypedQuery(const TFoundFiles& found, bool selectsInnerMatch)
     : FFound(found), FSelectsInnerMatch(selectsInnerMatch) {}
@@ -30,4 +30,4 @@ void TTypedQuery::Key(const std::string& key) {
   if (FListing.Completes) FText = FFound.NameOf(FListing.Rows[static_cast<std::size_t>(FListing.Selected)]);
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

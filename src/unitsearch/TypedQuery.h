@@ -1,13 +1,12 @@
 #pragma once
 
-#include "VantorBuild.h"
 #include "unitsearch/FoundFiles.h"
 #include "unitsearch/SearchListing.h"
 
 #include <cstddef>
 #include <string>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // The search dialogs' edit box as a user types a query into it, key by key, once the search
 // has ended, for a front end that shows no dialog. Each key replaces the completed tail that
@@ -37,4 +36,4 @@ private:
   TListing FListing;
 };
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor
