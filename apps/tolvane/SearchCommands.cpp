@@ -15,7 +15,7 @@
 #include "unitsearch/FoundFiles.h"
 #include "unitsearch/SearchListing.h"
 #include "unitsearch/SearchPlans.h"
-#include "unitsearch/SearchThread.h"
+#include "unitsearch/SearchRun.h"
 #include "unitsearch/TypedQuery.h"
 #include "vcl/Dialogs.h"
 
@@ -45,31 +45,13 @@ public:
   bool Reported = false;
 };
 
-// A search run on its own thread while the command waits for it asleep, keeping the
-// message of a failure for the command's thread.
-class TCommandLineSearch : public TSearchThread {
-public:
-  using TSearchThread::TSearchThread;
-  const std::string& Failure() const { return FFailure; }
-
-protected:
-  void SearchFailed(const std::string& message) override { FFailure = message; }
-
-private:
-  std::string FFailure;
-};
-
-// The plan run to its end into found. A failure is told as the dialogs tell it, in their
-// error box, which the command's user answers; what was found until then stays.
+// The plan run to its end into found, on this thread: the command has nothing else to do
+// meanwhile. A failure is told as the dialogs tell it, in their error box, which the
+// command's user answers; what was found until then stays.
 void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found) {
   found.Clear(plan.KeepExtension);
-  std::string failure;
-  {
-    const auto search = rtl::NewThread<TCommandLineSearch>(plan, found);
-    search->WaitFor();
-    failure = search->Failure();
-  }
-  if (!failure.empty()) vcl::MessageBox(failure, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+  if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
+    vcl::MessageBox(*failure, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR);
 }
 
 struct TListedEntry {

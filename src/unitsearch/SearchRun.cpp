@@ -57,4 +57,15 @@ bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<b
   return true;
 }
 
+std::optional<std::string> FailureOf(const std::function<void()>& work) {
+  try {
+    work();
+    return std::nullopt;
+  } catch (const rtl::Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 } // namespace vantor

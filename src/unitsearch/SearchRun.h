@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,10 @@ public:
 // the run there. True when the run came to its last step. A plan that could not be made
 // raises its Failure as rtl::Exception.
 bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<bool()>& stopRequested);
+
+// Runs work, a search and what follows it, and gives the message of the exception that ended
+// it (rtl::Exception or std::exception), which the search dialogs show in their error box;
+// nothing when none did.
+std::optional<std::string> FailureOf(const std::function<void()>& work);
 
 } // namespace vantor

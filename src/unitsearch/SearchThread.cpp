@@ -1,8 +1,6 @@
 #include "unitsearch/SearchThread.h"
 
-#include "rtl/Exceptions.h"
-
-#include <exception>
+#include <optional>
 #include <utility>
 
 namespace vantor {
@@ -16,16 +14,10 @@ void TSearchThread::Stop() {
 }
 
 void TSearchThread::Execute() {
-  std::string failure;
-  try {
+  const std::optional<std::string> failure = FailureOf([this] {
     if (RunSearch(FPlan, FSink, [this] { return Terminated(); })) SearchCompleted();
-    return;
-  } catch (const rtl::Exception& e) {
-    failure = e.Message();
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  SearchFailed(failure);
+  });
+  if (failure) SearchFailed(*failure);
 }
 
 } // namespace vantor
