@@ -1,4 +1,4 @@
-#include "usesedit/UsesEntryRemoval.h"
+#include "pascal/UsesEntryRemoval.h"
 
 #include "pascal/PascalNames.h"
 #include "pascal/uPasParser.h"
@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace vantor::inline VANTOR_BUILD_NS {
-
-using namespace pascal;
-
+namespace pascal {
 namespace {
 
 struct ClauseToken {
@@ -56,10 +53,11 @@ std::vector<ClauseToken> ClauseTokens(const std::string& text, std::int32_t uses
 
 class EntryRemoval {
 public:
-  EntryRemoval(const std::string& text, std::vector<ClauseToken> tokens, bool acceptInClauses)
-      : FText(text), FTokens(std::move(tokens)), FRemoved(FTokens.size(), false), FAcceptInClauses(acceptInClauses) {}
+  EntryRemoval(const TDialect& dialect, const std::string& text, std::vector<ClauseToken> tokens, bool acceptInClauses)
+      : FDialect(dialect), FText(text), FTokens(std::move(tokens)), FRemoved(FTokens.size(), false),
+        FAcceptInClauses(acceptInClauses) {}
 
-  std::optional<std::vector<TextSpan>> Plan(std::int32_t entryPosition) {
+  std::optional<std::vector<TTextRange>> Plan(std::int32_t entryPosition) {
     const auto entry = static_cast<std::size_t>(
         std::find_if(FTokens.begin(), FTokens.end(), [&](const ClauseToken& t) { return t.start == entryPosition; }) -
         FTokens.begin());
@@ -94,12 +92,12 @@ public:
   }
 
 private:
-  // Marks the entry's tokens: its name, dotted where the build's dialect has such names, and
+  // Marks the entry's tokens: its name, dotted where the dialect has such names, and
   // an "in 'file'" part.
   std::size_t MarkEntry(std::size_t first) {
     FRemoved[first] = true;
     std::size_t last = first;
-    if constexpr (kDialect.dottedUnitNames) {
+    if (FDialect.dottedUnitNames) {
       for (;;) {
         const std::size_t dot = NextSignificant(last);
         if (dot >= FTokens.size() || FTokens[dot].kind != tkDot) break;
@@ -164,16 +162,16 @@ private:
 
   // The removed tokens as byte spans, widened over blanks so that a line left empty goes
   // with its line break, a line keeps no trailing blanks and a seam no double blank.
-  std::vector<TextSpan> TidiedSpans() const {
-    std::vector<TextSpan> spans;
+  std::vector<TTextRange> TidiedSpans() const {
+    std::vector<TTextRange> spans;
     for (std::size_t i = 0; i < FTokens.size(); ++i) {
       if (!FRemoved[i]) continue;
       if (!spans.empty() && spans.back().end == FTokens[i].start) spans.back().end = FTokens[i].end;
       else spans.push_back({FTokens[i].start, FTokens[i].end});
     }
     const auto size = static_cast<std::int32_t>(FText.size());
-    std::vector<TextSpan> tidied;
-    for (TextSpan span : spans) {
+    std::vector<TTextRange> tidied;
+    for (TTextRange span : spans) {
       std::int32_t before = span.start;
       while (before > 0 && IsBlank(FText[before - 1])) --before;
       std::int32_t after = span.end;
@@ -198,6 +196,7 @@ private:
     return tidied;
   }
 
+  const TDialect FDialect;
   const std::string& FText;
   std::vector<ClauseToken> FTokens;
   std::vector<bool> FRemoved;
@@ -206,11 +205,11 @@ private:
 
 } // namespace
 
-std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition,
-                                                      bool acceptInClauses) {
+std::optional<std::vector<TTextRange>> UsesEntryRemoval(const TDialect& dialect, const std::string& text,
+                                                       std::int32_t entryPosition, bool acceptInClauses) {
   const std::int32_t usesStart = ClauseStart(text, entryPosition);
   if (usesStart < 0) return std::nullopt;
-  return EntryRemoval(text, ClauseTokens(text, usesStart, entryPosition), acceptInClauses).Plan(entryPosition);
+  return EntryRemoval(dialect, text, ClauseTokens(text, usesStart, entryPosition), acceptInClauses).Plan(entryPosition);
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

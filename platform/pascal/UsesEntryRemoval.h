@@ -1,22 +1,23 @@
 #pragma once
 
-#include "VantorBuild.h"
+#include "pascal/PascalDialect.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace pascal {
 
-struct TextSpan {
+// The bytes [start, end) of a text.
+struct TTextRange {
   std::int32_t start;
   std::int32_t end;
 };
 
 // The text to delete, in order and without overlaps, so that the uses entry whose name
 // starts at entryPosition leaves its list: the name (dotted or not, with its "in 'file'"
-// part), its one separating comma (the one after it; the one before it for the last entry
+// part; dotted where the dialect has dotted names), its one separating comma (the one after it; the one before it for the last entry
 // and where a conditional directive stands between the entry and the comma after it) and
 // the blanks between them; for the only entry its "uses" keyword and semicolon
 // too. Comments and compiler directives always stay where they stood. A line left blank
@@ -27,7 +28,7 @@ struct TextSpan {
 // commas, or the entry is not followed by a comma or the list's semicolon.
 // An "in 'file'" part belongs to an entry of a program's list only (acceptInClauses); in a
 // unit's list it is no part of a valid entry, and the entry is not taken out.
-std::optional<std::vector<TextSpan>> UsesEntryRemoval(const std::string& text, std::int32_t entryPosition,
-                                                      bool acceptInClauses);
+std::optional<std::vector<TTextRange>> UsesEntryRemoval(const TDialect& dialect, const std::string& text,
+                                                       std::int32_t entryPosition, bool acceptInClauses);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace pascal

@@ -4,10 +4,10 @@
 #include "ide/uIDEHelpers.h"
 #include "pascal/PascalNames.h"
 #include "pascal/uPasParser.h"
+#include "pascal/UsesEntryRemoval.h"
 #include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "usesedit/UsesEntryRemoval.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
@@ -149,7 +149,7 @@ bool TAddUnitHelper::InterfaceHasTwoClauses() {
 // False when the entry cannot leave its list without breaking a branch of the conditional
 // compilation; the user is offered the name for the clipboard then, and nothing changes.
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
-  const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position, false);
+  const std::optional<std::vector<pascal::TTextRange>> spans = UsesEntryRemoval(kDialect, FSource, position, false);
   if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
     FReport.outcome = TAddOutcome::MoveRefused;
     OfferClipboard(unitName);
@@ -157,7 +157,7 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
   }
   FReport.removedFrom = position;
   IntfPtr<IOTAEditWriter> writer = FSourceEditor->CreateUndoableWriter();
-  for (const TextSpan& span : *spans) {
+  for (const pascal::TTextRange& span : *spans) {
     writer->CopyTo(span.start);
     writer->DeleteTo(span.end);
   }
@@ -176,7 +176,7 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
 // branches that never used it, where the unit may not even exist (Windows under
 // {$IFDEF MSWINDOWS}).
 bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                                           const std::vector<TextSpan>& spans) const {
+                                           const std::vector<pascal::TTextRange>& spans) const {
   std::string removed = FSource;
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
     removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));

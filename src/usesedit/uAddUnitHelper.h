@@ -2,8 +2,8 @@
 
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
+#include "pascal/UsesEntryRemoval.h"
 #include "rtl/Exceptions.h"
-#include "usesedit/UsesEntryRemoval.h"
 
 #include <cstdint>
 #include <functional>
@@ -107,7 +107,7 @@ private:
   const TUnitClauses& UnitClauses();
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                             const std::vector<TextSpan>& spans) const;
+                             const std::vector<pascal::TTextRange>& spans) const;
   void AddToProgram(const std::string& unitName);
   void AddToUnitPart(const std::string& unitName, TUsesPart part);
   void GuardedAdd(const std::string& unitName,

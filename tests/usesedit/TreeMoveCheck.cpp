@@ -17,7 +17,7 @@
 #include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/TextCase.h"
-#include "usesedit/UsesEntryRemoval.h"
+#include "pascal/UsesEntryRemoval.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
 
@@ -34,10 +34,10 @@ struct Figures {
   long files = 0, moves = 0, moved = 0, removedOnly = 0, notAdded = 0, refused = 0, alreadyUsed = 0, failed = 0;
 };
 
-std::string Apply(const std::string& text, const std::vector<TextSpan>& spans) {
+std::string Apply(const std::string& text, const std::vector<pascal::TTextRange>& spans) {
   std::string left;
   std::int32_t from = 0;
-  for (const TextSpan& span : spans) {
+  for (const pascal::TTextRange& span : spans) {
     left.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(span.start - from));
     from = span.end;
   }
@@ -66,7 +66,7 @@ void CheckFile(const std::string& file, Figures& figures) {
     ++figures.moves;
     const std::string& name = unit.name;
     if (interfaceUses < 0) {
-      const auto spans = UsesEntryRemoval(text, entry, false);
+      const auto spans = UsesEntryRemoval(kDialect, text, entry, false);
       if (!spans) {
         ++figures.refused;
         continue;
