@@ -10,15 +10,16 @@ namespace pascal {
 namespace {
 
 // The text with the entry taken out as the editor takes it out; nothing when it refuses.
-std::optional<std::string> Removed(const TDialect& dialect, const std::string& text, const std::string& entry,
+std::optional<std::string> Removed(const TDialect &dialect, const std::string &text, const std::string &entry,
                                    bool programList = false) {
   const std::size_t at = text.find(entry);
   EXPECT_NE(at, std::string::npos) << entry;
   const auto spans = UsesEntryRemoval(dialect, text, static_cast<std::int32_t>(at), programList);
-  if (!spans) return std::nullopt;
+  if (!spans)
+    return std::nullopt;
   std::string left;
   std::int32_t from = 0;
-  for (const TTextRange& span : *spans) {
+  for (const TTextRange &span : *spans) {
     EXPECT_LE(from, span.start);
     left.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(span.start - from));
     from = span.end;
@@ -27,21 +28,21 @@ std::optional<std::string> Removed(const TDialect& dialect, const std::string& t
 }
 
 struct RemovalCase {
-  const char* name;
+  const char *name;
   std::string before;
   std::string entry; // the text the entry starts with
   std::optional<std::string> after;
   bool programList = false;
 };
 
-void PrintTo(const RemovalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RemovalCase &c, std::ostream *out) { *out << c.name; }
 
 class RemovesAnEntry : public ::testing::TestWithParam<RemovalCase> {};
 
 // No case here has a dotted name: each reads the same in both dialects.
 TEST_P(RemovesAnEntry, KeepingEveryCommentAndDirective) {
-  const RemovalCase& c = GetParam();
-  for (const TDialect& dialect : {kDottedNames, kPlainNames}) {
+  const RemovalCase &c = GetParam();
+  for (const TDialect &dialect : {kDottedNames, kPlainNames}) {
     SCOPED_TRACE(dialect.dottedUnitNames ? "dotted" : "plain");
     EXPECT_EQ(Removed(dialect, c.before, c.entry, c.programList), c.after);
   }
@@ -52,8 +53,8 @@ const RemovalCase kRemovalCases[] = {
      "uses\r\n  SysUtils, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;"},
     {"entry_inside_a_conditional_block", "uses {$ifdef windows} winsock2, windows, {$endif} resolve;", "windows,",
      "uses {$ifdef windows} winsock2, {$endif} resolve;"},
-    {"conditional_entry_first_in_its_block", "uses {$ifdef windows} winsock2, windows, {$endif} resolve;",
-     "winsock2", "uses {$ifdef windows} windows, {$endif} resolve;"},
+    {"conditional_entry_first_in_its_block", "uses {$ifdef windows} winsock2, windows, {$endif} resolve;", "winsock2",
+     "uses {$ifdef windows} windows, {$endif} resolve;"},
     {"only_entry_leaves_its_comment", "uses Mouse{,Resource};", "Mouse", "{,Resource}"},
     {"only_entry_of_a_conditional_clause", "uses {$IFDEF X} A {$ENDIF};", "A ", "{$IFDEF X} {$ENDIF}"},
     {"last_entry_takes_the_comma_before", "uses Classes, Forms;", "Forms", "uses Classes;"},
@@ -73,8 +74,8 @@ const RemovalCase kRemovalCases[] = {
      "implementation\r\n\r\n\r\nend."},
     {"whole_clause_sharing_its_line", "implementation uses Forms; var X: Integer;", "Forms",
      "implementation var X: Integer;"},
-    {"last_entry_after_a_conditional_block_is_refused",
-     "uses SysUtils, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;", "StrUtils", std::nullopt},
+    {"last_entry_after_a_conditional_block_is_refused", "uses SysUtils, {$IFDEF UNIX} Unix, {$ENDIF} StrUtils;",
+     "StrUtils", std::nullopt},
     {"entry_of_an_else_branch_is_refused", "uses {$IFDEF X} A {$ELSE} B {$ENDIF};", "A ", std::nullopt},
     {"comma_inside_a_block_is_refused", "uses A {$IFDEF X}, B{$ENDIF};", "A ", std::nullopt},
     {"block_after_the_entry_takes_the_comma_before", "uses P, Q {$IFDEF X}, R{$ENDIF};", "Q ",
@@ -87,7 +88,7 @@ const RemovalCase kRemovalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemovesAnEntry, ::testing::ValuesIn(kRemovalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RemovesAnEntry, DottedNamesGoWholeOrNotAtAll) {
   const std::string text = "uses Alpha.Beta, Gamma;";
