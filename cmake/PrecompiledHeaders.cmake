@@ -14,6 +14,18 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/StdPch.cpp
 add_library(tolvane_std_pch OBJECT ${PROJECT_BINARY_DIR}/generated/StdPch.cpp)
 target_precompile_headers(tolvane_std_pch PRIVATE ${TOLVANE_STD_PCH})
 
+# The same with the Qt headers that the widgets' own headers include, for the libraries and
+# programs that compile with Qt's widgets (the widgets and the dialogs and commands above
+# them), whose sources nearly all include them: they cost such a source more than its own
+# code (0.8 of 1.4 s in the sanitizer build).
+set(TOLVANE_WIDGETS_PCH ${TOLVANE_STD_PCH} <QAbstractItemView> <QApplication> <QEvent> <QKeyEvent>
+  <QPointer> <QString> <QTimer> <QWidget>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/WidgetsPch.cpp
+  CONTENT "// The owner of the widgets' precompiled headers (cmake/PrecompiledHeaders.cmake).\n")
+add_library(tolvane_widgets_pch OBJECT ${PROJECT_BINARY_DIR}/generated/WidgetsPch.cpp)
+target_link_libraries(tolvane_widgets_pch PRIVATE Qt6::Widgets)
+target_precompile_headers(tolvane_widgets_pch PRIVATE ${TOLVANE_WIDGETS_PCH})
+
 # The targets defined in dir and the folders below it.
 function(tolvane_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -28,11 +40,17 @@ endfunction()
 # Whether what target compiles with comes in part from Qt (through the libraries it links
 # and those they pass on; a library linked only privately passes on nothing).
 function(tolvane_compiles_with_qt target out)
+  tolvane_compiles_with(${target} "^Qt6::" result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Whether what target compiles with comes in part from a library whose name matches pattern.
+function(tolvane_compiles_with target pattern out)
   get_target_property(pending ${target} LINK_LIBRARIES)
   set(seen "")
   while(pending)
     list(POP_FRONT pending current)
-    if(current MATCHES "^Qt6::")
+    if(current MATCHES "${pattern}")
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
@@ -50,20 +68,27 @@ function(tolvane_compiles_with_qt target out)
 endfunction()
 
 # Every library and program defined below each of dirs takes the standard library's
-# precompiled headers; a program is -fPIE, unless it links Qt, whose targets make it -fPIC
-# as the libraries are, so a program without Qt is left out.
-function(tolvane_reuse_std_pch)
+# precompiled headers, with the widgets' where it compiles with Qt's widgets; a program is
+# -fPIE, unless it links Qt, whose targets make it -fPIC as the libraries are, so a program
+# without Qt is left out.
+function(tolvane_reuse_pch)
   foreach(dir IN LISTS ARGN)
     tolvane_targets_below(${dir} targets)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
-      if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
-        target_precompile_headers(${target} REUSE_FROM tolvane_std_pch)
-      elseif(type STREQUAL "EXECUTABLE")
+      if(type STREQUAL "EXECUTABLE")
         tolvane_compiles_with_qt(${target} qt)
-        if(qt)
-          target_precompile_headers(${target} REUSE_FROM tolvane_std_pch)
+        if(NOT qt)
+          continue()
         endif()
+      elseif(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+        continue()
+      endif()
+      tolvane_compiles_with(${target} "^Qt6::Widgets$" widgets)
+      if(widgets)
+        target_precompile_headers(${target} REUSE_FROM tolvane_widgets_pch)
+      else()
+        target_precompile_headers(${target} REUSE_FROM tolvane_std_pch)
       endif()
     endforeach()
   endforeach()

@@ -120,7 +120,7 @@ std::string Wrapped(const std::vector<std::string>& words, const std::string& fi
   std::string text = first, line = first;
   for (const std::string& word : words) {
     if (line.size() + 1 + word.size() > kHelpWidth && line.size() > indent) {
-      text += "\n" + std::string(indent, ' ');
+      text += '\n' + std::string(indent, ' ');
       line = std::string(indent, ' ');
     } else if (!line.empty() && line.back() != ' ') {
       text += ' ';
@@ -176,7 +176,7 @@ std::string UsageText(const Command& command) {
     text += Wrapped(words, lead, lead.size());
   }
   if (!command.description.empty()) text += "\n" + command.description;
-  if (!command.options.empty()) text += "\n" + OptionList(command.options);
+  if (!command.options.empty()) text += '\n' + OptionList(command.options);
   if (!command.notes.empty()) text += "\n" + command.notes;
   return text;
 }

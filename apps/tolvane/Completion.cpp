@@ -61,7 +61,7 @@ std::vector<OptionDef> OptionsAt(const LineState& state, const GlobalOptions& gl
   std::vector<OptionDef> options;
   if (state.command != nullptr) {
     options = state.command->options;
-    options.push_back({"--help"});
+    options.emplace_back().name = "--help";
   }
   options.insert(options.end(), globals.anywhere.begin(), globals.anywhere.end());
   if (!state.commandGiven) options.insert(options.end(), globals.beforeCommand.begin(), globals.beforeCommand.end());

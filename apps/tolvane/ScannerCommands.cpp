@@ -55,7 +55,7 @@ public:
   bool Lines() const { return FLines.has_value(); }
   std::string Write(std::int32_t position) const {
     if (!FLines) return std::to_string(position);
-    return position < 0 ? "null" : "\"" + FLines->LineColumn(position) + "\"";
+    return position < 0 ? "null" : '"' + FLines->LineColumn(position) + '"';
   }
 
 private:

@@ -334,6 +334,7 @@ bool WriteByRename(const std::string& fileName, const std::string& target, int c
 // or would keep it, in the temporary folder.
 std::unique_ptr<TScratchFile> MakeBackup(const std::string& fileName, const std::string& target, int current) {
   std::vector<std::string> prefixes;
+  prefixes.reserve(2);
   if (FolderLetsFilesGo(ExtractFilePath(target))) prefixes.push_back(ExtractFilePath(target));
   std::error_code ignored;
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(ignored);

@@ -5,7 +5,7 @@ namespace {
 
 std::string KeyName(unsigned key) {
   if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
-  if (key >= VK_F1 && key < VK_F1 + 24u) return "F" + std::to_string(key - VK_F1 + 1);
+  if (key >= VK_F1 && key < VK_F1 + 24u) return 'F' + std::to_string(key - VK_F1 + 1);
   if (key >= 0x60 && key <= 0x69) return "Num " + std::to_string(key - 0x60);
   switch (key) {
   case VK_BACK: return "BkSp";

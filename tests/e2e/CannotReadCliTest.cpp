@@ -123,7 +123,9 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
       const ToolResult r = RunToolUnprivileged(call.args);
       EXPECT_EQ(r.status, call.status) << r.err;
       EXPECT_EQ(r.err.find(home.HiveFile()) != std::string::npos, call.tells) << r.err;
-      if (call.alsoSays != nullptr) EXPECT_NE(r.err.find(call.alsoSays), std::string::npos) << r.err;
+      if (call.alsoSays != nullptr) {
+        EXPECT_NE(r.err.find(call.alsoSays), std::string::npos) << r.err;
+      }
       EXPECT_EQ(r.out, call.out);
       if (call.added != nullptr) {
         EXPECT_NE(Read(unit).find(call.added), std::string::npos) << Read(unit);

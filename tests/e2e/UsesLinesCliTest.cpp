@@ -96,7 +96,9 @@ TEST(UsesLinesCli, AtTakesLineAndColumnOfTheFile) {
       const ToolResult r = RunTool({"uses", "--at", row.at, file});
       EXPECT_EQ(r.status, row.status) << row.at << ": " << r.err;
       EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.expected), std::string::npos) << row.at << ": " << r.out << r.err;
-      if (row.status != 0) EXPECT_EQ(r.out, "") << row.at;
+      if (row.status != 0) {
+        EXPECT_EQ(r.out, "") << row.at;
+      }
     }
   }
 }

@@ -23,9 +23,14 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (gCounting) ++gAllocations;
   return std::malloc(size ? size : 1);
 }
+// GCC takes the free below for a mismatch where it inlines a delete after a new of this
+// program, whose new is malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace pascal {
 namespace {

@@ -487,7 +487,9 @@ TEST_P(AppendOnlyFolders, KeepNoScratchFile) {
   }
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"A.pas"});
   EXPECT_EQ(Entries(temporary), std::vector<std::string>{});
-  if (param.SecondLink) EXPECT_EQ(rtl::ReadFileBytes(root.Path() + "/Shared.pas"), "unit A; {two, longer}\n");
+  if (param.SecondLink) {
+    EXPECT_EQ(rtl::ReadFileBytes(root.Path() + "/Shared.pas"), "unit A; {two, longer}\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppendOnlyFolders,
