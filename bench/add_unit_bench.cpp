@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       // The editor's default margin, not the one a user stored, so that runs compare.
       host::IdeOptions options;
       options.RightMargin = 80;
-      host::Ide ide(options);
+      host::Ide ide(vantor::kDialect, options);
       ide.OpenFile(file);
       host::TextDocument& document = ide.Buffer(file).Document();
       std::vector<double> times;

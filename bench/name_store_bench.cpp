@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
   const TempConfigHome home;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  host::Ide ide;
+  host::Ide ide(vantor::kDialect);
   const auto finder = vantor::NewFinder<vantor::TFrmUnitFinder>(nullptr);
   while (finder->Searching()) QCoreApplication::processEvents();
   for (const Input& input : inputs) finder->AddFile(input.fileName, folders[static_cast<std::size_t>(input.folder)]);

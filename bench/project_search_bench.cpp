@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   const TempConfigHome home;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  host::Ide ide;
+  host::Ide ide(vantor::kDialect);
   const auto finder = vantor::NewFinder<TBenchFinder>();
   while (finder->Searching()) QCoreApplication::processEvents();
   QCoreApplication::processEvents();

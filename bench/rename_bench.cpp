@@ -33,7 +33,6 @@ public:
   TYesUser() : FPrevious(vcl::SetUserResponder(this)) {}
   ~TYesUser() override { vcl::SetUserResponder(FPrevious); }
   int AnswerMessageBox(const vcl::TMessageBoxRequest&) override { return vcl::IDYES; }
-  bool AnswerModalForm(vcl::TForm&) override { return false; }
 
 private:
   vcl::TUserResponder* FPrevious;
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < repeat; ++round) {
     const TempFolder folder;
     const std::string project = MakeProject(folder.Path(), units);
-    host::Ide ide;
+    host::Ide ide(vantor::kDialect);
     const auto start = std::chrono::steady_clock::now();
     ide.OpenFile(project, false);
     ide.OpenFile(folder.Path() + "/Shared.pas");

@@ -2,8 +2,8 @@
 // Usage: scanner_bench [--repeat N] FILE_OR_DIR...
 #include "SourceFiles.h"
 
+#include "pascal/uPasParser.h"
 #include "rtl/LineBreaks.h"
-#include "scanner/uPasParser.h"
 
 #include <iostream>
 
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   const double seconds = bench::BestSeconds(repeat, [&] {
     tokens = 0;
     for (const std::string& text : texts) {
-      vantor::TPasParser parser;
+      pascal::TPasParser parser;
       parser.SetText(text);
       do {
         parser.ScanNext();
         ++tokens;
-      } while (parser.Token().Kind() != vantor::tkEndOfText);
+      } while (parser.Token().Kind() != pascal::tkEndOfText);
     }
   });
   bench::PrintFigures(bytes, tokens, seconds);

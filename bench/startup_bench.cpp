@@ -1,12 +1,15 @@
-// The whole-process time of `tolvane tokens` on a small file, beside /bin/true: what a user
-// waits for when an editor or a script calls the tool once per file. Each program is started
-// in turn, RUNS times, and the medians are printed, with the number of shared libraries the
-// loader maps before main (as ldd counts them).
+// The whole-process time of `tolvane tokens` on a small file and of `tolvane find-unit` over
+// an empty library folder, beside /bin/true: what a user waits for when an editor or a
+// script calls the tool once per file or per name. Each program is started in turn, RUNS
+// times, and the medians are printed, with the number of shared libraries the loader maps
+// before main (as ldd counts them). The tool runs with a configuration home of its own,
+// empty, so that no stored setting adds folders to the search.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -59,6 +62,16 @@ int SharedLibraries(const std::string& program) {
   return count;
 }
 
+// The environment with XDG_CONFIG_HOME at home; the strings live as long as the process.
+std::vector<char*> EnvironmentWith(const std::string& home) {
+  std::vector<char*> env;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0) env.push_back(*entry);
+  env.push_back(strdup(("XDG_CONFIG_HOME=" + home).c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,17 +86,31 @@ int main(int argc, char** argv) {
   const std::string unit = "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n";
   if (fd < 0 || write(fd, unit.data(), unit.size()) != static_cast<ssize_t>(unit.size())) return 1;
   close(fd);
+  char home[] = "/tmp/tolvane-startup-home-XXXXXX";
+  char library[] = "/tmp/tolvane-startup-lib-XXXXXX";
+  if (mkdtemp(home) == nullptr || mkdtemp(library) == nullptr) return 1;
+  std::vector<char*> env = EnvironmentWith(home);
 
-  std::vector<double> toolTimes, trueTimes;
-  RunOnce({tool, "tokens", pattern}, environ); // warm the page cache
-  for (int i = 0; i < runs; ++i) {
-    toolTimes.push_back(RunOnce({tool, "tokens", pattern}, environ));
-    trueTimes.push_back(RunOnce({"/bin/true"}, environ));
-  }
+  struct Case {
+    const char* label;
+    std::vector<std::string> argv;
+    std::vector<double> times;
+  };
+  std::vector<Case> cases = {
+      {"tolvane tokens (small file):           ", {tool, "tokens", pattern}, {}},
+      {"tolvane find-unit (empty library path):",
+       {tool, "find-unit", "--library-path", library, "--browsing-path", "", "x"}, {}},
+      {"/bin/true:                             ", {"/bin/true"}, {}},
+  };
+  for (Case& c : cases) RunOnce(c.argv, env.data()); // warm the page cache
+  for (int i = 0; i < runs; ++i)
+    for (Case& c : cases) c.times.push_back(RunOnce(c.argv, env.data()));
   unlink(pattern);
-  std::printf("tolvane tokens (small file): median %.2f ms over %d runs, %d shared libraries\n", Median(toolTimes),
-              runs, SharedLibraries(tool));
-  std::printf("/bin/true:                    median %.2f ms, %d shared libraries\n", Median(trueTimes),
-              SharedLibraries("/bin/true"));
+  rmdir(library);
+  std::remove((std::string(home) + "/tolvane").c_str());
+  rmdir(home);
+  for (const Case& c : cases)
+    std::printf("%s median %.2f ms over %d runs, %d shared libraries\n", c.label, Median(c.times), runs,
+                SharedLibraries(c.argv[0]));
   return 0;
 }

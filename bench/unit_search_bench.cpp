@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
   const TempConfigHome home;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  host::Ide ide;
+  host::Ide ide(vantor::kDialect);
   std::string libraryPath;
   for (const std::string& folder : folders) libraryPath += folder + ";";
   ide.SetEnvironmentOption("LibraryPath", libraryPath);

@@ -20,6 +20,8 @@ function(vantor_add_library name)
     add_library(${target} STATIC ${ARG_SOURCES})
     target_compile_definitions(${target} PUBLIC VANTOR_BUILD=${build})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${VANTOR_GENERATED_INCLUDE_DIR})
+    # VantorBuild.h names the build's Pascal dialect.
+    target_link_libraries(${target} PUBLIC tolvane_pascal)
     foreach(dep IN LISTS ARG_DEPENDS)
       target_link_libraries(${target} PUBLIC ${dep}_v${build})
     endforeach()
@@ -27,6 +29,16 @@ function(vantor_add_library name)
       target_link_libraries(${target} PUBLIC ${ARG_LINK})
     endif()
   endforeach()
+endfunction()
+
+# The tests of a GoogleTest program, their names prefixed, with the ctest labels given after
+# the prefix.
+function(tolvane_discover_tests target prefix)
+  if(ARGN)
+    gtest_discover_tests(${target} TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARGN}")
+  else()
+    gtest_discover_tests(${target} TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # vantor_add_test(<name> SOURCES ... LINK <per-build libs>... [EXTRA <other targets>...]
@@ -41,10 +53,17 @@ function(vantor_add_test name)
       target_link_libraries(${target} PRIVATE ${dep}_v${build})
     endforeach()
     target_link_libraries(${target} PRIVATE ${ARG_EXTRA} GTest::gtest GTest::gtest_main)
-    if(ARG_LABELS)
-      gtest_discover_tests(${target} TEST_PREFIX "v${build}." DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
-    else()
-      gtest_discover_tests(${target} TEST_PREFIX "v${build}." DISCOVERY_TIMEOUT 60)
-    endif()
+    tolvane_discover_tests(${target} "v${build}." ${ARG_LABELS})
   endforeach()
+endfunction()
+
+# tolvane_add_test(<name> SOURCES ... LINK <targets>... [EXTRA <other targets>...] [LABELS <ctest labels>...])
+# creates one test program for code that is compiled once; its tests are prefixed with the
+# name of their folder of tests (pascal.PasParser.X), as those of the platform are.
+function(tolvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;EXTRA;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} ${ARG_EXTRA} GTest::gtest GTest::gtest_main)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  tolvane_discover_tests(${name} "${folder}." ${ARG_LABELS})
 endfunction()

@@ -6,6 +6,7 @@
 // vantor::v60::X.
 
 #include "VantorBuildTraits.h"
+#include "pascal/PascalDialect.h"
 
 #if !defined(VANTOR_BUILD)
 #error "VANTOR_BUILD must be defined as one of the builds of VANTOR_FOR_EACH_BUILD"
@@ -22,4 +23,6 @@ static_assert(IndexOfBuild(kVantorBuild) >= 0,
 // What this build does differently (the first build's traits stand in for a missing row,
 // so that the assertion above is the one error).
 inline constexpr TBuildTraits kBuild = kBuilds[IndexOfBuild(kVantorBuild) < 0 ? 0 : IndexOfBuild(kVantorBuild)];
+// The Pascal this build reads and writes, which it passes to the scanner and the host.
+inline constexpr pascal::TDialect kDialect{kBuild.dottedUnitNames};
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CommandLine.h"
-#include "CommandSession.h"
 
 #include "VantorBuild.h"
 #include "usesedit/uAddUnitHelper.h"
@@ -23,10 +22,9 @@ struct TFoundUnits {
   bool problemTold = false;
 };
 
-// How add-unit --find turns what the user typed into the names it adds: the Add Unit dialog,
-// which lives in the window commands' module, with the application object it needs.
+// How add-unit --find turns what the user typed into the names it adds: the Add Unit
+// dialog's search, without the dialog.
 struct TUnitFinding {
-  tolvane::TCommandSession::ApplicationFactory makeApplication;
   // What OK gives back once typed is typed into the dialog, preset to part.
   std::function<TFoundUnits(const std::string& typed, TUsesPart part)> find;
 };

@@ -12,7 +12,9 @@ tolvane::CommandTable EditCommands();
 tolvane::CommandTable ConfigCommands();
 tolvane::CommandTable EnvCommands();
 tolvane::CommandTable RenameCommands();
-// Their runs load the window commands' module.
+// The commands of the add-in's dialogs: configure and projects-path load the window
+// commands' module and show theirs offscreen; find-unit and find-project run the dialogs'
+// searches without a window.
 tolvane::CommandTable WindowCommands();
 
 } // namespace vantor::inline VANTOR_BUILD_NS

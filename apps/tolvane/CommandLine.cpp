@@ -162,13 +162,14 @@ std::string OptionList(const std::vector<OptionDef>& options) {
 }
 
 std::string UsageText(const Command& command) {
-  const bool formsNameOptions = std::any_of(command.forms.begin(), command.forms.end(),
+  const std::vector<std::string> forms = command.Forms();
+  const bool formsNameOptions = std::any_of(forms.begin(), forms.end(),
                                             [](const std::string& form) { return form.find("--") != std::string::npos; });
   std::string text;
-  for (std::size_t i = 0; i < command.forms.size(); ++i) {
+  for (std::size_t i = 0; i < forms.size(); ++i) {
     const std::string lead = std::string(i == 0 ? "Usage: " : "       ") + "tolvane " + command.name + " ";
     std::vector<std::string> words;
-    std::istringstream form(command.forms[i]);
+    std::istringstream form(forms[i]);
     for (std::string word; form >> word;) words.push_back(word);
     if (i == 0 && !formsNameOptions)
       for (const OptionDef& option : command.options) words.push_back(Synopsis(option));
@@ -178,6 +179,88 @@ std::string UsageText(const Command& command) {
   if (!command.options.empty()) text += '\n' + OptionList(command.options);
   if (!command.notes.empty()) text += "\n" + command.notes;
   return text;
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// "a", "a or b", "a, b or c".
+std::string Alternatives(const std::vector<std::string>& items, const std::string& last = " or ") {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+  return text;
+}
+
+std::string FormOf(const SubCommand& sub) {
+  std::string form = sub.name;
+  if (!sub.operands.empty()) form.append(" ").append(sub.operands);
+  return form;
+}
+
+// "'config set'".
+std::string Quoted(const char* command, const SubCommand& sub) {
+  std::string text = "'";
+  text.append(command).append(" ").append(sub.name).append("'");
+  return text;
+}
+
+// What a sub-command takes after its name: "one NAME", "a NAME and a VALUE".
+std::string OperandsTaken(const std::vector<std::string>& placeholders) {
+  if (placeholders.empty()) return "no operand";
+  if (placeholders.size() == 1) return "one " + placeholders.front();
+  std::vector<std::string> each;
+  for (const std::string& placeholder : placeholders) each.push_back("a " + placeholder);
+  return Alternatives(each, " and ");
+}
+
+} // namespace
+
+std::vector<std::string> Command::Forms() const {
+  if (subCommands.empty()) return forms;
+  std::vector<std::string> made;
+  for (const SubCommand& sub : subCommands) {
+    std::string form = FormOf(sub);
+    for (const std::string& name : sub.options)
+      for (const OptionDef& option : options)
+        if (option.name == name) form.append(" ").append(Synopsis(option));
+    made.push_back(form);
+  }
+  return made;
+}
+
+int Command::Run(const ParsedArgs& args, std::ostream& out) const {
+  if (subCommands.empty()) return run(args, out);
+  std::vector<std::string> names, forms;
+  for (const SubCommand& sub : subCommands) {
+    names.push_back(sub.name);
+    forms.push_back(FormOf(sub));
+  }
+  if (args.Operands().empty()) throw UsageError("expected " + Alternatives(forms));
+  const std::string& typed = args.Operands()[0];
+  const auto sub = std::find_if(subCommands.begin(), subCommands.end(),
+                                [&](const SubCommand& candidate) { return typed == candidate.name; });
+  if (sub == subCommands.end()) throw UsageError("unknown action '" + typed + "'; expected " + Alternatives(names));
+  // An option that goes with some sub-commands alone, given with another.
+  for (const OptionDef& option : options) {
+    if (!args.Has(option.name) || std::find(sub->options.begin(), sub->options.end(), option.name) != sub->options.end())
+      continue;
+    std::vector<std::string> takers;
+    for (const SubCommand& taker : subCommands)
+      if (std::find(taker.options.begin(), taker.options.end(), option.name) != taker.options.end())
+        takers.push_back(Quoted(name, taker));
+    if (!takers.empty()) throw UsageError(option.name + " goes with " + Alternatives(takers));
+  }
+  const std::vector<std::string> placeholders = Words(sub->operands);
+  if (args.Operands().size() != placeholders.size() + 1)
+    throw UsageError(Quoted(name, *sub) + " takes " + OperandsTaken(placeholders));
+  return sub->run(args, out);
 }
 
 std::string BuildNumbers(const std::string& separator) {

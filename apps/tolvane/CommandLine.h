@@ -1,25 +1,26 @@
 #pragma once
 
 #include "VantorBuildList.h"
+#include "rtl/Exceptions.h"
 
 #include <map>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tolvane {
 
-// A mistake in how the program was called: reported with the usage hint, exit status 2.
-class UsageError : public std::runtime_error {
+// A mistake in how the program was called: told with a pointer to the help of the command
+// (or of the program, before a command is known), exit status 2 (ExitStatus.h).
+class UsageError : public rtl::EArgumentException {
 public:
-  using std::runtime_error::runtime_error;
+  using rtl::EArgumentException::EArgumentException;
 };
 
-// A usage error whose message names the likely fix ("did you mean '--dry-run'?"); no
-// pointer to the help follows it.
+// A usage error whose message names the likely fix ("did you mean '--dry-run'?", "--build
+// must be 90 or 60"); no pointer to the help follows it.
 class SuggestedFixError : public UsageError {
 public:
   using UsageError::UsageError;
@@ -72,17 +73,36 @@ std::string WithEscapedLineBreaks(const std::string& value);
 // character shows as U+FFFD.
 std::string JsonString(std::string_view text);
 
+using CommandRun = int (*)(const ParsedArgs& args, std::ostream& out);
+
+// One sub-command of a command whose first operand names it ("config get NAME").
+struct SubCommand {
+  const char* name;     // "get"
+  std::string operands; // the operands after its name: "NAME VALUE"; "" for none
+  CommandRun run;       // its operands begin with the sub-command's name
+  // The command's options that go with this sub-command alone ("--force" with config set).
+  std::vector<std::string> options = {};
+};
+
 // One command; its help is made from its parts (UsageText).
 struct Command {
   const char* name;
   const char* summary;
-  // The operands of each form of the command ("FILE UNIT...", "get NAME"); a form that
-  // names options itself takes none from the table.
+  // The operands of each form of the command ("FILE UNIT..."); a form that names options
+  // itself takes none from the table. Empty for a command of sub-commands, whose forms they
+  // make.
   std::vector<std::string> forms;
   std::string description; // what the command does, between the usage and the options
   std::vector<OptionDef> options;
-  int (*run)(const ParsedArgs& args, std::ostream& out);
+  CommandRun run;         // null for a command of sub-commands
   std::string notes = {}; // below the options: exit statuses, examples
+  std::vector<SubCommand> subCommands = {};
+
+  // The forms, or for a command of sub-commands one a sub-command ("set NAME VALUE [--force]").
+  std::vector<std::string> Forms() const;
+  // Runs the command, or the sub-command that its first operand names once the operands and
+  // options fit it; a UsageError, made from the sub-commands, for any that do not.
+  int Run(const ParsedArgs& args, std::ostream& out) const;
 };
 
 // The command's whole help: its usage lines (each form, the options of the table in the

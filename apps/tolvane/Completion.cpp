@@ -131,7 +131,7 @@ Completion Complete(const CommandTable& commands, const GlobalOptions& globals,
     const bool global = FindOption(valueOf, globals.anywhere).has_value();
     if (!global && state.command == nullptr) return {};
     const UsageSynopsis synopsis = global ? UsageSynopsis({}, globals.anywhere)
-                                          : UsageSynopsis(state.command->forms, state.command->options);
+                                          : UsageSynopsis(state.command->Forms(), state.command->options);
     return Matching(synopsis.Choices(valueOf), typed, prefix);
   }
 
@@ -143,7 +143,7 @@ Completion Complete(const CommandTable& commands, const GlobalOptions& globals,
   if (state.command == nullptr) return {};
   if (option) return Matching(OptionNames(OptionsAt(state, globals)), current);
 
-  const UsageSynopsis synopsis(state.command->forms, state.command->options);
+  const UsageSynopsis synopsis(state.command->Forms(), state.command->options);
   const UsageSynopsis::OperandKinds next = synopsis.NextOperand(state.operands);
   Completion completion = Matching(next.words, current);
   completion.files = next.files;

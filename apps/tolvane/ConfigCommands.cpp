@@ -1,10 +1,9 @@
 #include "BuildCommands.h"
 
 #include "VantorBuild.h"
-#include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,12 +39,10 @@ bool PrintValue(const rtl::TRegistry& registry, const std::string& name, std::os
 
 // The stored values in the file's order, then every value the add-in reads that is not
 // stored, with the default it takes, marked as such.
-int RunConfigList(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().size() != 1) throw UsageError("'config list' takes no NAME");
+int RunConfigList(const ParsedArgs&, std::ostream& out) {
   rtl::TRegistry registry(rtl::KEY_READ);
   std::vector<std::string> stored;
-  if (registry.OpenKey(kSettingsKey, false)) stored = registry.GetValueNames();
-  else if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  if (OpenSettingsKey(registry)) stored = registry.GetValueNames();
   bool allShown = true;
   for (const std::string& name : stored) allShown = PrintValue(registry, name, out, true) && allShown;
   for (const TSettingInfo& setting : KnownSettings()) {
@@ -59,14 +56,9 @@ int RunConfigList(const ParsedArgs& args, std::ostream& out) {
 // A stored value, or for a value the add-in reads its default, told as such on standard
 // error so that standard output holds the value alone.
 int RunConfigGet(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().size() != 2) throw UsageError("'config get' takes one NAME");
   const std::string& name = args.Operands()[1];
   rtl::TRegistry registry(rtl::KEY_READ);
-  const bool open = registry.OpenKey(kSettingsKey, false);
-  if (open && registry.ValueExists(name)) return PrintValue(registry, name, out, false) ? 0 : 1;
-  if (!open) {
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
-  }
+  if (OpenSettingsKey(registry) && registry.ValueExists(name)) return PrintValue(registry, name, out, false) ? 0 : 1;
   if (const TSettingInfo* setting = FindKnownSetting(name)) {
     out << setting->defaultValue << '\n';
     std::cerr << "tolvane: " << setting->name << " is not set; this is its default\n";
@@ -76,7 +68,6 @@ int RunConfigGet(const ParsedArgs& args, std::ostream& out) {
 }
 
 int RunConfigSet(const ParsedArgs& args, std::ostream&) {
-  if (args.Operands().size() != 3) throw UsageError("'config set' takes a NAME and a VALUE");
   const std::string& typed = args.Operands()[1];
   const std::string& value = args.Operands()[2];
   if (typed.empty() || typed.find('\\') != std::string::npos) throw UsageError("NAME must be a value name without '\\'");
@@ -98,38 +89,20 @@ int RunConfigSet(const ParsedArgs& args, std::ostream&) {
     if (error != std::errc() || end != value.data() + value.size() || value.empty())
       throw UsageError("the value of '" + name + "' must be a whole number of 32 bits, not '" + value + "'");
   }
-  rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, true)) return Report(registry.LastErrorMsg());
+  rtl::TRegistry registry;
+  OpenSettingsKeyForWriting(registry);
   if (integer) registry.WriteInteger(name, number);
   else registry.WriteString(name, value);
   return 0;
 }
 
 int RunConfigUnset(const ParsedArgs& args, std::ostream&) {
-  if (args.Operands().size() != 2) throw UsageError("'config unset' takes one NAME");
   const std::string& name = args.Operands()[1];
   rtl::TRegistry registry(rtl::KEY_READ_WRITE);
-  if (!registry.OpenKey(kSettingsKey, false) || !registry.ValueExists(name)) {
-    if (const std::string why = UnreadableSettings(); !why.empty()) return Report(why);
+  if (!OpenSettingsKey(registry) || !registry.ValueExists(name))
     return Report("no value '" + name + "' under " + kSettingsKey + " to remove");
-  }
   registry.DeleteValue(name);
   return 0;
-}
-
-int RunConfig(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().empty()) throw UsageError("expected list, get NAME, set NAME VALUE or unset NAME");
-  const std::string& action = args.Operands()[0];
-  if (args.Has("--force") && action != "set") throw UsageError("--force goes with 'config set'");
-  try {
-    if (action == "list") return RunConfigList(args, out);
-    if (action == "get") return RunConfigGet(args, out);
-    if (action == "set") return RunConfigSet(args, out);
-    if (action == "unset") return RunConfigUnset(args, out);
-  } catch (const rtl::ERegistryException& e) {
-    return Report(e.Message());
-  }
-  throw UsageError("unknown action '" + action + "'; expected list, get, set or unset");
 }
 
 } // namespace
@@ -137,7 +110,7 @@ int RunConfig(const ParsedArgs& args, std::ostream& out) {
 tolvane::CommandTable ConfigCommands() {
   return {
     {"config", "show or change the add-in's settings",
-     {"list", "get NAME", "set NAME VALUE [--force]", "unset NAME"},
+     {},
      "The add-in's settings are the values of the registry key \\Software\\Corvale\\Vantor,\n"
      "kept in $XDG_CONFIG_HOME/tolvane/registry.json (~/.config when XDG_CONFIG_HOME is\n"
      "not set or not an absolute path).\n"
@@ -152,9 +125,13 @@ tolvane::CommandTable ConfigCommands() {
      "          refused unless --force is given. A negative number is a value: -5\n"
      "  unset   removes one value, so that the add-in takes its default again\n",
      {{"--force", false, "", "with set: store a value the add-in does not read"}},
-     RunConfig,
+     nullptr,
      "Exit status 1 when the value is missing or cannot be read or written, 2 for a usage\n"
-     "error.\n"},
+     "error.\n",
+     {{"list", "", RunConfigList},
+      {"get", "NAME", RunConfigGet},
+      {"set", "NAME VALUE", RunConfigSet, {"--force"}},
+      {"unset", "NAME", RunConfigUnset}}},
   };
 }
 

@@ -2,22 +2,23 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
+#include "SearchCommands.h"
 #include "SettingsCheck.h"
 #include "UnifiedDiff.h"
-#include "WindowCommands.h"
 
 #include "host/EditBuffer.h"
 #include "host/EditView.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileLock.h"
 #include "rtl/FileText.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
 
@@ -29,6 +30,9 @@
 #include <unistd.h>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using tolvane::ParsedArgs;
@@ -50,17 +54,14 @@ void PlaceCursor(host::EditView& view, const std::string& text) {
   view.SetCursorPos({column, line});
 }
 
-// The unit an operand names: a file name loses its folder and a .pas or .dcu extension,
-// and what is left must be a unit name. Anything else is refused before FILE is touched.
-std::string UnitOfOperand(const std::string& operand) {
-  const std::string name = UnitNameOfFile(operand);
-  const std::string why = WhyNotAUnitName(name);
-  if (why.empty()) return name;
+// Why the entry (an operand, or what the Add Unit dialog gave back) is refused: its unit
+// is no name that the uses lists can hold.
+std::string NotAUnitNameText(const std::string& entry, const std::string& unit, const std::string& why) {
   // A name the scanner reads as a keyword can be added, but never found in a uses list again.
-  if (IsUnitName(name))
-    throw UsageError("'" + operand + "' is not a unit name Tolvane can keep track of: " + why +
-                     " (like index, name, read or Int64)");
-  throw UsageError("'" + operand + "' is not a unit name: " + why);
+  if (IsUnitName(kDialect, unit))
+    return "'" + entry + "' is not a unit name Tolvane can keep track of: " + why +
+           " (like index, name, read or Int64)";
+  return "'" + entry + "' is not a unit name: " + why;
 }
 
 // --part's value, or a prefix that stands for one of them alone (impl, int, p).
@@ -80,16 +81,6 @@ std::optional<TUsesPart> PartOption(const ParsedArgs& args) {
   if (matches != 1)
     throw UsageError("--part takes interface, implementation or program (or a prefix of one), not '" + *value + "'");
   return part;
-}
-
-// A program or library file whatever its name: its first clause is the heading.
-bool HasProgramHeading(const std::string& text) {
-  TPasParser parser;
-  parser.SetText(text);
-  // A UTF-8 byte order mark stands before the heading, not in it.
-  parser.ScanAt(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-  if (parser.IsFiller()) parser.ScanNextSignificant();
-  return parser.Token().Kind() == tkProgram || parser.Token().Kind() == tkLibrary;
 }
 
 // The directive's first line, cut short at a character boundary.
@@ -132,7 +123,7 @@ void TellConditionalBlocks(const std::string& unit, const host::TextDocument& do
 // Why a move was refused, as far as the command line can tell it.
 void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
   std::int32_t clause = 0;
-  const std::int32_t entry = LocateUnitInUses(textBefore, unit, clause);
+  const std::int32_t entry = LocateUnitInUses(kDialect, textBefore, unit, clause);
   if (entry >= 0 && ConditionalBlockAt(textBefore, entry) >= 0) {
     std::cerr << "tolvane: " << unit << " was not moved: it is used only inside " << BlockDescription(textBefore, entry)
               << "; in the interface list it would be used whatever the condition, where it may not even exist\n";
@@ -147,36 +138,31 @@ void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
 int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* finding) {
   if (args.Operands().size() < 2) throw UsageError("expected FILE and at least one UNIT");
   const auto margin = args.Integer("--margin", 1, std::numeric_limits<std::int32_t>::max());
-  std::deque<int> answers;
-  for (const std::string& word : args.Values("--answer")) {
-    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
-    answers.push_back(tolvane::AnswerOf(word));
-  }
+  std::deque<int> answers = tolvane::AnswerOptions(args);
   const std::optional<TUsesPart> partOption = PartOption(args);
-  // Each unit to add, with the text typed for it where the search found nothing and the
-  // dialog gave that text back.
-  struct TUnitToAdd {
-    std::string name;
-    std::optional<std::string> typedUnfound;
-  };
-  std::vector<TUnitToAdd> units;
+  // What the units are added from: a unit name or a file name each, with the text typed for
+  // it where the search found nothing and the dialog gave that text back.
+  std::vector<std::string> entries;
+  std::vector<std::optional<std::string>> typedUnfound;
   if (finding == nullptr)
-    for (std::size_t i = 1; i < args.Operands().size(); ++i) units.push_back({UnitOfOperand(args.Operands()[i]), {}});
+    for (std::size_t i = 1; i < args.Operands().size(); ++i) {
+      const std::string& operand = args.Operands()[i];
+      // Refused before FILE is touched.
+      if (const TEntryUnit named = UnitOfEntry(operand); !named.why.empty())
+        throw UsageError(NotAUnitNameText(operand, named.unit, named.why));
+      entries.push_back(operand);
+      typedUnfound.emplace_back();
+    }
 
   host::IdeOptions options;
   if (margin) options.RightMargin = static_cast<std::int32_t>(*margin);
-  host::Ide ide(options);
+  host::Ide ide(kDialect, options);
   const std::string& fileName = args.Operands()[0];
   if (finding != nullptr) {
     // The dialog's search reads the IDE's configuration, the active project among it.
     if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
     if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
-    if (const auto project = args.Value("--project")) {
-      // As for find-unit: a unit given here would be read as a project and its list searched.
-      if (!rtl::HasFileExt(*project, ".dpr") && !rtl::HasFileExt(*project, ".dpk") && !rtl::HasFileExt(*project, ".bpg"))
-        throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
-      ide.OpenFile(*project, false);
-    }
+    if (const auto project = tolvane::ProjectOption(args)) ide.OpenFile(*project, false);
   }
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
   // A file that cannot be read (missing, a device, a folder) says so before anything else is
@@ -202,11 +188,9 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
 
   tolvane::CommandLineUser user(std::move(answers));
-  tolvane::TCommandSession session(user, &out, finding != nullptr ? finding->makeApplication
-                                                                   : tolvane::TCommandSession::ApplicationFactory());
+  tolvane::TCommandSession session(user, &out);
   TAddUnitHelper helper;
   TUsesPart part = helper.GetCursorPart();
-  if (HasProgramHeading(document.Text())) part = upProgram;
   // A program has its single clause, whatever part is asked for.
   if (partOption && (part != upProgram || *partOption == upProgram)) part = *partOption;
 
@@ -218,47 +202,44 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
       if (found.entries.empty()) allAdded = false;
       if (found.problemTold) problemTold = true;
       for (const std::string& entry : found.entries) {
-        // What the dialog gives back is a unit name as any other: one the uses lists cannot
-        // keep is refused, and the others are added.
-        try {
-          units.push_back({UnitOfOperand(entry), found.asTyped ? std::optional(typed) : std::nullopt});
-        } catch (const UsageError& e) {
-          std::cerr << "tolvane: " << e.what() << '\n';
-          allAdded = false;
-        }
+        entries.push_back(entry);
+        typedUnfound.push_back(found.asTyped ? std::optional(typed) : std::nullopt);
       }
     }
 
-  for (const auto& [unit, typedUnfound] : units) {
-    const std::size_t steps = document.UndoCount();
-    const std::string textBefore = document.Text();
-    try {
-      helper.AddUnit(unit, part);
-    } catch (const EUsesClauseErrors& e) {
-      std::cerr << "tolvane: " << e.Message() << '\n';
-    } catch (const rtl::EAbort&) {
-    }
-    const TAddUnitReport& report = helper.LastReport();
+  // The file as it was before the unit being added: what is taken back, and told from.
+  std::size_t steps = document.UndoCount();
+  std::string textBefore = document.Text();
+  std::size_t next = 0;
+  helper.AddUnits(entries, part, [&](const TAddUnitReport& report) {
+    const std::size_t index = next++;
+    const std::string& unit = report.unit;
     if (report.outcome == TAddOutcome::Added || report.outcome == TAddOutcome::Moved) {
       TellConditionalBlocks(unit, document, report);
       // A name that no search found may be mistyped: it is in the file now, and the user
       // is told so.
-      if (typedUnfound && report.outcome == TAddOutcome::Added) {
-        std::cerr << "tolvane: nothing found for '" << *typedUnfound << "'; added as typed\n";
+      if (typedUnfound[index] && report.outcome == TAddOutcome::Added) {
+        std::cerr << "tolvane: nothing found for '" << *typedUnfound[index] << "'; added as typed\n";
         problemTold = true;
       }
-      continue;
+    } else {
+      allAdded = false;
+      // What the dialog gives back is a unit name as any other: one the uses lists cannot
+      // keep is refused, and the others are added.
+      if (report.outcome == TAddOutcome::NotAUnitName)
+        std::cerr << "tolvane: " << NotAUnitNameText(entries[index], unit, report.why) << '\n';
+      if (report.outcome == TAddOutcome::AlreadyUsed) std::cerr << "tolvane: " << report.why << '\n';
+      // A unit that was not added leaves nothing behind, such as its removal from the
+      // implementation part: there is no editor here in which the user could undo it.
+      if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, textBefore);
+      if (report.outcome == TAddOutcome::NotAddedAfterMove) {
+        while (document.UndoCount() > steps) document.Undo();
+        std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
+      }
     }
-    allAdded = false;
-    // A unit that was not added leaves nothing behind, such as its removal from the
-    // implementation part: there is no editor here in which the user could undo it.
-    if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, textBefore);
-    if (report.outcome == TAddOutcome::NotAddedAfterMove) {
-      while (document.UndoCount() > steps) document.Undo();
-      std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
-    }
-    if (report.outcome == TAddOutcome::Cancelled) break;
-  }
+    steps = document.UndoCount();
+    textBefore = document.Text();
+  });
 
   // Saved before anything more is printed: a reader that stops reading must not cost the edit.
   if (!args.Has("--dry-run")) document.Save();
@@ -269,7 +250,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
 namespace {
 
 int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
-  if (args.Has("--find")) return tolvane::RunWindowCommand(kVantorBuild, "add-unit", args, out);
+  if (args.Has("--find")) return RunAddUnitFind(args, out);
   for (const char* option : {"--project", "--library-path", "--browsing-path"})
     if (args.Has(option)) throw UsageError(std::string(option) + " goes with --find");
   return AddUnits(args, out, nullptr);
@@ -295,8 +276,8 @@ tolvane::CommandTable EditCommands() {
        "was read is not overwritten.\n",
        {{"--part", true, "interface|implementation|program",
          "interface, implementation or program, or a prefix of one (impl);\n"
-         "default: where the cursor stands. A file whose first clause is\n"
-         "program or library (also .lpr, .pp), and any .dpr, is a program and\n"
+         "default: where the cursor stands. A file whose heading is program\n"
+         "or library, whatever its name (.dpr, .lpr, .pp), is a program and\n"
          "has its single clause"},
         {"--cursor", true, "L:C", "the editor's cursor, line and column from 1 (default 1:1)"},
         {"--margin", true, "N", "the editor's right margin (default: the IDE's RightMargin,\n"
@@ -307,10 +288,10 @@ tolvane::CommandTable EditCommands() {
          true},
         {"--dry-run", false, "", "do not write FILE"},
         {"--diff", false, "", "print a unified diff of the change"},
-        {"--find", false, "", "type each UNIT into the Add Unit dialog (offscreen) and add what\n"
-                              "its OK gives back: the unit it completes or selects, else UNIT\n"
-                              "as typed, which is told (nothing found for 'UNIT'; added as\n"
-                              "typed); see find-unit for the search"},
+        {"--find", false, "", "type each UNIT as a user types it into the Add Unit dialog, all\n"
+                              "over one search, and add what its OK gives back: the unit it\n"
+                              "completes or selects, else UNIT as typed, which is told (nothing\n"
+                              "found for 'UNIT'; added as typed); see find-unit for the search"},
         {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},

@@ -2,7 +2,6 @@
 
 #include "NameSuggestion.h"
 #include "host/EnvironmentOptions.h"
-#include "rtl/Exceptions.h"
 
 #include <iostream>
 
@@ -33,8 +32,7 @@ const host::EnvironmentOptionInfo& NamedOption(const std::string& typed) {
 
 // Each option as the IDE takes it, in the host's order; those not stored with their
 // defaults, marked as such. A stored value that is passed over is told.
-int RunEnvList(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().size() != 1) throw UsageError("'env list' takes no NAME");
+int RunEnvList(const ParsedArgs&, std::ostream& out) {
   const EnvironmentOptions options = EnvironmentOptions::Read();
   if (!options.Unreadable().empty()) return Report(options.Unreadable());
   bool allTaken = true;
@@ -51,7 +49,6 @@ int RunEnvList(const ParsedArgs& args, std::ostream& out) {
 // The value the IDE takes; a default is told as such on standard error, so that standard
 // output holds the value alone.
 int RunEnvGet(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().size() != 2) throw UsageError("'env get' takes one NAME");
   const host::EnvironmentOptionInfo& option = NamedOption(args.Operands()[1]);
   const EnvironmentOptions options = EnvironmentOptions::Read();
   if (!options.Unreadable().empty()) return Report(options.Unreadable());
@@ -63,7 +60,6 @@ int RunEnvGet(const ParsedArgs& args, std::ostream& out) {
 }
 
 int RunEnvSet(const ParsedArgs& args, std::ostream&) {
-  if (args.Operands().size() != 3) throw UsageError("'env set' takes a NAME and a VALUE");
   const host::EnvironmentOptionInfo& option = NamedOption(args.Operands()[1]);
   const std::string& value = args.Operands()[2];
   // A listing shows NAME=VALUE a line each.
@@ -73,25 +69,12 @@ int RunEnvSet(const ParsedArgs& args, std::ostream&) {
   return 0;
 }
 
-int RunEnv(const ParsedArgs& args, std::ostream& out) {
-  if (args.Operands().empty()) throw UsageError("expected list, get NAME or set NAME VALUE");
-  const std::string& action = args.Operands()[0];
-  try {
-    if (action == "list") return RunEnvList(args, out);
-    if (action == "get") return RunEnvGet(args, out);
-    if (action == "set") return RunEnvSet(args, out);
-  } catch (const rtl::ERegistryException& e) {
-    return Report(e.Message());
-  }
-  throw UsageError("unknown action '" + action + "'; expected list, get or set");
-}
-
 } // namespace
 
 tolvane::CommandTable EnvCommands() {
   return {
     {"env", "show or change the IDE's environment options",
-     {"list", "get NAME", "set NAME VALUE"},
+     {},
      "The environment options of the IDE that runs the commands (and that the add-in reads)\n"
      "are kept per user as the values of the registry key \\Software\\Tolvane\\IDE\\Environment,\n"
      "in $XDG_CONFIG_HOME/tolvane/registry.json (see 'tolvane config --help'):\n"
@@ -109,12 +92,13 @@ tolvane::CommandTable EnvCommands() {
      "          standard error)\n"
      "  set     stores one option, creating the key\n",
      {},
-     RunEnv,
+     nullptr,
      "A stored value the IDE cannot take (a RightMargin of 0, a path stored as a number) is\n"
      "passed over for the default, and list and get tell so.\n"
      "\n"
      "Exit status 1 when the options cannot be read or written or a stored value is passed\n"
-     "over, 2 for a usage error.\n"},
+     "over, 2 for a usage error.\n",
+     {{"list", "", RunEnvList}, {"get", "NAME", RunEnvGet}, {"set", "NAME VALUE", RunEnvSet}}},
   };
 }
 

@@ -1,6 +1,8 @@
 #include "BuildCommands.h"
 #include "CommandLineUser.h"
 #include "CommandSession.h"
+#include "CommonOptions.h"
+#include "ExitStatus.h"
 #include "SettingsCheck.h"
 #include "SignalDeferral.h"
 
@@ -8,6 +10,7 @@
 #include "host/Ide.h"
 #include "host/TextDocument.h"
 #include "ide/OTAQuery.h"
+#include "pascal/PascalNames.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSearch.h"
@@ -16,7 +19,6 @@
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
 #include "vcl/Dialogs.h"
 
 #include <algorithm>
@@ -34,10 +36,6 @@ namespace {
 using tolvane::ParsedArgs;
 using tolvane::UsageError;
 
-bool IsProjectFile(const std::string& fileName) {
-  return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
-}
-
 constexpr const char* kAloneHint = "name one with --project, or rename the unit alone with --no-references";
 
 // The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or with more than
@@ -48,7 +46,7 @@ std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool ref
   std::vector<std::string> projects;
   rtl::TSearchRec found;
   for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0; result = rtl::FindNext(found))
-    if (IsProjectFile(found.Name)) projects.push_back(found.Name);
+    if (tolvane::IsProjectFile(found.Name)) projects.push_back(found.Name);
   rtl::FindClose(found);
   if (projects.size() == 1) return folder + projects.front();
   if (!referencesWanted) return std::nullopt;
@@ -61,17 +59,29 @@ std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool ref
                    "); nothing is renamed: " + kAloneHint);
 }
 
-// NEWFILE must be a unit's source file whose name the uses clauses can hold, as add-unit
-// takes it: anything else would give the unit a file that no uses clause can name.
-void CheckNewFile(const std::string& operand, const std::string& newFileName) {
-  if (!rtl::HasFileExt(newFileName, ".pas"))
-    throw UsageError("NEWFILE must be a unit source file (.pas), not '" + operand + "'");
-  const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
-  const std::string why = WhyNotAUnitName(name);
-  if (!why.empty() && IsUnitName(name))
-    throw UsageError("NEWFILE must be named after a unit that Tolvane can keep track of, not '" + operand + "': " + why +
-                     " (like index, name, read or Int64)");
-  if (!why.empty()) throw UsageError("NEWFILE must be named after a unit, not '" + operand + "': " + why);
+// The rename's check of FILE and NEWFILE, made before anything is opened, its refusal told as
+// a usage error with the operands as they were typed.
+void CheckOperands(const ParsedArgs& args, const std::string& fileName, const std::string& newFileName) {
+  try {
+    TRenameUnitHelper::CheckNames(fileName, newFileName);
+  } catch (const ERenameRefused& e) {
+    const std::string& file = args.Operands()[0];
+    const std::string& newFile = args.Operands()[1];
+    using enum ERenameRefused::TReason;
+    switch (e.Reason()) {
+    case NotAUnitSource:
+      throw UsageError("FILE must be a unit (.pas), not '" + file + "'");
+    case NewFileNotAUnitSource:
+      throw UsageError("NEWFILE must be a unit source file (.pas), not '" + newFile + "'");
+    case NewNameReadAsKeyword:
+      throw UsageError("NEWFILE must be named after a unit that Tolvane can keep track of, not '" + newFile +
+                       "': " + e.Why() + " (like index, name, read or Int64)");
+    case NewNameNotAUnitName:
+      throw UsageError("NEWFILE must be named after a unit, not '" + newFile + "': " + e.Why());
+    default:
+      throw;
+    }
+  }
 }
 
 // Every file the rename reads in order to write it or delete it, with the project (when
@@ -197,23 +207,16 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() != 2) throw UsageError("expected FILE and NEWFILE");
   const std::string fileName = rtl::ExpandFileName(args.Operands()[0]);
   const std::string newFileName = rtl::ExpandFileName(args.Operands()[1]);
-  if (!rtl::HasFileExt(fileName, ".pas")) throw UsageError("FILE must be a unit (.pas), not '" + args.Operands()[0] + "'");
-  CheckNewFile(args.Operands()[1], newFileName);
-  std::deque<int> answers;
-  for (const std::string& word : args.Values("--answer")) {
-    if (tolvane::AnswerOf(word) == 0) throw UsageError("--answer takes yes, no or cancel, not '" + word + "'");
-    answers.push_back(tolvane::AnswerOf(word));
-  }
+  CheckOperands(args, fileName, newFileName);
+  std::deque<int> answers = tolvane::AnswerOptions(args);
   const bool correctReferences = !args.Has("--no-references");
-  std::optional<std::string> project = args.Value("--project");
-  if (project && !IsProjectFile(*project))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+  std::optional<std::string> project = tolvane::ProjectOption(args);
   if (!project) project = ProjectOfFolder(fileName, correctReferences);
 
   // From here a signal is held until the files agree again: the rename either completes or
   // is taken back, and the process then ends by the signal, saying which it was.
   const tolvane::TSignalDeferral deferral;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const bool unreadableSettings = TellUnreadableSettings("the rename runs without it");
   std::unique_ptr<rtl::TFileLocks> locks;
   try {
@@ -224,14 +227,6 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     std::cerr << "tolvane: interrupted before anything was changed\n";
     return 1;
   }
-  // A project that names FILE gets its new name with the save; one that cannot be written
-  // would stop the rename only once the unit is saved under its new name.
-  for (const std::string& holder : ide.ProjectsHolding(fileName)) {
-    const int attributes = rtl::FileGetAttr(holder);
-    if (attributes >= 0 && (attributes & rtl::faReadOnly) != 0)
-      throw rtl::EFileWriteError("Cannot rename " + fileName + ": the project " + holder +
-                                 " that names it is read-only; nothing is renamed");
-  }
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
   const std::vector<TMadeFile> made = FilesToBeMade(ide, fileName, newFileName);
   // The question whether to correct the references is the first one the rename asks.
@@ -241,7 +236,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   const tolvane::TCommandSession session(user, &out);
   bool cancelled = false;
   std::optional<std::string> failure;
-  int failureStatus = 1;
+  int failureStatus = tolvane::kExitProblem;
   std::optional<TTakenBack> back;
   {
     // A rename writes every unit of a project, mostly in a few folders: each folder is
@@ -249,14 +244,16 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     const rtl::TFolderSyncBatch folderSyncs;
     try {
       ExecuteRenameUnit();
+    } catch (const ERenameRefused& e) {
+      // Refused before anything was saved or asked: there is nothing to take back. A project
+      // that cannot be written is a write failure.
+      if (e.Reason() == ERenameRefused::TReason::ReadOnlyProject) throw rtl::EFileWriteError(e.Message());
+      throw;
     } catch (const rtl::EAbort&) {
       cancelled = true;
-    } catch (const rtl::EFileWriteError& e) {
-      failure = e.Message();
-      failureStatus = 3;
     } catch (const rtl::Exception& e) {
       failure = e.Message();
-      failureStatus = 2;
+      failureStatus = tolvane::ExitStatusOf(e);
     }
     const auto buffers = ide.Modules().SourceBuffers();
     const bool unsaved = std::any_of(buffers.begin(), buffers.end(),

@@ -3,15 +3,18 @@
 #include "TextLines.h"
 
 #include "VantorBuild.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/LineBreaks.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 
 #include <charconv>
 #include <limits>
 #include <optional>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using tolvane::ParsedArgs;
@@ -129,12 +132,12 @@ private:
 void UsesReport::ListEnd(const char* name, const std::string& text, std::int32_t usesStart, bool acceptInClauses) {
   if (usesStart < 0) return Member(name, "null");
   std::int32_t position = usesStart;
-  const bool ok = LocateUsesListEnd(position, text, acceptInClauses);
+  const bool ok = LocateUsesListEnd(kDialect, position, text, acceptInClauses);
   std::string value = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"pos\":" + FStyle.Write(position);
   if (FStyle.Lines()) {
     // Unit names are identifiers, which need no escapes in JSON.
     value += ",\"units\":[";
-    const std::vector<TUsesListUnit> units = LocateUsesListUnits(text, usesStart, acceptInClauses);
+    const std::vector<TUsesListUnit> units = LocateUsesListUnits(kDialect, text, usesStart, acceptInClauses);
     for (std::size_t i = 0; i < units.size(); ++i)
       value += std::string(i == 0 ? "" : ",") + "\n    {\"name\":\"" + units[i].name + "\",\"at\":" +
                FStyle.Write(units[i].position) + "}";
@@ -168,8 +171,8 @@ int RunUses(const ParsedArgs& args, std::ostream& out) {
   if (atOffset >= 0) report.Member("inInterface", IsInInterfacePart(text, atOffset) ? "true" : "false");
   if (unit) {
     std::int32_t clause = 0, entryEnd = -1;
-    const std::int32_t position = LocateUnitInUses(text, *unit, clause);
-    if (position >= 0) LocateUsesEntryEnd(text, position, entryEnd);
+    const std::int32_t position = LocateUnitInUses(kDialect, text, *unit, clause);
+    if (position >= 0) LocateUsesEntryEnd(kDialect, text, position, entryEnd);
     report.Member("unit", "{\"pos\":" + style.Write(position) + ",\"clause\":" + std::to_string(clause) +
                               ",\"entryEnd\":" + style.Write(entryEnd) + "}");
   }

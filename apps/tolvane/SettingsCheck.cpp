@@ -1,15 +1,18 @@
 #include "SettingsCheck.h"
 
 #include "CommandLine.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
 bool TellUnreadableSettings(const std::string& without) {
-  const std::string why = UnreadableSettings();
-  if (why.empty()) return false;
-  tolvane::Report(why + "; " + without);
-  return true;
+  try {
+    CheckSettingsReadable();
+    return false;
+  } catch (const ESettingsUnreadable& e) {
+    tolvane::Report(e.Message() + "; " + without);
+    return true;
+  }
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,4 +1,5 @@
 #include "BuildCommands.h"
+#include "SearchCommands.h"
 #include "WindowCommands.h"
 
 #include "VantorBuild.h"
@@ -10,16 +11,16 @@ int RunConfigure(const tolvane::ParsedArgs& args, std::ostream& out) {
   return tolvane::RunWindowCommand(kVantorBuild, "configure", args, out);
 }
 
-int RunFindUnit(const tolvane::ParsedArgs& args, std::ostream& out) {
-  return tolvane::RunWindowCommand(kVantorBuild, "find-unit", args, out);
+int RunProjectsPathList(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path list", args, out);
 }
 
-int RunFindProject(const tolvane::ParsedArgs& args, std::ostream& out) {
-  return tolvane::RunWindowCommand(kVantorBuild, "find-project", args, out);
+int RunProjectsPathAdd(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path add", args, out);
 }
 
-int RunProjectsPath(const tolvane::ParsedArgs& args, std::ostream& out) {
-  return tolvane::RunWindowCommand(kVantorBuild, "projects-path", args, out);
+int RunProjectsPathRemove(const tolvane::ParsedArgs& args, std::ostream& out) {
+  return tolvane::RunWindowCommand(kVantorBuild, "projects-path remove", args, out);
 }
 
 } // namespace
@@ -39,11 +40,11 @@ tolvane::CommandTable WindowCommands() {
      "cannot be saved.\n"},
     {"find-unit", "list the units the Find Unit dialog finds, as QUERY is typed into it",
      {"[QUERY]"},
-     "Runs the Find Unit dialog's search to its end, on an offscreen screen, over the IDE's\n"
+     "Runs the Find Unit dialog's search to its end, without the dialog, over the IDE's\n"
      "configuration: the environment options LibraryPath and BrowsingPath (see tolvane env),\n"
      "the IDE's own library key in the newer build, the active project opened from --project\n"
      "(its folder, its UnitDir and its modules) and the setting FindExtensions. Then it types\n"
-     "QUERY into the dialog as a user would and prints what the list shows, one entry a line:\n"
+     "QUERY as a user types it into the dialog and prints what its list shows, one a line:\n"
      "'*' or a blank (the entry the dialog selects), a blank, the name, a tab, the full path;\n"
      "a line break or tab in a name or path is written as \\n, \\r or \\t, and a backslash\n"
      "in it then as \\\\. Without QUERY it prints every file found, in the dialog's order.\n"
@@ -62,7 +63,7 @@ tolvane::CommandTable WindowCommands() {
      "then runs without them); what was found is printed. 2 for a project that cannot be read.\n"},
     {"find-project", "list the projects the Find Project dialog finds, as QUERY is typed into it",
      {"[QUERY]"},
-     "Runs the Find Project dialog's search to its end, on an offscreen screen, over the\n"
+     "Runs the Find Project dialog's search to its end, without the dialog, over the\n"
      "setting ProjectSearchPath (a comma list of folders; see tolvane config) or the folders\n"
      "of --paths, for .bpg, .dpk and .dpr files; the newer build also searches every folder\n"
      "below them, level by level, passing over folders whose names begin with '.' and\n"
@@ -79,7 +80,7 @@ tolvane::CommandTable WindowCommands() {
      "folder could not be read (what was found is printed) or the search failed (told on\n"
      "standard error).\n"},
     {"projects-path", "show or change the directories Find Project searches",
-     {"list", "add DIR [--sub-dirs]", "remove DIR"},
+     {},
      "The directories Find Project searches are the setting ProjectSearchPath, a comma list.\n"
      "add and remove change it through the add-in's Projects Paths dialog, on an offscreen\n"
      "screen, as a user would, and store the list when OK is pressed.\n"
@@ -96,9 +97,12 @@ tolvane::CommandTable WindowCommands() {
      {{"--sub-dirs", false, "", "with add: also add every sub-directory of DIR, at every depth, as the\n"
                                 "dialog's \"Include sub directories\" does; only in the builds whose\n"
                                 "Find Project does not search sub-directories itself (60)"}},
-     RunProjectsPath,
+     nullptr,
      "Exit status 1 for a DIR that remove does not find (nothing changes), or when the setting\n"
-     "cannot be read or written; 2 for a usage error.\n"},
+     "cannot be read or written; 2 for a usage error.\n",
+     {{"list", "", RunProjectsPathList},
+      {"add", "DIR", RunProjectsPathAdd, {"--sub-dirs"}},
+      {"remove", "DIR", RunProjectsPathRemove}}},
   };
 }
 

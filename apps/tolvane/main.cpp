@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 #include "Completion.h"
+#include "ExitStatus.h"
 #include "NameSuggestion.h"
 
 #include "rtl/Exceptions.h"
-#include "rtl/FileWriter.h"
 
 #include <algorithm>
 #include <csignal>
@@ -23,8 +23,9 @@ std::string UsageHead() {
 
 constexpr const char* kUsageTail =
     "\n"
-    "Exit status: 0 done; 1 done, with a problem reported; 2 usage error or a file that\n"
-    "cannot be read; 3 a file that cannot be written (it is left as it was).\n"
+    "Exit status: 0 done; 1 done, with a problem reported, or another failure; 2 usage\n"
+    "error or a file that cannot be read; 3 a file that cannot be written (it is left as\n"
+    "it was).\n"
     "\n"
     "Commands:\n";
 
@@ -40,11 +41,6 @@ const tolvane::GlobalOptions kGlobalOptions = {
 std::string CommandHelpEnd() {
   return "\nAlso: --build " + tolvane::BuildNumbers("|") + ", which add-in to behave as (see 'tolvane --help').\n";
 }
-
-// Exit statuses beside 0 (done), 1 (done, with a problem reported) and 2 (usage error, or a
-// file that cannot be read): a file that cannot be written, left as it was.
-constexpr int kUsageFailed = 2;
-constexpr int kWriteFailed = 3;
 
 void PrintUsage(std::ostream& out, const tolvane::CommandTable& commands) {
   std::vector<tolvane::OptionDef> options = kGlobalOptions.anywhere;
@@ -70,11 +66,6 @@ const tolvane::CommandTable* CommandsOfBuild(const std::string& build) {
   return nullptr;
 }
 
-int Fail(const std::string& message, int status) {
-  std::cerr << "tolvane: " << message << '\n';
-  return status;
-}
-
 const tolvane::CommandTable& CommandsOf(const std::string& build) {
   return *CommandsOfBuild(build);
 }
@@ -92,10 +83,10 @@ std::vector<std::string> Names(const tolvane::CommandTable& commands) {
   return names;
 }
 
-int UnknownCommand(const std::string& name, const tolvane::CommandTable& commands) {
+[[noreturn]] void UnknownCommand(const std::string& name, const tolvane::CommandTable& commands) {
   const std::string suggestion = tolvane::DidYouMean(name, Names(commands));
-  return Fail("unknown command '" + name + "'" + (suggestion.empty() ? "; see 'tolvane --help'" : suggestion),
-              kUsageFailed);
+  if (suggestion.empty()) throw tolvane::UsageError("unknown command '" + name + "'");
+  throw tolvane::SuggestedFixError("unknown command '" + name + "'" + suggestion);
 }
 
 void PrintCommandHelp(const tolvane::Command& command) { std::cout << tolvane::UsageText(command) << CommandHelpEnd(); }
@@ -118,65 +109,46 @@ int PrintCompletion(const std::vector<std::string>& args) {
 
 bool IsValidBuild(const std::string& build) { return CommandsOfBuild(build) != nullptr; }
 
-int BadBuild(const std::string& build) {
-  return Fail("--build must be " + tolvane::BuildNumbers(" or ") + ", not '" + build + "'", kUsageFailed);
+void CheckBuild(const std::string& build) {
+  if (!IsValidBuild(build))
+    throw tolvane::SuggestedFixError("--build must be " + tolvane::BuildNumbers(" or ") + ", not '" + build + "'");
 }
 
 int RunCommand(const tolvane::Command& named, std::string build, const std::vector<std::string>& rest) {
   std::vector<tolvane::OptionDef> options = named.options;
   options.insert(options.end(), kGlobalOptions.anywhere.begin(), kGlobalOptions.anywhere.end());
-  try {
-    tolvane::ParsedArgs parsed = tolvane::ParseArgs(rest, options);
-    if (parsed.WantsHelp()) {
-      PrintCommandHelp(named);
-      return 0;
-    }
-    if (const auto chosen = parsed.Value("--build")) build = *chosen;
-    if (!IsValidBuild(build)) return BadBuild(build);
-    // The builds' tables differ in what their commands do, not in their options.
-    const tolvane::Command& command = *FindCommand(named.name, CommandsOf(build));
-    const int status = command.run(parsed, std::cout);
-    std::cout.flush();
-    // The command's work is done by now (a file is saved before its diff is printed).
-    if (!std::cout) return Fail("cannot write the output", 1);
-    return status;
-  } catch (const tolvane::SuggestedFixError& e) {
-    return Fail(e.what(), kUsageFailed);
-  } catch (const tolvane::UsageError& e) {
-    return Fail(std::string(e.what()) + "; see 'tolvane " + named.name + " --help'", kUsageFailed);
-  } catch (const rtl::EFileWriteError& e) {
-    return Fail(e.Message(), kWriteFailed);
-  } catch (const rtl::Exception& e) {
-    return Fail(e.Message(), kUsageFailed);
-  } catch (const std::exception& e) {
-    return Fail(e.what(), 1);
+  tolvane::ParsedArgs parsed = tolvane::ParseArgs(rest, options);
+  if (parsed.WantsHelp()) {
+    PrintCommandHelp(named);
+    return tolvane::kExitDone;
   }
+  if (const auto chosen = parsed.Value("--build")) build = *chosen;
+  CheckBuild(build);
+  // The builds' tables differ in what their commands do, not in their options.
+  const tolvane::Command& command = *FindCommand(named.name, CommandsOf(build));
+  const int status = command.Run(parsed, std::cout);
+  std::cout.flush();
+  // The command's work is done by now (a file is saved before its diff is printed).
+  if (!std::cout) throw rtl::Exception("cannot write the output");
+  return status;
 }
 
 // 'tolvane help [COMMAND]'.
 int RunHelp(const std::vector<std::string>& topics, const tolvane::CommandTable& commands) {
   if (topics.empty() || topics[0] == "help") {
     PrintUsage(std::cout, commands);
-    return 0;
+    return tolvane::kExitDone;
   }
-  if (topics.size() > 1) return Fail("'help' takes one COMMAND; see 'tolvane --help'", kUsageFailed);
+  if (topics.size() > 1) throw tolvane::UsageError("'help' takes one COMMAND");
   const tolvane::Command* command = FindCommand(topics[0], commands);
-  if (command == nullptr) return UnknownCommand(topics[0], commands);
+  if (command == nullptr) UnknownCommand(topics[0], commands);
   PrintCommandHelp(*command);
-  return 0;
+  return tolvane::kExitDone;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-  // A reader that goes away (| head) makes the output fail, not the program die half-way.
-  std::signal(SIGPIPE, SIG_IGN);
-  // A write past a file-size limit (ulimit -f) then fails as on a full disk, and the careful
-  // writer puts the file back, where the signal would end the program in the middle of it.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--complete") return PrintCompletion(args);
-
+// The program's options, the command and its arguments; commandName is the command's name
+// once it is known.
+int Run(const std::vector<std::string>& args, std::string& commandName) {
   // The program's options before the command; --build is taken after it too.
   std::string build = tolvane::DefaultBuild();
   std::size_t next = 0;
@@ -191,21 +163,21 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--build=", 0) == 0) {
       build = arg.substr(8);
     } else if (arg == "--build") {
-      return Fail("option '--build' needs a value (" + tolvane::BuildNumbers(" or ") + ")", kUsageFailed);
+      throw tolvane::SuggestedFixError("option '--build' needs a value (" + tolvane::BuildNumbers(" or ") + ")");
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(std::cout, CommandsOf(tolvane::DefaultBuild()));
-      return 0;
+      return tolvane::kExitDone;
     } else if (arg == "--version") {
       std::cout << "tolvane " TOLVANE_VERSION "\n";
-      return 0;
+      return tolvane::kExitDone;
     } else {
       std::vector<std::string> names;
       for (const auto* group : {&kGlobalOptions.anywhere, &kGlobalOptions.beforeCommand})
         for (const auto& option : *group) names.push_back(option.name);
-      const std::string suggestion = tolvane::DidYouMean(arg.substr(0, arg.find('=')), names);
-      return Fail("unknown option '" + arg.substr(0, arg.find('=')) + "'" +
-                      (suggestion.empty() ? "; see 'tolvane --help'" : suggestion),
-                  kUsageFailed);
+      const std::string option = arg.substr(0, arg.find('='));
+      const std::string suggestion = tolvane::DidYouMean(option, names);
+      if (suggestion.empty()) throw tolvane::UsageError("unknown option '" + option + "'");
+      throw tolvane::SuggestedFixError("unknown option '" + option + "'" + suggestion);
     }
   }
   // The builds' tables differ in what their commands do, not in their names or options; a
@@ -213,13 +185,35 @@ int main(int argc, char** argv) {
   const tolvane::CommandTable& commands = CommandsOf(tolvane::DefaultBuild());
 
   if (next == args.size()) {
-    if (!IsValidBuild(build)) return BadBuild(build);
+    CheckBuild(build);
     PrintUsage(std::cerr, commands);
-    return kUsageFailed;
+    return tolvane::kExitUsage;
   }
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
   if (args[next] == "help") return RunHelp(rest, commands);
   const tolvane::Command* command = FindCommand(args[next], commands);
-  if (command == nullptr) return UnknownCommand(args[next], commands);
+  if (command == nullptr) UnknownCommand(args[next], commands);
+  commandName = command->name;
   return RunCommand(*command, build, rest);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // A reader that goes away (| head) makes the output fail, not the program die half-way.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A write past a file-size limit (ulimit -f) then fails as on a full disk, and the careful
+  // writer puts the file back, where the signal would end the program in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--complete") return PrintCompletion(args);
+  // Every failure that ends the program is told here, and its exit status decided.
+  std::string commandName;
+  try {
+    return Run(args, commandName);
+  } catch (const std::exception& failure) {
+    const tolvane::TFailureOutcome outcome = tolvane::OutcomeOf(failure, commandName);
+    if (!outcome.message.empty()) std::cerr << "tolvane: " << outcome.message << '\n';
+    return outcome.status;
+  }
 }

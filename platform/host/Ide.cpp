@@ -30,9 +30,9 @@ IdeOptions WithStoredMargin(IdeOptions options, const EnvironmentOptions& stored
 
 } // namespace
 
-Ide::Ide(IdeOptions options)
+Ide::Ide(pascal::TDialect dialect, IdeOptions options)
     : FStoredEnvironment(EnvironmentOptions::Read()),
-      FOptions(WithStoredMargin(std::move(options), FStoredEnvironment)),
+      FOptions(WithStoredMargin(std::move(options), FStoredEnvironment)), FDialect(dialect),
       FApplication(std::make_unique<vcl::TApplication>()),
       FActionList(std::make_unique<vcl::TActionList>(nullptr)), FImageList(std::make_unique<vcl::TImageList>(nullptr)),
       FMainMenu(std::make_unique<vcl::TMainMenu>(nullptr)), FServices(new TIdeServices(this)),

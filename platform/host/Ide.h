@@ -10,6 +10,7 @@
 #include "host/ProjectOptions.h"
 #include "host/WizardList.h"
 #include "ota/ToolsAPI.h"
+#include "pascal/PascalDialect.h"
 
 #include <functional>
 #include <memory>
@@ -79,15 +80,20 @@ struct ToolMessage {
 // The environment options start as the user stored them (EnvironmentOptions); an
 // unreadable store leaves the defaults. SetEnvironmentOption changes them for this IDE
 // only: storing is EnvironmentOptions::Store.
+//
+// The IDE reads Pascal in the dialect it is made with, that of the add-ins it serves: a
+// unit saved as Alpha.Beta.pas is named Alpha.Beta in its heading only where a dot joins
+// the parts of a unit name.
 class Ide {
 public:
-  explicit Ide(IdeOptions options = {});
+  explicit Ide(pascal::TDialect dialect, IdeOptions options = {});
   ~Ide();
   Ide(const Ide&) = delete;
   Ide& operator=(const Ide&) = delete;
 
   ota::IBorlandIDEServices* Services() const;
   const IdeOptions& Options() const { return FOptions; }
+  pascal::TDialect Dialect() const { return FDialect; }
 
   OpenModules& Modules() { return FModules; }
   CommandRunner& Commands() { return FCommands; }
@@ -111,9 +117,6 @@ public:
   void ShowEditor(ota::IOTAEditor* editor) { FModules.ShowEditor(editor); }
   TEditBuffer& Buffer(const std::string& fileName) const { return FModules.Buffer(fileName); }
   std::vector<std::string> SaveAll() { return FModules.SaveAll(); }
-  std::vector<std::string> ProjectsHolding(const std::string& fileName) const {
-    return FModules.ProjectsHolding(fileName);
-  }
 
   // Answers the save-as question: the new file name for the module's file, or nothing when
   // the user cancels. Without an answerer, every question is cancelled.
@@ -168,6 +171,7 @@ private:
   HostGlobals FGlobals; // first: claims the process's one host before anything is made
   EnvironmentOptions FStoredEnvironment; // before FOptions, whose margin it may give
   IdeOptions FOptions;
+  pascal::TDialect FDialect;
   std::unique_ptr<vcl::TApplication> FApplication; // owns the main form, which owns the actions
   std::unique_ptr<vcl::TActionList> FActionList;
   std::unique_ptr<vcl::TImageList> FImageList;

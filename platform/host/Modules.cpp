@@ -12,7 +12,6 @@
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -62,10 +61,10 @@ bool ReplaceInDocument(TextDocument& document, std::vector<Replacement> replacem
 }
 
 // The unit's heading made to name the unit of newFileName; false when there is nothing to
-// change: no heading, the same name already, or a file name that is no unit name, where a
-// heading made from it would not compile.
-bool RenameUnitHeading(TextDocument& document, const std::string& newFileName) {
-  const std::string unitName = UnitNameOfFile(newFileName);
+// change: no heading, the same name already, or a file name that is no unit name of the
+// dialect, where a heading made from it would not compile.
+bool RenameUnitHeading(TextDocument& document, const std::string& newFileName, pascal::TDialect dialect) {
+  const std::string unitName = UnitNameOfFile(dialect, newFileName);
   if (unitName.empty()) return false;
   const std::optional<TextSpan> heading = LocateUnitHeadingName(document.Text());
   if (!heading) return false;
@@ -82,11 +81,11 @@ void CheckSaveAsTarget(const std::string& newName, const std::string& currentNam
   if (!target) return;
   const std::optional<rtl::TFileId> current = rtl::FileIdOf(currentName);
   if (!current || *current != *target)
-    throw rtl::Exception("Cannot save as \"" + newName + "\": that file exists already and is not replaced");
+    throw rtl::EArgumentException("Cannot save as \"" + newName + "\": that file exists already and is not replaced");
   if (!rtl::SameText(rtl::ChangeFileExt(rtl::ExtractFileName(newName), ""),
                      rtl::ChangeFileExt(rtl::ExtractFileName(currentName), "")))
-    throw rtl::Exception("Cannot save as \"" + newName + "\": it is \"" + currentName +
-                         "\" under another name, and one file cannot hold two units");
+    throw rtl::EArgumentException("Cannot save as \"" + newName + "\": it is \"" + currentName +
+                                  "\" under another name, and one file cannot hold two units");
 }
 
 } // namespace
@@ -130,7 +129,7 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
     CheckSaveAsTarget(newFormName, FForm->GetFileName());
     formBytes = rtl::ReadFileBytes(FForm->GetFileName());
   }
-  const bool renamedHeading = RenameUnitHeading(document, newName);
+  const bool renamedHeading = RenameUnitHeading(document, newName, FIde->Dialect());
   try {
     document.SaveAs(newName);
   } catch (...) {
@@ -188,12 +187,6 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
     ReplaceInDocument(document, std::move(replacements));
   }
   return true;
-}
-
-bool TProjectModule::HoldsModuleFile(const std::string& fileName) const {
-  const TFileNamed file(fileName);
-  return std::any_of(FModuleFileNames.begin(), FModuleFileNames.end(),
-                     [&file](const std::string& module) { return file.Is(module); });
 }
 
 void TProjectModule::DetachFromIde() {

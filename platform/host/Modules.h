@@ -92,8 +92,6 @@ public:
   // the source buffer as one undo step (the unit's identifier before `in` stays). False
   // when the project does not hold the file.
   bool RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
-  // Whether the module list names the file.
-  bool HoldsModuleFile(const std::string& fileName) const;
 
   void DetachFromIde() override;
 

@@ -247,14 +247,6 @@ void OpenModules::RenameModuleFile(const std::string& oldFileName, const std::st
     if (auto* project = dynamic_cast<TProjectModule*>(module.Host)) project->RenameModuleFile(oldFileName, newFileName);
 }
 
-std::vector<std::string> OpenModules::ProjectsHolding(const std::string& fileName) const {
-  std::vector<std::string> projects;
-  for (const OpenModule& module : FModules)
-    if (auto* project = dynamic_cast<TProjectModule*>(module.Host); project && project->HoldsModuleFile(fileName))
-      projects.push_back(project->FileName());
-  return projects;
-}
-
 std::vector<TEditBuffer*> OpenModules::SourceBuffers() const {
   std::vector<TEditBuffer*> buffers;
   for (const OpenModule& module : FModules)

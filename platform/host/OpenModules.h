@@ -45,8 +45,6 @@ public:
   TEditBuffer& Buffer(const std::string& fileName) const;
   // Tells every open project that a module's file was saved under a new name.
   void RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
-  // The files of the open projects whose module lists name the file.
-  std::vector<std::string> ProjectsHolding(const std::string& fileName) const;
   // The source buffers of the open modules, in the order they were opened.
   std::vector<TEditBuffer*> SourceBuffers() const;
   // Saves every modified buffer whose text differs from its file; the names written. A

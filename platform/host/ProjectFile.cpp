@@ -1,11 +1,11 @@
 #include "host/ProjectFile.h"
 
 #include "host/HostPaths.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
 #include "rtl/FileText.h"
 #include "rtl/LineBreaks.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
 
 #include <strings.h>
 
@@ -15,7 +15,7 @@
 namespace host {
 namespace {
 
-using vantor::TPasParser;
+using pascal::TPasParser;
 
 // The text of a string literal token without its quotes, doubled quotes made single.
 std::string StringValue(const std::string& literal) {
@@ -39,10 +39,10 @@ std::int32_t LocateContainsClause(const std::string& text) {
   parser.SetText(text);
   parser.ScanAt(0);
   if (parser.IsFiller()) parser.ScanNextSignificant();
-  vantor::TTokenKind previous = vantor::tkSemicolon;
-  while (parser.Token().Kind() != vantor::tkEndOfText) {
+  pascal::TTokenKind previous = pascal::tkSemicolon;
+  while (parser.Token().Kind() != pascal::tkEndOfText) {
     const auto& token = parser.Token();
-    if (token.Kind() == vantor::tkIdentifier && previous == vantor::tkSemicolon &&
+    if (token.Kind() == pascal::tkIdentifier && previous == pascal::tkSemicolon &&
         ::strcasecmp(token.TokenText().c_str(), "contains") == 0)
       return token.Position();
     previous = token.Kind();
@@ -55,14 +55,15 @@ std::int32_t LocateContainsClause(const std::string& text) {
 
 // Walks the clause entry by entry up to its semicolon; an entry is a name (dotted or not),
 // then optionally `in` and a string. Conditional directives are comments to the scanner,
-// so entries in every branch count.
+// so entries in every branch count. Only the `in 'file'` parts are read, which no dialect
+// reads otherwise: the module list is the same in each.
 std::vector<ProjectModuleEntry> LocateModuleEntriesOfProjectSource(const std::string& text, bool isPackage) {
   std::int32_t clause = -1;
   if (isPackage) {
     clause = LocateContainsClause(text);
   } else {
     std::int32_t headingEnd = -1;
-    vantor::LocateProjectUsesClause(text, headingEnd, clause);
+    pascal::LocateProjectUsesClause(text, headingEnd, clause);
   }
   std::vector<ProjectModuleEntry> entries;
   if (clause < 0) return entries;
@@ -71,18 +72,18 @@ std::vector<ProjectModuleEntry> LocateModuleEntriesOfProjectSource(const std::st
   parser.ScanAt(clause);
   parser.ScanNextSignificant();
   bool afterIn = false;
-  for (; parser.Token().Kind() != vantor::tkEndOfText; parser.ScanNextSignificant()) {
+  for (; parser.Token().Kind() != pascal::tkEndOfText; parser.ScanNextSignificant()) {
     const auto& token = parser.Token();
-    if (token.Kind() == vantor::tkSemicolon) break;
+    if (token.Kind() == pascal::tkSemicolon) break;
     const bool continues = !entries.empty() && token.Position() == entries.back().Literal.End();
-    if (token.Kind() == vantor::tkStringLiteral && (afterIn || continues)) {
+    if (token.Kind() == pascal::tkStringLiteral && (afterIn || continues)) {
       // The scanner ends a literal at a doubled quote; the part after it continues the name.
       if (afterIn) entries.push_back({{}, {token.Position(), 0}});
       else entries.back().FileName += '\'';
       entries.back().FileName += StringValue(token.TokenText());
       entries.back().Literal.Length = token.End() - entries.back().Literal.Offset;
     }
-    afterIn = token.Kind() == vantor::tkIn;
+    afterIn = token.Kind() == pascal::tkIn;
   }
   return entries;
 }

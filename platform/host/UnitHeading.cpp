@@ -1,17 +1,18 @@
 #include "host/UnitHeading.h"
 
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
 
 namespace host {
 namespace {
 
-using vantor::TPasParser;
+using pascal::TPasParser;
 
 // A token spelled as a word: an identifier, or a keyword of the scanner's own such as
 // `name` or `index`, which may still be the part of a unit name.
-bool IsWordToken(const vantor::TPasToken& token) {
+bool IsWordToken(const pascal::TPasToken& token) {
   if (token.Length() == 0) return false;
   for (const char c : token.TokenText()) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -24,18 +25,19 @@ bool IsWordToken(const vantor::TPasToken& token) {
 } // namespace
 
 std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
+  const pascal::TSourceHeading heading = pascal::SourceHeadingOf(text);
+  if (heading.kind != pascal::TSourceKind::Unit) return std::nullopt;
   TPasParser parser;
   parser.SetText(text);
-  parser.AdvanceTo(vantor::tkUnit);
-  if (parser.Token().Kind() != vantor::tkUnit) return std::nullopt;
-  parser.ScanNextSignificant();
+  parser.ScanAt(heading.keywordEnd);
+  if (parser.IsFiller()) parser.ScanNextSignificant();
   if (!IsWordToken(parser.Token())) return std::nullopt;
   const std::int32_t start = parser.Token().Position();
   std::int32_t end = parser.Token().End();
   // Alpha.Beta.Gamma: each dot must be followed by a further part, else the name ends.
   for (;;) {
     parser.ScanNextSignificant();
-    if (parser.Token().Kind() != vantor::tkDot) break;
+    if (parser.Token().Kind() != pascal::tkDot) break;
     parser.ScanNextSignificant();
     if (!IsWordToken(parser.Token())) break;
     end = parser.Token().End();
@@ -43,11 +45,11 @@ std::optional<TextSpan> LocateUnitHeadingName(const std::string& text) {
   return TextSpan{start, end - start};
 }
 
-std::string UnitNameOfFile(const std::string& fileName) {
+std::string UnitNameOfFile(pascal::TDialect dialect, const std::string& fileName) {
   std::string name = rtl::ExtractFileName(fileName);
   if (const std::string extension = rtl::ExtractFileExt(name); !extension.empty())
     name.resize(name.size() - extension.size());
-  return vantor::IsUnitName(name) ? name : std::string();
+  return pascal::IsUnitName(dialect, name) ? name : std::string();
 }
 
 } // namespace host

@@ -15,6 +15,8 @@ EAssertionFailed::EAssertionFailed(const std::string& unit, int line)
     : Exception("Assertion failure (" + unit + ", line " + std::to_string(line) + ")") {}
 EAssertionFailed::~EAssertionFailed() = default;
 
+EArgumentException::~EArgumentException() = default;
+
 EIntfCastError::~EIntfCastError() = default;
 
 ERegistryException::~ERegistryException() = default;

@@ -32,6 +32,14 @@ public:
   ~EAssertionFailed() override;
 };
 
+// An argument that a call cannot take as given, refused before anything is done: a name
+// that is no unit name, a new file's name that another file has already.
+class EArgumentException : public Exception {
+public:
+  using Exception::Exception;
+  ~EArgumentException() override;
+};
+
 // A query by cast for an interface that the object does not support.
 class EIntfCastError : public Exception {
 public:

@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 namespace rtl {
+
+EFileReadError::~EFileReadError() = default;
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& cause) {
-  throw Exception("Cannot read file \"" + path + "\": " + cause);
+  throw EFileReadError("Cannot read file \"" + path + "\": " + cause);
 }
 
 [[noreturn]] void Fail(const std::string& path, int error) { Fail(path, std::strerror(error)); }
@@ -116,7 +119,7 @@ std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) {
 }
 
 std::string ReadStandardInput() {
-  const auto fail = [](const std::string& cause) { throw Exception("Cannot read standard input: " + cause); };
+  const auto fail = [](const std::string& cause) { throw EFileReadError("Cannot read standard input: " + cause); };
   // A file given with "<" is known too long before a byte is read; a pipe only once the
   // limit has been passed.
   struct stat info {};

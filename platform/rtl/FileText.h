@@ -1,9 +1,18 @@
 #pragma once
 
+#include "rtl/Exceptions.h"
+
 #include <cstdint>
 #include <string>
 
 namespace rtl {
+
+// A file, or standard input, that could not be read; the message names it and says why.
+class EFileReadError : public Exception {
+public:
+  using Exception::Exception;
+  ~EFileReadError() override;
+};
 
 // The largest file that is read as text; anything bigger is refused with a clear message.
 inline constexpr std::int64_t kMaxTextFileSize = std::int64_t{256} * 1024 * 1024;
@@ -36,12 +45,12 @@ std::string OpenFailureCause(const std::string& path, int error);
 
 // The bytes of a regular file, unchanged. A FIFO, a device, a socket or a directory is
 // refused at once (the open never waits for a writer), and so is a file larger than
-// kMaxTextFileSize. Throws rtl::Exception naming the file when it cannot be read.
+// kMaxTextFileSize. Throws EFileReadError naming the file when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // The same, with the stamp of the file as it was read.
 std::string ReadFileBytes(const std::string& path, TFileStamp& stamp);
 
-// Standard input's bytes, read to its end and held to kMaxTextFileSize; throws rtl::Exception
+// Standard input's bytes, read to its end and held to kMaxTextFileSize; throws EFileReadError
 // naming standard input when it cannot be read.
 std::string ReadStandardInput();
 

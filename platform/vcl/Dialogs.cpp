@@ -30,8 +30,6 @@ int CancellingAnswer(std::uint32_t flags) {
 
 TUserResponder::~TUserResponder() = default;
 
-bool TUserResponder::AnswerModalForm(TForm&) { return false; }
-
 std::optional<std::string> TUserResponder::AnswerFolderBrowser(const TFolderBrowseRequest&) { return std::nullopt; }
 
 TMessageBoxButtons ButtonsOf(std::uint32_t flags) {

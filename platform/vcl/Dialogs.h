@@ -6,8 +6,7 @@
 
 namespace vcl {
 
-class TControl;
-class TForm;
+class TComponent;
 
 // Message box styles and answers, with the values of the platform they stand in for.
 inline constexpr std::uint32_t MB_OK = 0x00;
@@ -49,22 +48,20 @@ struct TFolderBrowseRequest {
   std::string Title;
   // Selected when the browser opens; a directory that does not exist selects nothing.
   std::string StartDirectory;
-  // The window the browser belongs to is this control's; nullptr for the active window's.
-  const TControl* Owner = nullptr;
+  // The window the browser belongs to is this component's when it is a control of the
+  // widgets layer; nullptr, or another component, for the active window's.
+  const TComponent* Owner = nullptr;
 };
 
 // Whoever answers the user's questions. A window shows real dialogs; tests and the
-// command line install a responder of their own. The add-in's code does not know which.
+// command line install a responder of their own. The add-in's code does not know which. The
+// forms shown modally are the widgets layer's, and so is the way a responder answers them;
+// while any responder is installed, a form it does not answer is cancelled.
 class TUserResponder {
 public:
   virtual ~TUserResponder();
   // One of the answers that the box's buttons offer.
   virtual int AnswerMessageBox(const TMessageBoxRequest& request) = 0;
-  // Runs once a form shown modally is up, from inside its modal loop, and answers it as the
-  // user would: types into its controls, presses its buttons (TButton::Click or real key
-  // and mouse events, also later from the event loop), and so sets its modal result. False
-  // leaves the form to be cancelled, which is what the default does.
-  virtual bool AnswerModalForm(TForm& form);
   // The directory the user chooses in the folder browser, or nullopt for Cancel, which is
   // what the default does.
   virtual std::optional<std::string> AnswerFolderBrowser(const TFolderBrowseRequest& request);

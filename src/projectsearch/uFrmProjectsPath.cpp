@@ -3,15 +3,15 @@
 #include "projectsearch/uFrmSelectDir.h"
 #include "rtl/Paths.h"
 #include "unitsearch/DirectoryScan.h"
-#include "vcl/FormDesign.h"
 #include "vcl/Screen.h"
+#include "widgets/FormDesign.h"
 
 #include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 namespace {
 
 // Depth first: each sub-directory is listed, then its own are, before the next one. A link
@@ -28,7 +28,8 @@ void CollectInto(const std::string& directory, TVisitedFolders& visited, rtl::TS
 
 } // namespace
 
-TFrmProjectsPath::TFrmProjectsPath(vcl::TComponent* owner) : vcl::TForm(owner) {
+TFrmProjectsPath::TFrmProjectsPath(vcl::TComponent* owner, bool offersSubDirs)
+    : vcl::TForm(owner), FOffersSubDirs(offersSubDirs) {
   SetName("FrmProjectsPath");
   SetCaption("Projects Paths");
   SetBorderStyle(vcl::TFormBorderStyle::bsSizeable);
@@ -96,7 +97,7 @@ void TFrmProjectsPath::CollectSubDirs(const std::string& directory, rtl::TString
 }
 
 void TFrmProjectsPath::acNewExecute(rtl::TObject*) {
-  const auto dialog = std::make_unique<TFrmSelectDir>(nullptr);
+  const auto dialog = std::make_unique<TFrmSelectDir>(nullptr, FOffersSubDirs);
   dialog->SetSubDirsEnabled(true);
   if (dialog->ShowModal() != vcl::mrOk) return;
   const int first = FDirs.Count();
@@ -115,7 +116,7 @@ void TFrmProjectsPath::acNewExecute(rtl::TObject*) {
 void TFrmProjectsPath::acEditExecute(rtl::TObject*) {
   const int current = lbDirs->ItemIndex();
   if (current < 0) return;
-  const auto dialog = std::make_unique<TFrmSelectDir>(nullptr);
+  const auto dialog = std::make_unique<TFrmSelectDir>(nullptr, FOffersSubDirs);
   dialog->SetDirectory(FDirs[current]);
   dialog->SetSubDirsEnabled(false);
   if (dialog->ShowModal() != vcl::mrOk) return;
@@ -156,4 +157,4 @@ void TFrmProjectsPath::ShowAppended(int first) {
   for (int index : selected) lbDirs->SetSelected(index, true);
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "VantorBuild.h"
 #include "rtl/StringList.h"
 #include "vcl/ActionList.h"
 #include "vcl/Actions.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // The dialog that keeps the list of project directories: New, Edit and Delete change the
-// list shown; the caller reads Paths after OK. Nothing is kept between two showings.
+// list shown; the caller reads Paths after OK. Nothing is kept between two showings. With
+// offersSubDirs, New offers to add a directory's sub-directories with it (TFrmSelectDir).
 class TFrmProjectsPath : public vcl::TForm {
 public:
-  explicit TFrmProjectsPath(vcl::TComponent* owner);
+  TFrmProjectsPath(vcl::TComponent* owner, bool offersSubDirs);
 
   // The list as a comma list (quoted where an entry needs it); setting it replaces every
   // entry by those the text reads as.
@@ -25,8 +25,7 @@ public:
   // Appends every sub-directory of directory, at every depth, to list: depth first, each
   // directory before its own, in the file system's order. Hidden names (".git") are passed
   // over, a directory that cannot be read adds nothing, and a directory reached again
-  // through a link is not listed or entered again. Used by the builds that offer
-  // sub-directories (kOffersSubDirs).
+  // through a link is not listed or entered again. Used where New offers sub-directories.
   static void CollectSubDirs(const std::string& directory, rtl::TStringList& list);
 
   void acNewExecute(rtl::TObject* sender);
@@ -53,6 +52,7 @@ private:
   void ShowAppended(int first);
   // lbDirs shows the entries; they are held here.
   rtl::TStringList FDirs;
+  bool FOffersSubDirs;
 };
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

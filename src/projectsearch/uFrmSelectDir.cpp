@@ -1,13 +1,13 @@
 #include "projectsearch/uFrmSelectDir.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 namespace {
 
 // The folder browser's title, a string of the add-in's resources on the platform the
@@ -22,7 +22,7 @@ std::string CurrentDirectory() {
 
 } // namespace
 
-TFrmSelectDir::TFrmSelectDir(vcl::TComponent* owner) : vcl::TForm(owner) {
+TFrmSelectDir::TFrmSelectDir(vcl::TComponent* owner, bool offersSubDirs) : vcl::TForm(owner) {
   SetName("FrmSelectDir");
   SetCaption("Select Directory");
   SetBorderStyle(vcl::TFormBorderStyle::bsDialog);
@@ -40,7 +40,7 @@ TFrmSelectDir::TFrmSelectDir(vcl::TComponent* owner) : vcl::TForm(owner) {
       {.Field = btnCancel, .Name = "btnCancel", .Text = "Cancel", .Bounds = {266, 53, 75, 25}, .TabOrder = 3,
        .Cancel = true, .ModalResult = vcl::mrCancel},
   };
-  if constexpr (kOffersSubDirs)
+  if (offersSubDirs)
     design.push_back({.Field = chkSubDirs, .Name = "chkSubDirs", .Text = "Include &sub directories",
                       .Bounds = {5, 52, 140, 17}, .TabOrder = 4});
   vcl::CreateControls(*this, design);
@@ -70,4 +70,4 @@ bool BrowseForDirectory(std::string& directory, vcl::TWinControl* ownerControl) 
   return true;
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

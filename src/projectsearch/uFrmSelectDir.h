@@ -1,28 +1,25 @@
 #pragma once
 
-#include "VantorBuild.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
-// The builds whose Find Project does not descend into sub-directories offer to add a
-// directory's sub-directories with it instead.
-inline constexpr bool kOffersSubDirs = !kBuild.projectSearchDescends;
-
-// The dialog in which one project directory is typed or browsed for.
+// The dialog in which one project directory is typed or browsed for. With offersSubDirs it
+// also offers to add the directory's sub-directories with it (chkSubDirs): the builds whose
+// Find Project does not descend into sub-directories itself make it so.
 class TFrmSelectDir : public vcl::TForm {
 public:
-  explicit TFrmSelectDir(vcl::TComponent* owner);
+  TFrmSelectDir(vcl::TComponent* owner, bool offersSubDirs);
 
   // The text of edDirectory.
   std::string Directory() const;
   void SetDirectory(const std::string& directory);
-  // Whether chkSubDirs is ticked; always false in the builds without it.
+  // Whether chkSubDirs is ticked; always false in a dialog without it.
   bool IncludeSubDirs() const;
-  // Enables or disables chkSubDirs; nothing in the builds without it.
+  // Enables or disables chkSubDirs; nothing in a dialog without it.
   void SetSubDirsEnabled(bool enabled);
 
   // Opens the folder browser at the directory in the box (the current directory when the
@@ -34,7 +31,7 @@ public:
   vcl::TButton* btnBrowse;
   vcl::TButton* btnOK;
   vcl::TButton* btnCancel;
-  // Only in the builds that offer sub-directories (kOffersSubDirs); null in the others.
+  // Only in a dialog that offers sub-directories; null in the others.
   vcl::TCheckBox* chkSubDirs = nullptr;
 };
 
@@ -43,4 +40,4 @@ public:
 // directory then holds its full path. False, directory unchanged, on Cancel.
 bool BrowseForDirectory(std::string& directory, vcl::TWinControl* ownerControl);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

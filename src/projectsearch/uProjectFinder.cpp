@@ -5,18 +5,18 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
-constexpr const char* kTitle = "Find Project";
+constexpr const char* kTitle = kFindProjectSearch.Title;
 
 } // namespace
 
-TFrmProjectFinder::TFrmProjectFinder(vcl::TComponent* owner) : TFrmUnitFinder(owner) {
+TFrmProjectFinder::TFrmProjectFinder(vcl::TComponent* owner) : TFrmUnitFinder(owner, kFindProjectSearch) {
   SetName("FrmProjectFinder");
   // The build that does not descend searches only the listed folders, which is quick
   // enough to show no running mark.
@@ -38,28 +38,10 @@ TFrmProjectFinder::TFrmProjectFinder(vcl::TComponent* owner) : TFrmUnitFinder(ow
 
 void TFrmProjectFinder::BeforeFirstSearch() { LoadProjectPath(); }
 
-std::string TFrmProjectFinder::GetTitle() { return kTitle; }
-
-void TFrmProjectFinder::GetExtensions(rtl::TStringList& list) {
-  list.Clear();
-  list.Add(".dpr");
-  list.Add(".bpg");
-  list.Add(".dpk");
-}
-
 void TFrmProjectFinder::GetSearchDirs(rtl::TStringList& list) {
   list.Clear();
-  rtl::TStringList entries;
-  entries.SetCommaText(FProjectSearchPath);
-  for (int i = 0; i < entries.Count(); ++i) {
-    // An empty entry ("a,,b", or "" in quotes) is no folder: with its separator added it
-    // would be the root, and the descent would walk the whole file system.
-    if (entries[i].empty()) continue;
-    list.Add(rtl::IncludeTrailingPathDelimiter(entries[i]));
-  }
+  for (const std::string& folder : ProjectSearchFolders(FProjectSearchPath)) list.Add(folder);
 }
-
-bool TFrmProjectFinder::SearchSubDirs() { return true; }
 
 std::string TFrmProjectFinder::ClassName() const { return "TFrmProjectFinder"; }
 
@@ -68,7 +50,7 @@ void TFrmProjectFinder::LoadProjectPath() { FProjectSearchPath = ReadProjectSear
 void TFrmProjectFinder::SaveProjectPath() { WriteProjectSearchPath(FProjectSearchPath); }
 
 void TFrmProjectFinder::btnPathClick(rtl::TObject*) {
-  TFrmProjectsPath paths(nullptr);
+  TFrmProjectsPath paths(nullptr, kOffersSubDirs);
   paths.SetPaths(FProjectSearchPath);
   // The edit box's selection marks where the typed text ends and the completion begins,
   // which the search's last refresh reads; the edit box drops it when the other dialog

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "VantorBuild.h"
+#include "projectsearch/ProjectSearch.h"
 #include "unitsearch/uUnitFinder.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
-// The Find Unit dialog turned to projects: it searches the user's own list of project
-// folders (the setting ProjectSearchPath, edited with "&Path...") for project, group and
-// package files, and in the newer build every folder below them, breadth first.
+// The Find Unit dialog turned to projects (a search of kFindProjectSearch): it searches the
+// user's own list of project folders (the setting ProjectSearchPath, edited with
+// "&Path...") for project, group and package files, and in the newer build every folder
+// below them, breadth first.
 class TFrmProjectFinder : public TFrmUnitFinder {
 public:
   explicit TFrmProjectFinder(vcl::TComponent* owner);
@@ -18,14 +20,13 @@ public:
   // LoadProjectPath: the first search reads the loaded list.
   void BeforeFirstSearch() override;
 
-  std::string GetTitle() override;
-  void GetExtensions(rtl::TStringList& list) override;
+  // The folders of the loaded list (ProjectSearchFolders).
   void GetSearchDirs(rtl::TStringList& list) override;
-  bool SearchSubDirs() override;
   std::string ClassName() const override;
 
-  // FProjectSearchPath from the settings; left empty when the key is missing. A value of
-  // another type raises rtl::ERegistryException. The command line gives its own list here.
+  // FProjectSearchPath from the settings; left empty when the key is missing. Settings that
+  // cannot be read and a value of another type raise rtl::ERegistryException. The command
+  // line gives its own list here.
   virtual void LoadProjectPath();
   // FProjectSearchPath into the settings, the key made where it is missing;
   // rtl::ERegistryException when it cannot be written.

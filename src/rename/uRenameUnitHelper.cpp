@@ -2,6 +2,10 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalNames.h"
+#include "pascal/UnitReferences.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileAttributes.h"
 #include "rtl/FileText.h"
@@ -9,10 +13,7 @@
 #include "rtl/LineBreaks.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
-#include "scanner/PascalNames.h"
-#include "scanner/UnitReferences.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
+#include "rtl/TextCase.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Screen.h"
@@ -20,10 +21,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace pascal;
+
 namespace {
 
 using ota::IntfPtr;
@@ -70,37 +75,85 @@ bool SameFile(const std::string& a, const std::string& b) {
   return idA && idB && *idA == *idB;
 }
 
+// Whether the project's module list names the file, as the IDE finds the entries that a save
+// under a new name changes: the same file, or where the entry's is not there, the same name
+// in any letter case.
 bool NamesFile(ota::IOTAProject* project, const std::string& fileName) {
-  for (int32_t i = 0; i < project->GetModuleCount(); ++i)
-    if (const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i); info && SameFile(info->GetFileName(), fileName))
+  for (int32_t i = 0; i < project->GetModuleCount(); ++i) {
+    const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(i);
+    const std::string entry = info ? info->GetFileName() : std::string();
+    if (!entry.empty() && (SameFile(entry, fileName) || (!rtl::FileIdOf(entry) && rtl::SameText(entry, fileName))))
       return true;
+  }
   return false;
 }
 
+using TReason = ERenameRefused::TReason;
+
+// Why the unit cannot take newFileName: the file must be a unit source file, named after a
+// unit that a uses clause can hold, as Add Unit takes it; under any other name the unit's
+// heading would no longer match its file, or no uses clause could name it.
+struct TNewFileRefusal {
+  TReason reason;
+  std::string text; // what the name is not, for a message
+  std::string why;  // WhyNotAUnitName, for the name's reasons
+};
+
+std::optional<TNewFileRefusal> NewFileRefusal(const std::string& newFileName) {
+  if (!rtl::HasFileExt(newFileName, ".pas"))
+    return TNewFileRefusal{TReason::NewFileNotAUnitSource, "it is no unit source file (.pas)", {}};
+  const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
+  std::string why = WhyNotAUnitName(kDialect, name);
+  if (why.empty()) return std::nullopt;
+  // A name the scanner reads as a keyword of its own could never be found in a uses list.
+  if (IsUnitName(kDialect, name))
+    return TNewFileRefusal{TReason::NewNameReadAsKeyword,
+                           name + " is no unit name Tolvane can keep track of (" + why + ")", why};
+  return TNewFileRefusal{TReason::NewNameNotAUnitName, name + " is no unit name (" + why + ")", why};
+}
+
+void CheckUnitSource(const std::string& fileName) {
+  if (!rtl::HasFileExt(fileName, ".pas"))
+    throw ERenameRefused(TReason::NotAUnitSource,
+                         "Cannot rename " + fileName + ": it is no unit source file (.pas); nothing is renamed");
+}
+
+std::string CannotRename(const std::string& fileName, const std::string& newFileName, const std::string& text) {
+  return "Cannot rename " + fileName + " as " + newFileName + ": " + text;
+}
+
+bool IsFileReadOnly(const std::string& fileName) {
+  const int attributes = rtl::FileGetAttr(fileName);
+  return attributes >= 0 && (attributes & rtl::faReadOnly) != 0;
+}
+
 } // namespace
+
+ERenameRefused::ERenameRefused(TReason reason, const std::string& message, std::string why)
+    : rtl::EArgumentException(message), FReason(reason), FWhy(std::move(why)) {}
+
+ERenameRefused::~ERenameRefused() = default;
 
 TRenameUnitHelper::TRenameUnitHelper(IntfPtr<ota::IOTAModule> module) : FModule(std::move(module)) {}
 
 TRenameUnitHelper::~TRenameUnitHelper() = default;
 
-// The IDE names the unit in its heading after a file name that is an identifier, or
-// identifiers joined by dots, in either build; any other file name leaves the heading.
-bool TRenameUnitHelper::CanNameUnit(const std::string& name) {
-  for (std::size_t start = 0;;) {
-    const std::size_t dot = name.find('.', start);
-    if (!IsUnitName(std::string_view(name).substr(start, dot - start))) return false;
-    if (dot == std::string::npos) return true;
-    start = dot + 1;
-  }
-}
-
 std::string TRenameUnitHelper::UnitNameOf(const std::string& fileName) {
   return rtl::ChangeFileExt(rtl::ExtractFileName(fileName), "");
+}
+
+void TRenameUnitHelper::CheckNames(const std::string& fileName, const std::string& newFileName) {
+  CheckUnitSource(fileName);
+  if (const std::optional<TNewFileRefusal> refusal = NewFileRefusal(newFileName))
+    throw ERenameRefused(refusal->reason, CannotRename(fileName, newFileName, refusal->text) + "; nothing is renamed",
+                         refusal->why);
 }
 
 void TRenameUnitHelper::RenameUnit() {
   const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
   const std::string oldFile = FModule->GetFileName();
+  CheckUnitSource(oldFile);
+  CheckProjectsWritable(oldFile);
   CheckHeadingInFile(oldFile);
   std::vector<rtl::TFileStamp> oldStamps;
   for (const std::string& name : oldNames) oldStamps.push_back(rtl::FileStampOf(name));
@@ -109,6 +162,11 @@ void TRenameUnitHelper::RenameUnit() {
   // Compared as files: on a file system that tells case apart, Unit1.pas saved as
   // UNIT1.pas is a new file, and the old one goes as any old file does.
   if (SameFile(newFile, oldFile)) return;
+  // The IDE asked for the name and saved under it at once: a name that cannot hold the unit
+  // is refused before anything else, while the old files are the unit that compiles.
+  if (const std::optional<TNewFileRefusal> refusal = NewFileRefusal(newFile))
+    throw rtl::Exception(CannotRename(oldFile, newFile, refusal->text) + "; the unit is saved as " + newFile +
+                         ", its old files stay and no reference is corrected");
 
   FNewFiles = ModuleFileNames(FModule.Get());
   FNewFiles.push_back(newFile);
@@ -127,6 +185,18 @@ void TRenameUnitHelper::RenameUnit() {
   DeleteOldCompiledUnit(oldFile);
 }
 
+// A project that names the unit's file takes the new name with the save; one that cannot be
+// written would stop the rename only once the unit is saved under its new name.
+void TRenameUnitHelper::CheckProjectsWritable(const std::string& fileName) {
+  const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
+  for (int32_t i = 0; i < services->GetModuleCount(); ++i)
+    if (const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i));
+        project && NamesFile(project.Get(), fileName) && IsFileReadOnly(project->GetFileName()))
+      throw ERenameRefused(TReason::ReadOnlyProject, "Cannot rename " + fileName + ": the project " +
+                                                         project->GetFileName() +
+                                                         " that names it is read-only; nothing is renamed");
+}
+
 // The IDE renames the heading of the unit's file; a unit whose heading an include file holds
 // would keep its old name, which then is no longer its file's, and no compiler takes it.
 void TRenameUnitHelper::CheckHeadingInFile(const std::string& fileName) {
@@ -137,12 +207,18 @@ void TRenameUnitHelper::CheckHeadingInFile(const std::string& fileName) {
     const IntfPtr<ota::IOTAEditReader> reader = editor->CreateReader();
     ReadEditorText(reader.Get(), text);
   }
-  TPasParser parser;
-  parser.SetText(text);
-  parser.AdvanceTo(tkUnit);
-  if (parser.Token().Kind() != tkUnit)
-    throw rtl::Exception("Cannot rename " + fileName + ": it holds no unit heading of its own (an include file may "
-                         "hold it) to take the new name; nothing is renamed");
+  const TSourceKind kind = SourceHeadingOf(text).kind;
+  if (kind == TSourceKind::Unit) return;
+  const char* const what = kind == TSourceKind::Program   ? "a program"
+                           : kind == TSourceKind::Library ? "a library"
+                           : kind == TSourceKind::Package ? "a package"
+                                                          : nullptr;
+  throw ERenameRefused(TReason::NoUnitHeading,
+                       "Cannot rename " + fileName + ": " +
+                           (what ? std::string("its heading makes it ") + what + ", not a unit"
+                                 : std::string("it holds no unit heading of its own (an include file may hold it) to "
+                                               "take the new name")) +
+                           "; nothing is renamed");
 }
 
 // The open projects first (the save under the new name changed their entries for the
@@ -216,11 +292,6 @@ bool TRenameUnitHelper::IsNewFile(const std::string& fileName) const {
   return id && std::find(FNewFileIds.begin(), FNewFileIds.end(), *id) != FNewFileIds.end();
 }
 
-bool TRenameUnitHelper::IsFileReadOnly(const std::string& fileName) {
-  const int attributes = rtl::FileGetAttr(fileName);
-  return attributes >= 0 && (attributes & rtl::faReadOnly) != 0;
-}
-
 void TRenameUnitHelper::ClearReadOnly(const std::string& fileName) {
   const int attributes = rtl::FileGetAttr(fileName);
   if (attributes >= 0) rtl::FileSetAttr(fileName, attributes & ~rtl::faReadOnly);
@@ -231,13 +302,6 @@ void TRenameUnitHelper::CorrectReferences(const std::string& oldFile, const std:
   const std::string newName = UnitNameOf(newFile);
   IntfPtr<ota::IOTAProject> project;
   if (!FindActiveProject(project)) return;
-  // A file name that is no unit name (my-unit.pas, Begin.pas) keeps the unit's heading; put
-  // into the uses clauses it would stop every unit that uses it from compiling.
-  if (!CanNameUnit(newName)) {
-    AddMessageToView(project->GetFileName(),
-                     "References to " + oldName + " not corrected: " + newName + " is no unit name", kCaption, 0, 0);
-    return;
-  }
   const std::string question = "Unit " + oldName + " was successfully renamed to " + newName + ".\r" +
                                "Would you like to scan " + UnitNameOf(project->GetFileName()) +
                                " files and correct all " + oldName + " references to " + newName + "?";
@@ -289,16 +353,16 @@ bool TRenameUnitHelper::ReplaceReference(ota::IOTASourceEditor* editor, const st
   }
   std::vector<std::int32_t> positions;
   std::int32_t clauseIndex = -1;
-  std::int32_t position = LocateUnitInUses(text, oldName, clauseIndex);
+  std::int32_t position = LocateUnitInUses(kDialect, text, oldName, clauseIndex);
   // A package names its units in "contains", beside the file names that the save corrected:
   // left alone, the clause would name a unit that no file holds any more.
-  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(text, oldName);
+  if (position < 0 && rtl::HasFileExt(editor->GetFileName(), ".dpk")) position = LocateUnitInContains(kDialect, text, oldName);
   if (position >= 0) positions.push_back(position);
   // The code's own references to the unit (Unit1.TThing): left as they are, the file would
   // name a unit that no longer exists. Where the name may mean something else, it stays and
   // is listed.
   std::vector<TCodeReference> doubts;
-  for (TCodeReference& reference : LocateUnitReferencesInCode(text, oldName, whose)) {
+  for (TCodeReference& reference : LocateUnitReferencesInCode(kDialect, text, oldName, whose)) {
     if (reference.Corrected()) positions.push_back(reference.Position);
     else doubts.push_back(std::move(reference));
   }
@@ -357,7 +421,8 @@ bool TRenameUnitHelper::ReportIncludedReferences(const std::string& fileName, co
       continue;
     }
     TCharPosWalk places(includedText);
-    for (const TCodeReference& reference : LocateUnitReferencesInCode(includedText, oldName, TTextOf::TheUnit)) {
+    for (const TCodeReference& reference :
+         LocateUnitReferencesInCode(kDialect, includedText, oldName, TTextOf::TheUnit)) {
       const ota::TOTACharPos at = places.At(reference.Position);
       AddMessageToView(included,
                        includedText.substr(static_cast<std::size_t>(reference.Position),

@@ -2,16 +2,40 @@
 
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
+#include "pascal/UnitReferences.h"
 #include "rtl/FileSearch.h"
 #include "rtl/FileText.h"
 #include "rtl/Object.h"
-#include "scanner/UnitReferences.h"
 
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
+
+// A rename refused before anything is saved or asked. The reason lets a front end say it in
+// its own words (the command line names FILE and NEWFILE as they were typed).
+class ERenameRefused : public rtl::EArgumentException {
+public:
+  enum class TReason {
+    NotAUnitSource,        // the module's file is no unit source file (.pas)
+    NoUnitHeading,         // the file holds no unit heading of its own to take the new name
+    ReadOnlyProject,       // a project that names the file, and takes the new name, is read-only
+    NewFileNotAUnitSource, // the new file is no unit source file (.pas)
+    NewNameNotAUnitName,   // the new file's name is no unit name (Why says why)
+    NewNameReadAsKeyword,  // a unit name that the scanner reads as a keyword of its own (index)
+  };
+  ERenameRefused(TReason reason, const std::string& message, std::string why = {});
+  ~ERenameRefused() override;
+
+  TReason Reason() const { return FReason; }
+  // What the name is not, for the new name's reasons (WhyNotAUnitName); else empty.
+  const std::string& Why() const { return FWhy; }
+
+private:
+  TReason FReason;
+  std::string FWhy;
+};
 
 // Renames the unit of a module: the IDE saves it under the name the user gives, the old name
 // is corrected in the uses clauses of the active project's files, each correction one undo
@@ -22,22 +46,30 @@ public:
   explicit TRenameUnitHelper(ota::IntfPtr<ota::IOTAModule> module);
   ~TRenameUnitHelper() override;
 
-  // Raises rtl::Exception before anything is saved when the module's file holds no unit
-  // heading for the IDE to rename; rtl::EAbort when the user cancels the read-only question,
-  // and what the IDE raises while it saves or while the project source is corrected; then no
-  // old file is deleted unless the read-only question was cancelled. rtl::EFileWriteError,
-  // before any deletion, when an old file changed on disk while the rename ran, or a new one is gone. An old file
-  // that stays although it was to go is one line in the message view.
+  // Raises ERenameRefused before anything is saved or asked when the module's file is no
+  // unit source file, holds no unit heading of its own for the IDE to rename, or is named by
+  // a read-only project. rtl::Exception once the IDE saved the unit under a name that cannot
+  // hold it (as CheckNames refuses it): the old files stay then and nothing is corrected.
+  // rtl::EAbort when the user cancels the read-only question, and what the IDE raises while
+  // it saves or while the project source is corrected; then no old file is deleted unless the
+  // read-only question was cancelled. rtl::EFileWriteError, before any deletion, when an old
+  // file changed on disk while the rename ran, or a new one is gone. An old file that stays
+  // although it was to go is one line in the message view.
   void RenameUnit();
+
+  // Raises ERenameRefused when the names alone keep the unit of fileName from being renamed
+  // to newFileName: either is no unit source file (.pas), or the new name is no unit name
+  // that a uses clause can hold. RenameUnit checks the name the IDE was given only once the
+  // IDE has saved under it; a front end that knows the new name before the IDE asks for it
+  // (the command line answers the question itself) checks it first, so that a refused
+  // rename opens and saves nothing.
+  static void CheckNames(const std::string& fileName, const std::string& newFileName);
 
   // The unit a file name stands for: without folder and extension.
   static std::string UnitNameOf(const std::string& fileName);
-  // Whether a unit can take the name (UnitNameOf a file): an identifier, or identifiers
-  // joined by dots, as the IDE renames a unit's heading after it. Under any other file name
-  // the unit keeps its heading, which then no longer matches its file.
-  static bool CanNameUnit(const std::string& name);
 
 private:
+  void CheckProjectsWritable(const std::string& fileName);
   void CheckHeadingInFile(const std::string& fileName);
   void SaveCorrections();
   void CheckOldFilesUnchanged(const std::vector<std::string>& oldNames, const std::vector<rtl::TFileStamp>& stamps,
@@ -52,13 +84,12 @@ private:
   // The old name in the first two uses clauses (a package's contains clause) and where the
   // code qualifies with it; whether the editor's text changed.
   bool ReplaceReference(ota::IOTASourceEditor* editor, const std::string& oldName, const std::string& newName,
-                        TTextOf whose);
+                        pascal::TTextOf whose);
   // The references in the include files that the text of fileName names, and in theirs, each
   // one line in the message view; whether there was one. Each include file is read once.
   bool ReportIncludedReferences(const std::string& fileName, const std::string& text, const std::string& oldName);
   void ReportUndeleted(const std::string& fileName, int error);
   bool IsNewFile(const std::string& fileName) const;
-  static bool IsFileReadOnly(const std::string& fileName);
   static void ClearReadOnly(const std::string& fileName);
 
   ota::IntfPtr<ota::IOTAModule> FModule;

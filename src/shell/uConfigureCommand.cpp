@@ -1,8 +1,8 @@
 #include "shell/uConfigureCommand.h"
 
 #include "shell/uFrmConfigure.h"
-#include "shell/uSettings.h"
 #include "rtl/TextCase.h"
+#include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -30,11 +30,21 @@ std::string ExtensionsForStoring(const std::string& edited) {
 }
 
 void ExecuteConfigure() {
-  std::string text = ExtensionsForEditing(ReadFindExtensions());
+  // Settings that cannot be read at all open the dialog on the default; OK then tells why
+  // the change was not saved.
+  std::string stored = kDefaultFindExtensions;
+  try {
+    stored = ReadFindExtensions();
+  } catch (const ESettingsUnreadable&) {
+  }
+  std::string text = ExtensionsForEditing(stored);
   if (!TFrmConfigure::EditExtensions(text)) return;
-  std::string error;
-  if (!WriteFindExtensions(ExtensionsForStoring(text), error))
-    vcl::MessageBox("The file extensions were not saved: " + error, kConfigureTitle, vcl::MB_OK | vcl::MB_ICONERROR);
+  try {
+    WriteFindExtensions(ExtensionsForStoring(text));
+  } catch (const rtl::ERegistryException& e) {
+    vcl::MessageBox("The file extensions were not saved: " + e.Message(), kConfigureTitle,
+                    vcl::MB_OK | vcl::MB_ICONERROR);
+  }
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

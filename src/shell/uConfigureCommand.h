@@ -17,8 +17,10 @@ std::string ExtensionsForEditing(const std::string& stored);
 std::string ExtensionsForStoring(const std::string& edited);
 
 // The Configure command: lets the user edit FindExtensions in TFrmConfigure and stores the
-// result on OK; Cancel stores nothing. When the settings key cannot be opened or created,
-// an error message box says the change was not saved.
+// result on OK; Cancel stores nothing. When the settings cannot be written (the key can be
+// neither opened nor made, the disk is full), an error message box says the change was not
+// saved, and why. A stored value of another type raises rtl::ERegistryException before the
+// dialog opens.
 void ExecuteConfigure();
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -1,6 +1,6 @@
 #include "shell/uFrmConfigure.h"
 
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include <memory>
 

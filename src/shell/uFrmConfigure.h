@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VantorBuild.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <string>
 

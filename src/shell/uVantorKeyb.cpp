@@ -1,7 +1,7 @@
 #include "shell/uVantorKeyb.h"
 
 #include "ide/OTAQuery.h"
-#include "shell/uMain.h"
+#include "shell/uCommands.h"
 #include "vcl/ShortCut.h"
 
 #include <utility>
@@ -13,18 +13,6 @@ namespace {
 constexpr const char* kKeyboardName = "CV.Tolvane";
 // Implicit shift, modifier and keypad: the key also fires in its variants.
 constexpr std::uint32_t kBindingFlags = ota::kfImplicitShift | ota::kfImplicitModifier | ota::kfImplicitKeypad;
-
-struct KeyRow {
-  std::uint16_t key;
-  vcl::TShiftState shift;
-  TCommand command; // the key runs the menu item of its action
-};
-
-constexpr KeyRow kKeys[] = {
-    {0x55, vcl::ssCtrl, TCommand::FindUnit},                 // Ctrl+U
-    {0x7A, vcl::ssAlt, TCommand::AddUnit},                   // Alt+F11
-    {0x55, vcl::ssCtrl | vcl::ssAlt, TCommand::FindProject}, // Ctrl+Alt+U
-};
 
 } // namespace
 
@@ -52,9 +40,11 @@ std::string TVantorKeyb::GetDisplayName() { return "Tolvane Shortucuts"; }
 std::string TVantorKeyb::GetName() { return kKeyboardName; }
 
 void TVantorKeyb::BindKeyboard(ota::IOTAKeyBindingServices* bindingServices) {
-  for (const KeyRow& row : kKeys)
-    bindingServices->AddKeyBinding({vcl::ShortCut(row.key, row.shift)}, nullptr, nullptr, kBindingFlags, kKeyboardName,
-                                   CommandName(row.command));
+  // A key runs the menu item of its command's action.
+  for (const TCommandRow& row : CommandTable())
+    if (row.key.key != 0)
+      bindingServices->AddKeyBinding({vcl::ShortCut(row.key.key, row.key.shift)}, nullptr, nullptr, kBindingFlags,
+                                     kKeyboardName, CommandName(row.id));
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

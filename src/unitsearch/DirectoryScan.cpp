@@ -15,7 +15,7 @@
 // that matches nothing may be long (many extensions over a large folder, or a mask such as
 // "*aaaa...b" that tries each position of each name), and a stop must not wait for it.
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 namespace {
 
 // An extension of ASCII without '*' or '?' matches "*" + extension exactly when the name
@@ -96,4 +96,4 @@ bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::
   return false;
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

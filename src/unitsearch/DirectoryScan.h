@@ -1,6 +1,5 @@
 #pragma once
 
-#include "VantorBuild.h"
 #include "rtl/FileSearch.h"
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // Finds the entries of a folder whose names end with one of a list of extensions, exactly
 // as listing the folder once per extension with FindFirst(folder + "*" + extension) and every
@@ -78,4 +77,4 @@ private:
 bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
                       const std::function<bool()>& stopRequested = nullptr);
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

@@ -69,7 +69,7 @@
 // slow; 512 and 1024 made filling 1.4 and 1.8 times as slow for a filter at most a tenth
 // faster. kMaxChunkBytes keeps a chunk of unusually long names as cheap to move.
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 namespace {
 
 constexpr std::size_t kMaxChunkEntries = 256;
@@ -704,4 +704,4 @@ int TNameStore::Filter(std::string_view text, std::vector<TEntryId>& matches) co
   return first;
 }
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "VantorBuild.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -11,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vantor::inline VANTOR_BUILD_NS {
+namespace vantor {
 
 // The names a search dialog lists, each with the file it was found as (a folder that ends
 // with '/' and a file name). Entries are kept in rtl::CompareText order: ASCII letters
@@ -116,4 +114,4 @@ private:
   const TNameStore& FStore;
 };
 
-} // namespace vantor::inline VANTOR_BUILD_NS
+} // namespace vantor

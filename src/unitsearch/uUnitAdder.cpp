@@ -1,14 +1,15 @@
 #include "unitsearch/uUnitAdder.h"
 
-#include "scanner/PascalNames.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FormDesign.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
-TFrmUnitAdder::TFrmUnitAdder(vcl::TComponent* owner) : TFrmUnitFinder(owner) {
+TFrmUnitAdder::TFrmUnitAdder(vcl::TComponent* owner) : TFrmUnitFinder(owner, kAddUnitSearch) {
   SetName("FrmUnitAdder");
   SetCaption("Add Unit  (Running..)");
   SetConstraints(250, 250);
@@ -30,18 +31,6 @@ TFrmUnitAdder::TFrmUnitAdder(vcl::TComponent* owner) : TFrmUnitFinder(owner) {
   vcl::CreateControls(*this, design);
 }
 
-std::string TFrmUnitAdder::GetTitle() { return "Add Unit"; }
-
-void TFrmUnitAdder::GetExtensions(rtl::TStringList& list) {
-  list.Clear();
-  list.Add(".pas");
-  list.Add(".dcu");
-}
-
-bool TFrmUnitAdder::IncludeBrowsingPath() { return false; }
-bool TFrmUnitAdder::AcceptTypedName() { return true; }
-bool TFrmUnitAdder::KeepExtension() { return false; }
-void TFrmUnitAdder::AddProjectFile() {}
 std::string TFrmUnitAdder::ClassName() const { return "TFrmUnitAdder"; }
 
 void TFrmUnitAdder::btnOKClick(rtl::TObject* sender) {
@@ -66,17 +55,15 @@ void ExecuteAddUnit() {
   TAddUnitHelper helper;
   dialog->SetUsesTarget(helper.GetCursorPart());
   if (dialog->ShowModal() != vcl::mrOk) return;
-  const int count = dialog->SelectedFiles.Count();
-  for (int i = 0; i < count; ++i) {
-    // A text typed or a file found may be no unit name at all ("my unit", "a'b"); in the
-    // uses list it would leave the file not compiling.
-    const std::string unit = UnitNameOfFile(dialog->SelectedFiles[i]);
-    if (const std::string why = WhyNotAUnitName(unit); !why.empty()) {
-      vcl::MessageBox("'" + unit + "' is not a unit name: " + why + ".", "Add Unit", vcl::MB_OK | vcl::MB_ICONERROR);
-      continue;
-    }
-    helper.AddUnit(unit, dialog->GetUsesTarget());
-  }
+  std::vector<std::string> entries;
+  for (int i = 0; i < dialog->SelectedFiles.Count(); ++i) entries.push_back(dialog->SelectedFiles[i]);
+  helper.AddUnits(entries, dialog->GetUsesTarget(), [](const TAddUnitReport& report) {
+    if (report.outcome == TAddOutcome::NotAUnitName)
+      vcl::MessageBox("'" + report.unit + "' is not a unit name: " + report.why + ".", "Add Unit",
+                      vcl::MB_OK | vcl::MB_ICONERROR);
+    // The IDE shows the refusal as it shows a command's failure, and the command ends.
+    if (report.outcome == TAddOutcome::AlreadyUsed) throw EUsesClauseErrors(report.why);
+  });
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -8,19 +8,13 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
-// The Find Unit dialog turned to unit names: it searches the library path and the project
-// for .pas and .dcu files, lists unit names, takes a name that was not found as typed, and
-// asks which uses clause the units go to.
+// The Find Unit dialog turned to unit names (a search of kAddUnitSearch): it searches the
+// library path and the project for .pas and .dcu files, lists unit names, takes a name that
+// was not found as typed, and asks which uses clause the units go to.
 class TFrmUnitAdder : public TFrmUnitFinder {
 public:
   explicit TFrmUnitAdder(vcl::TComponent* owner);
 
-  std::string GetTitle() override;
-  void GetExtensions(rtl::TStringList& list) override;
-  bool IncludeBrowsingPath() override;
-  bool AcceptTypedName() override;
-  bool KeepExtension() override;
-  void AddProjectFile() override;
   std::string ClassName() const override;
 
   // The base OK, then the typed text when no entry is selected.
@@ -34,7 +28,6 @@ public:
   vcl::TRadioButton* rbInterface;
   vcl::TRadioButton* rbImplementation;
 };
-
 
 // The Add Unit command: the dialog preset from the cursor's part of the active source
 // file, then every chosen unit added to the part the dialog gives back.

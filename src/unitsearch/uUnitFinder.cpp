@@ -1,65 +1,23 @@
 #include "unitsearch/uUnitFinder.h"
 
-#include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
 #include "rtl/Exceptions.h"
-#include "rtl/FileSearch.h"
-#include "rtl/Paths.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
-#include "unitsearch/DirectoryScan.h"
-#include "vcl/Application.h"
+#include "settings/uSettings.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FileCtrl.h"
-#include "vcl/FormDesign.h"
+#include "widgets/FileCtrl.h"
+#include "widgets/FormDesign.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <deque>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
-using ota::IntfPtr;
-
 constexpr const char* kDesignCaption = "Find Unit  (Running..)";
-constexpr const char* kThreadErrorCaption = "Find Unit Thread";
 constexpr int kMinimumSize = 200;
 
 constexpr std::uint16_t kBackspace = 8, kDelete = 46, kPageUp = 33, kPageDown = 34, kUp = 38, kDown = 40;
-
-// text with every occurrence of macro replaced by value, the macro's letters matched
-// without regard to case.
-std::string ReplaceMacro(const std::string& text, const std::string& macro, const std::string& value) {
-  if (macro.empty()) return text;
-  // The first character in either case: a search path is long, and the macro is rare.
-  const char lower = rtl::AsciiLowerChar(macro[0]);
-  const char first[] = {lower, lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower, '\0'};
-  std::string result;
-  std::size_t done = 0;
-  for (std::size_t at = text.find_first_of(first); at != std::string::npos; at = text.find_first_of(first, at)) {
-    if (rtl::SameText(std::string_view(text).substr(at, macro.size()), macro)) {
-      result.append(text, done, at - done).append(value);
-      done = at += macro.size();
-    } else {
-      ++at;
-    }
-  }
-  return result.append(text, done);
-}
-
-std::string EnvironmentOption(const char* name) {
-  const IntfPtr<ota::IOTAServices> services = IDEService<ota::IOTAServices>();
-  const IntfPtr<ota::IOTAOptions> options = services->GetEnvironmentOptions();
-  return options ? options->GetOptionValue(name) : std::string();
-}
-
-IntfPtr<ota::IOTAProject> ActiveProject() {
-  IntfPtr<ota::IOTAProject> project;
-  FindActiveProject(project);
-  return project;
-}
 
 // The path box: an edit box without a border, read-only, on the dialog's background.
 [[maybe_unused]] void DesignFullPath(vcl::TEdit* box) {
@@ -81,65 +39,32 @@ std::vector<std::unique_ptr<TVantorsThread>>& LeftSearches() {
   return searches;
 }
 
-// A folder that is not there (ENOENT), or a path that names no folder (ENOTDIR), is no
-// folder that could not be read: a search path may well list one.
-bool IsMissingFolder(int error) { return error == ENOENT || error == ENOTDIR; }
-
 void FreeEndedSearches() {
   std::erase_if(LeftSearches(), [](const std::unique_ptr<TVantorsThread>& search) { return search->Finished(); });
 }
 
 } // namespace
 
-TVantorsThread::TVantorsThread(TFrmUnitFinder* finder) : rtl::TThread(false), FFinder(finder) {}
+TVantorsThread::TVantorsThread(TFrmUnitFinder* finder) : TSearchThread(finder->FPlan, *this), FFinder(finder) {}
 
-void TVantorsThread::Execute() {
-  std::string failure;
-  try {
-    Search();
-    return;
-  } catch (const rtl::Exception& e) {
-    failure = e.Message();
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  // The box is the window system's, so it is shown on the dialog's thread; the search waits
-  // for the user's OK as it would for its own box.
-  Synchronize([&] { vcl::MessageBox(failure, kThreadErrorCaption, vcl::MB_OK | vcl::MB_ICONERROR); });
+void TVantorsThread::AddFile(const std::string& fileName, const std::string& folder) { FFinder->AddFile(fileName, folder); }
+
+void TVantorsThread::FolderUnreadable(const std::string& folder, int error) {
+  FFinder->FFound.FolderUnreadable(folder, error);
 }
 
-void TVantorsThread::Search() {
-  const TSearchPlan& plan = FFinder->FPlan;
-  if (!plan.Failure.empty()) throw rtl::Exception(plan.Failure);
-  if (Terminated()) return;
+void TVantorsThread::AddProjectFile(const TSearchPlan&) { FFinder->AddProjectFile(); }
 
-  for (const std::string& fileName : plan.ModuleFiles) {
-    const std::string extension = rtl::LowerCase(rtl::ExtractFileExt(fileName));
-    if (!std::binary_search(plan.Extensions.begin(), plan.Extensions.end(), extension)) continue;
-    FFinder->AddFile(rtl::ExtractFileName(fileName), rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(fileName)));
-    if (Terminated()) break;
-  }
-
-  TFolderScanner scanner;
-  TVisitedFolders visited;
-  const auto stopRequested = [this] { return Terminated(); };
-  std::deque<std::string> folders(plan.Folders.begin(), plan.Folders.end());
-  while (!folders.empty()) {
-    const std::string folder = std::move(folders.front());
-    folders.pop_front();
-    if (plan.SubFolders) visited.Enter(folder);
-    scanner.Scan(folder, plan.Extensions, stopRequested,
-                 [&](const std::string& name) { FFinder->AddFile(name, folder); });
-    if (const int error = scanner.ReadError(); error != 0 && !IsMissingFolder(error))
-      FFinder->FolderUnreadable(folder, error);
-    if (Terminated()) return;
-    if (plan.SubFolders && AppendSubFolders(folder, visited, folders, stopRequested)) return;
-  }
-
-  FFinder->AddProjectFile();
+void TVantorsThread::SearchCompleted() {
   FFinder->FilesAdded();
   Synchronize([this] { RefreshList(); });
   Synchronize([this] { SearchDone(); });
+}
+
+void TVantorsThread::SearchFailed(const std::string& message) {
+  // The box is the window system's, so it is shown on the dialog's thread; the search waits
+  // for the user's OK as it would for its own box.
+  Synchronize([&] { vcl::MessageBox(message, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR); });
 }
 
 void TVantorsThread::RefreshList() {
@@ -150,7 +75,9 @@ void TVantorsThread::RefreshList() {
 
 void TVantorsThread::SearchDone() { FFinder->SetCaption(FFinder->GetTitle()); }
 
-TFrmUnitFinder::TFrmUnitFinder(vcl::TComponent* owner) : vcl::TForm(owner) {
+TFrmUnitFinder::TFrmUnitFinder(vcl::TComponent* owner) : TFrmUnitFinder(owner, kFindUnitSearch) {}
+
+TFrmUnitFinder::TFrmUnitFinder(vcl::TComponent* owner, const TSearchKind& kind) : vcl::TForm(owner), FKind(kind) {
   SetName("FrmUnitFinder");
   SetCaption(kDesignCaption);
   SetBorderStyle(vcl::TFormBorderStyle::bsSizeable);
@@ -186,9 +113,7 @@ TFrmUnitFinder::TFrmUnitFinder(vcl::TComponent* owner) : vcl::TForm(owner) {
   btnOK->SetOnClick([this](rtl::TObject* sender) { btnOKClick(sender); });
   SetOnResize([this](rtl::TObject* sender) { FormResize(sender); });
 
-  // The folder that holds the folder of the program.
-  FRootDir = rtl::ExcludeTrailingPathDelimiter(
-      rtl::ExtractFilePath(rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(vcl::Application->ExeName()))));
+  FRootDir = IdeRootDir();
 }
 
 void TFrmUnitFinder::AfterConstruction() {
@@ -213,98 +138,48 @@ void TFrmUnitFinder::operator delete(TFrmUnitFinder* finder, std::destroying_del
 
 TFrmUnitFinder::~TFrmUnitFinder() { StopSearch(); }
 
-std::string TFrmUnitFinder::GetTitle() { return "Find Unit"; }
+std::string TFrmUnitFinder::GetTitle() { return FKind.Title; }
 
-void TFrmUnitFinder::GetExtensions(rtl::TStringList& list) { list.SetCommaText(ReadFindExtensions()); }
+void TFrmUnitFinder::GetExtensions(rtl::TStringList& list) {
+  list.Clear();
+  for (const std::string& extension : KindExtensions(FKind)) list.Add(extension);
+}
 
 void TFrmUnitFinder::GetSearchDirs(rtl::TStringList& list) {
-  std::string library = EnvironmentOption("LibraryPath");
-  std::string browsing = EnvironmentOption("BrowsingPath");
-  if constexpr (kBuild.libraryKey != nullptr) {
-    rtl::TRegistry registry(rtl::KEY_READ);
-    if (registry.OpenKeyReadOnly(kBuild.libraryKey)) {
-      library += ";" + registry.ReadString("Search Path");
-      browsing += ";" + registry.ReadString("Browsing Path");
-    }
-  }
-  const IntfPtr<ota::IOTAProject> project = ActiveProject();
-  std::string unitDirs;
-  if (project) {
-    const IntfPtr<ota::IOTAOptions> options = project->GetProjectOptions();
-    if (options) unitDirs = options->GetOptionValue("UnitDir");
-  }
-  std::string path = IncludeBrowsingPath() ? library + ";" + browsing + ";" + unitDirs : library + ";" + unitDirs;
-  if (project) path = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(project->GetFileName())) + ";" + path;
-  path = ReplaceMacro(path, kBuild.rootMacro, FRootDir);
-
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find(';', start), path.size());
-    if (end > start) list.Add(rtl::IncludeTrailingPathDelimiter(rtl::ExpandFileName(path.substr(start, end - start))));
-    start = end + 1;
-  }
+  for (const std::string& folder : IdeSearchFolders(IncludeBrowsingPath(), FRootDir)) list.Add(folder);
 }
 
-bool TFrmUnitFinder::SearchSubDirs() { return false; }
-bool TFrmUnitFinder::IncludeBrowsingPath() { return true; }
-bool TFrmUnitFinder::AcceptTypedName() { return false; }
-bool TFrmUnitFinder::KeepExtension() { return true; }
+bool TFrmUnitFinder::SearchSubDirs() { return FKind.SearchSubDirs; }
+bool TFrmUnitFinder::IncludeBrowsingPath() { return FKind.IncludeBrowsingPath; }
+bool TFrmUnitFinder::AcceptTypedName() { return FKind.AcceptTypedName; }
+bool TFrmUnitFinder::KeepExtension() { return FKind.KeepExtension; }
 
-void TFrmUnitFinder::AddProjectFile() {
-  const std::string& project = FPlan.ProjectFile;
-  if (!project.empty())
-    AddFile(rtl::ExtractFileName(project), rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(project)));
-}
+void TFrmUnitFinder::AddProjectFile() { FFound.AddProjectFile(FPlan); }
 
 std::string TFrmUnitFinder::ClassName() const { return "TFrmUnitFinder"; }
 
-std::string TFrmUnitFinder::ActiveProjectFile() const {
-  const IntfPtr<ota::IOTAProject> project = ActiveProject();
-  return project ? project->GetFileName() : std::string();
-}
-
-// What the search would read from its thread, read here on the dialog's.
-TSearchPlan TFrmUnitFinder::MakePlan() {
-  TSearchPlan plan;
-  try {
-    rtl::TStringList folders;
-    GetSearchDirs(folders);
-    for (int i = 0; i < folders.Count(); ++i) plan.Folders.push_back(folders[i]);
-    if constexpr (kBuild.projectSearchDescends) plan.SubFolders = SearchSubDirs();
-
-    rtl::TStringList extensions;
-    GetExtensions(extensions);
-    for (int i = 0; i < extensions.Count(); ++i) plan.Extensions.push_back(rtl::LowerCase(extensions[i]));
-    std::sort(plan.Extensions.begin(), plan.Extensions.end(),
-              [](const std::string& a, const std::string& b) { return rtl::CompareText(a, b) < 0; });
-
-    if (const IntfPtr<ota::IOTAProject> project = ActiveProject()) {
-      for (int32_t i = 0; i < project->GetModuleCount(); ++i) {
-        const IntfPtr<ota::IOTAModuleInfo> module = project->GetModule(i);
-        const std::string fileName = module ? module->GetFileName() : std::string();
-        if (!fileName.empty()) plan.ModuleFiles.push_back(fileName);
-      }
-      plan.ProjectFile = project->GetFileName();
-    }
-    plan.KeepExtension = KeepExtension();
-  } catch (const rtl::Exception& e) {
-    plan.Failure = e.Message();
-  }
-  return plan;
+TSearchSteering TFrmUnitFinder::Steering() {
+  TSearchSteering steering;
+  rtl::TStringList folders;
+  GetSearchDirs(folders);
+  steering.Folders = ListEntries(folders);
+  if constexpr (kBuild.projectSearchDescends) steering.SubFolders = SearchSubDirs();
+  rtl::TStringList extensions;
+  GetExtensions(extensions);
+  steering.Extensions = ListEntries(extensions);
+  steering.KeepExtension = KeepExtension();
+  // The last step is AddProjectFile's, which lists the plan's project file where the kind does.
+  steering.ListsProjectFile = FKind.ListsProjectFile;
+  return steering;
 }
 
 void TFrmUnitFinder::StartSearch() {
   StopSearch();
-  {
-    rtl::TCriticalSectionGuard guard(FLock);
-    FNames.Clear();
-    FUnreadable.clear();
-  }
-  // The rows name entries of the store that is now empty.
-  FListed.clear();
-  FFirstPrefixRow = -1;
+  // The rows name entries of the store that is about to be emptied.
+  FListing = {};
   lbUnits->SetCount(0);
-  FPlan = MakePlan();
+  FPlan = PlanSearch([this] { return Steering(); });
+  FFound.Clear(FPlan.KeepExtension);
   FThread = rtl::NewThread<TVantorsThread>(this);
 }
 
@@ -322,84 +197,44 @@ void TFrmUnitFinder::StopSearch() {
 
 bool TFrmUnitFinder::Searching() const { return FThread && !FThread->Finished(); }
 
-void TFrmUnitFinder::AddFile(const std::string& fileName, const std::string& folder) {
-  std::string_view name = fileName;
-  if (!FPlan.KeepExtension) name = name.substr(0, name.rfind('.'));
-  rtl::TCriticalSectionGuard guard(FLock);
-  FNames.Add(name, fileName, folder);
-}
+void TFrmUnitFinder::AddFile(const std::string& fileName, const std::string& folder) { FFound.AddFile(fileName, folder); }
 
-void TFrmUnitFinder::FolderUnreadable(const std::string& folder, int error) {
-  rtl::TCriticalSectionGuard guard(FLock);
-  FUnreadable.push_back({folder, error});
-}
+std::vector<TUnreadableFolder> TFrmUnitFinder::UnreadableFolders() const { return FFound.UnreadableFolders(); }
 
-std::vector<TUnreadableFolder> TFrmUnitFinder::UnreadableFolders() const {
-  rtl::TCriticalSectionGuard guard(FLock);
-  return FUnreadable;
-}
+void TFrmUnitFinder::FilesAdded() { FFound.PrepareFilter(); }
 
-void TFrmUnitFinder::FilesAdded() {
-  rtl::TCriticalSectionGuard guard(FLock);
-  FNames.PrepareFilter();
-}
-
-int TFrmUnitFinder::FoundCount() const {
-  rtl::TCriticalSectionGuard guard(FLock);
-  return FNames.Count();
-}
-
-std::string TFrmUnitFinder::FoundName(int index) const {
-  rtl::TCriticalSectionGuard guard(FLock);
-  return FNames.Name(index);
-}
-
-std::string TFrmUnitFinder::FoundPath(int index) const {
-  rtl::TCriticalSectionGuard guard(FLock);
-  return FPaths[index];
-}
+int TFrmUnitFinder::FoundCount() const { return FFound.Count(); }
+std::string TFrmUnitFinder::FoundName(int index) const { return FFound.Name(index); }
+std::string TFrmUnitFinder::FoundPath(int index) const { return FFound.Path(index); }
 
 std::string TFrmUnitFinder::ListedName(int row) const {
-  if (row < 0 || row >= static_cast<int>(FListed.size())) return {};
-  rtl::TCriticalSectionGuard guard(FLock);
-  return std::string(FNames.NameOf(FListed[static_cast<std::size_t>(row)]));
+  if (row < 0 || row >= static_cast<int>(FListing.Rows.size())) return {};
+  return FFound.NameOf(FListing.Rows[static_cast<std::size_t>(row)]);
 }
 
 std::string TFrmUnitFinder::ListedPath(int row) const {
-  if (row < 0 || row >= static_cast<int>(FListed.size())) return {};
-  rtl::TCriticalSectionGuard guard(FLock);
-  return FNames.PathOf(FListed[static_cast<std::size_t>(row)]);
+  if (row < 0 || row >= static_cast<int>(FListing.Rows.size())) return {};
+  return FFound.PathOf(FListing.Rows[static_cast<std::size_t>(row)]);
 }
 
 void TFrmUnitFinder::ApplyFilter(const std::string& text) {
   SetFullPath("");
   FillList(text);
-  if (FFirstPrefixRow >= 0) {
-    lbUnits->SetItemIndex(FFirstPrefixRow);
+  if (FListing.Selected >= 0) {
+    lbUnits->SetItemIndex(FListing.Selected);
     ShowFullPath();
-    if (FAutoComplete) {
-      SetEditText(ListedName(FFirstPrefixRow));
+    if (FListing.Completes && FAutoComplete) {
+      SetEditText(ListedName(FListing.Selected));
       const int typed = static_cast<int>(text.size());
       edUnitName->SetSelection(typed, static_cast<int>(edUnitName->Text().size()) - typed);
-    }
-  } else if constexpr (kBuild.selectsInnerMatch) {
-    if (lbUnits->Count() > 0) {
-      lbUnits->SetItemIndex(0);
-      ShowFullPath();
     }
   }
   UpdateOKButton();
 }
 
 void TFrmUnitFinder::FillList(const std::string& text) {
-  {
-    rtl::TCriticalSectionGuard guard(FLock);
-    // Room for every name at once: growing by steps would copy and fault in the list's
-    // pages within the keystroke, some milliseconds over a million names.
-    FListed.reserve(static_cast<std::size_t>(FNames.Count()));
-    FFirstPrefixRow = FNames.Filter(text, FListed);
-  }
-  lbUnits->SetCount(static_cast<int>(FListed.size()));
+  FFound.List(text, kBuild.selectsInnerMatch, FListing);
+  lbUnits->SetCount(static_cast<int>(FListing.Rows.size()));
 }
 
 void TFrmUnitFinder::SetEditText(const std::string& text) {
@@ -416,13 +251,7 @@ void TFrmUnitFinder::SetEditText(const std::string& text) {
 
 void TFrmUnitFinder::ShowFullPath() {
   if (lbUnits->SelCount() == 0 || lbUnits->ItemIndex() < 0) return;
-  std::string path;
-  {
-    rtl::TCriticalSectionGuard guard(FLock);
-    const int i = FNames.IndexOf(ListedName(lbUnits->ItemIndex()));
-    if (i < 0) return;
-    path = FPaths[i];
-  }
+  const std::string path = ListedPath(lbUnits->ItemIndex());
   if constexpr (kBuild.fullPathInEditBox) {
     if (lblFullPath->Focused()) {
       SetFullPath(path);
@@ -435,7 +264,7 @@ void TFrmUnitFinder::ShowFullPath() {
 void TFrmUnitFinder::SetFullPath(const std::string& text) { ShowText(lblFullPath, text); }
 
 void TFrmUnitFinder::UpdateOKButton() {
-  btnOK->SetEnabled(lbUnits->SelCount() > 0 || (AcceptTypedName() && !rtl::Trim(edUnitName->Text()).empty()));
+  btnOK->SetEnabled(CanConfirm(lbUnits->SelCount() > 0, AcceptTypedName(), edUnitName->Text()));
 }
 
 int TFrmUnitFinder::IndexOfName(const std::string& name, const rtl::TStringList& list) {
@@ -476,12 +305,7 @@ void TFrmUnitFinder::lbUnitsDblClick(rtl::TObject*) {
 
 void TFrmUnitFinder::btnOKClick(rtl::TObject*) {
   StopSearch();
-  // The names of the store are unique without regard to case, so the sorted look-up finds
-  // the entry that a walk from the start would.
-  for (const int row : lbUnits->SelectedIndices()) {
-    const int i = FNames.IndexOf(ListedName(row));
-    if (i != -1) SelectedFiles.Add(FPaths[i]);
-  }
+  for (const int row : lbUnits->SelectedIndices()) SelectedFiles.Add(ListedPath(row));
   SetModalResult(vcl::mrOk);
 }
 

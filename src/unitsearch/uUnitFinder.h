@@ -2,11 +2,13 @@
 
 #include "VantorBuild.h"
 #include "rtl/StringList.h"
-#include "rtl/SyncObjs.h"
-#include "rtl/Thread.h"
-#include "unitsearch/NameStore.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchListing.h"
+#include "unitsearch/SearchPlans.h"
+#include "unitsearch/SearchRun.h"
+#include "unitsearch/SearchThread.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,52 +21,38 @@ namespace vantor::inline VANTOR_BUILD_NS {
 
 class TFrmUnitFinder;
 
-// The background search of one dialog: lists the dialog's folders for files of its
-// extensions and adds each to the dialog's store, then refreshes the dialog's list and
-// caption on the dialog's thread. The dialog owns it and frees it in StopSearch; a dialog
-// that goes while its thread runs one of the search's procedures (the error box) leaves the
-// stopped search to end on its own, as it cannot wait for it there.
-class TVantorsThread : public rtl::TThread {
+// The background search of one dialog: the plan the dialog made, run into the dialog's
+// store through the dialog's own operations (AddFile, AddProjectFile); then the dialog's
+// list and caption refreshed on the dialog's thread, or a failure shown there. The dialog
+// owns it and frees it in StopSearch; a dialog that goes while its thread runs one of the
+// search's procedures (the error box) leaves the stopped search to end on its own, as it
+// cannot wait for it there.
+class TVantorsThread : public TSearchThread, private TSearchSink {
 public:
   explicit TVantorsThread(TFrmUnitFinder* finder);
 
 protected:
-  void Execute() override;
+  void SearchCompleted() override;
+  void SearchFailed(const std::string& message) override;
 
 private:
-  void Search();
+  void AddFile(const std::string& fileName, const std::string& folder) override;
+  void FolderUnreadable(const std::string& folder, int error) override;
+  void AddProjectFile(const TSearchPlan& plan) override;
   void RefreshList();
   void SearchDone();
 
   TFrmUnitFinder* FFinder;
 };
 
-// What a search reads of the IDE and the settings. The dialog gathers it on its own thread
-// as the search starts, so the search thread never calls into the IDE or the window
-// system, and sees exactly what the dialog's operations gave.
-struct TSearchPlan {
-  std::vector<std::string> Folders;    // each ending with '/'
-  bool SubFolders = false;              // descend, breadth first
-  std::vector<std::string> Extensions; // lower case, sorted
-  std::vector<std::string> ModuleFiles; // the active project's, in its order
-  std::string ProjectFile;              // the active project's file; empty without one
-  bool KeepExtension = true;
-  std::string Failure;                  // why the plan could not be made; the search reports it
-};
-
-// A folder that the search came to, that exists and could not be read, or not to its end.
-struct TUnreadableFolder {
-  std::string Folder; // as searched, ending with '/'
-  int Error;          // why, an errno value
-};
-
 // The path under the edit box: a read-only box that can take the focus, or a label.
 using TFullPathControl = std::conditional_t<kBuild.fullPathInEditBox, vcl::TEdit, vcl::TLabel>;
 
 // The Find Unit dialog, and the base of the other search dialogs, which change the search
-// only through the virtual operations. The user types part of a name; the list shows every
-// name found so far that contains it, selects and completes the first that begins with it,
-// and OK gives the full paths of the selected entries in SelectedFiles.
+// only through the virtual operations; their base versions give the values of the dialog's
+// search kind. The user types part of a name; the list shows every name found so far that
+// contains it, selects and completes the first that begins with it (ListFound), and OK
+// gives the full paths of the selected entries in SelectedFiles.
 //
 // Make the dialogs with NewFinder: the search starts once the dialog is whole, so that it
 // runs the operations of the dialog's own class. Deleting a dialog stops its search before
@@ -72,6 +60,8 @@ using TFullPathControl = std::conditional_t<kBuild.fullPathInEditBox, vcl::TEdit
 class TFrmUnitFinder : public vcl::TForm {
 public:
   explicit TFrmUnitFinder(vcl::TComponent* owner);
+  // The other search dialogs: the base dialog steering a search of their kind.
+  TFrmUnitFinder(vcl::TComponent* owner, const TSearchKind& kind);
   ~TFrmUnitFinder() override;
   void operator delete(TFrmUnitFinder* finder, std::destroying_delete_t);
 
@@ -155,14 +145,8 @@ public:
   rtl::TStringList SelectedFiles;
 
 protected:
-  // The active project's file, its modules' files and "UnitDir", as the search reads them.
-  std::string ActiveProjectFile() const;
-
-  // FNames holds the name of every file found, sorted without regard to case, and the file
-  // it was found as; FPaths[i] is the full path of FNames[i]. FLock guards both.
-  TNameStore FNames;
-  TStorePaths FPaths{FNames};
-  mutable rtl::TCriticalSection FLock;
+  // Every file the search found, by its display name, and the folders it could not read.
+  TFoundFiles FFound;
   std::string FRootDir;
   std::unique_ptr<TVantorsThread> FThread;
   bool FAutoComplete = false;
@@ -170,18 +154,14 @@ protected:
 private:
   friend class TVantorsThread;
 
-  TSearchPlan MakePlan();
+  // What the operations give, asked in their order.
+  TSearchSteering Steering();
   void SetFullPath(const std::string& text);
-  // Called on the search thread.
-  void FolderUnreadable(const std::string& folder, int error);
 
+  const TSearchKind& FKind;
   TSearchPlan FPlan;
-  // The folders this search could not read; FLock guards it.
-  std::vector<TUnreadableFolder> FUnreadable;
-  // The store's entries that lbUnits lists, row by row.
-  std::vector<TNameStore::TEntryId> FListed;
-  // The first row that begins with the text FillList was given; -1 for none.
-  int FFirstPrefixRow = -1;
+  // The store's entries that lbUnits lists, row by row, and the one selected first.
+  TListing FListing;
   // The size the dialog opened with, which needs no keeping.
   int FOpenedWidth = 0;
   int FOpenedHeight = 0;

@@ -2,21 +2,23 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalNames.h"
+#include "pascal/uPasParser.h"
+#include "pascal/UsesEntryRemoval.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
-#include "scanner/PascalNames.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
-#include "usesedit/UsesEntryRemoval.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
 using namespace ota;
+using namespace pascal;
 
 namespace {
 
@@ -62,7 +64,7 @@ const TAddUnitHelper::TUnitClauses& TAddUnitHelper::UnitClauses() {
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
   ReadSource();
-  if (rtl::SameText(rtl::ExtractFileExt(FSourceEditor->GetFileName()), ".dpr")) return upProgram;
+  if (SourceHeadingOf(FSource).IsProgram()) return upProgram;
   std::int32_t position = 0;
   // A buffer shown in no view has no cursor; it counts as standing at the start.
   if (IntfPtr<IOTAEditView> view = FEditBuffer->GetTopView()) {
@@ -74,24 +76,45 @@ TUsesPart TAddUnitHelper::GetCursorPart() {
   return IsInInterfacePart(FSource, position) ? upInterface : upImplementation;
 }
 
-void TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
+TAddUnitReport TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
   FReport = {};
+  FReport.unit = unitName;
   ReadSource();
-  if (!CheckAlreadyUsed(unitName, part)) return;
-  if (part == upProgram)
-    AddToProgram(unitName);
-  else
-    AddToUnitPart(unitName, part);
+  if (CheckAlreadyUsed(unitName, part)) {
+    if (part == upProgram)
+      AddToProgram(unitName);
+    else
+      AddToUnitPart(unitName, part);
+  }
+  return std::exchange(FReport, {});
+}
+
+std::vector<TAddUnitReport> TAddUnitHelper::AddUnits(const std::vector<std::string>& entries, TUsesPart part,
+                                                     const TUnitDone& done) {
+  std::vector<TAddUnitReport> reports;
+  for (const std::string& entry : entries) {
+    // A text typed or a file found may be no unit name at all ("my unit", "a'b", index): in
+    // the uses list it would leave the file not compiling, or not readable again.
+    TEntryUnit named = UnitOfEntry(entry);
+    if (!named.why.empty())
+      reports.push_back(
+          {.unit = std::move(named.unit), .outcome = TAddOutcome::NotAUnitName, .why = std::move(named.why)});
+    else
+      reports.push_back(AddUnit(named.unit, part));
+    if (done) done(reports.back());
+    if (reports.back().outcome == TAddOutcome::Cancelled) break;
+  }
+  return reports;
 }
 
 bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
   std::int32_t clause = 0;
-  const std::int32_t position = LocateUnitInUses(FSource, unitName, clause);
+  const std::int32_t position = LocateUnitInUses(kDialect, FSource, unitName, clause);
   if (part != upProgram && InterfaceHasTwoClauses()) {
     // Branches of the conditional compilation with a uses clause each: the first two
     // clauses are both the interface's, so the implementation's, where the unit may stand,
     // is not looked at, and an addition could make the unit used in both parts.
-    if (position >= 0) Refuse(unitName);
+    if (position >= 0) return Refuse(unitName);
     FReport.outcome = TAddOutcome::ClauseErrors;
     OfferClipboard(unitName);
     return false;
@@ -106,15 +129,16 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart par
       return false;
     default:
       FReport.outcome = TAddOutcome::Cancelled;
-      throw rtl::EAbort();
+      return false;
     }
   }
-  Refuse(unitName);
+  return Refuse(unitName);
 }
 
-void TAddUnitHelper::Refuse(const std::string& unitName) {
+bool TAddUnitHelper::Refuse(const std::string& unitName) {
   FReport.outcome = TAddOutcome::AlreadyUsed;
-  throw EUsesClauseErrors(unitName + " is already used in this unit");
+  FReport.why = unitName + " is already used in this unit";
+  return false;
 }
 
 bool TAddUnitHelper::InterfaceHasTwoClauses() {
@@ -125,7 +149,7 @@ bool TAddUnitHelper::InterfaceHasTwoClauses() {
 // False when the entry cannot leave its list without breaking a branch of the conditional
 // compilation; the user is offered the name for the clipboard then, and nothing changes.
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
-  const std::optional<std::vector<TextSpan>> spans = UsesEntryRemoval(FSource, position, false);
+  const std::optional<std::vector<pascal::TTextRange>> spans = UsesEntryRemoval(kDialect, FSource, position, false);
   if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
     FReport.outcome = TAddOutcome::MoveRefused;
     OfferClipboard(unitName);
@@ -133,7 +157,7 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
   }
   FReport.removedFrom = position;
   IntfPtr<IOTAEditWriter> writer = FSourceEditor->CreateUndoableWriter();
-  for (const TextSpan& span : *spans) {
+  for (const pascal::TTextRange& span : *spans) {
     writer->CopyTo(span.start);
     writer->DeleteTo(span.end);
   }
@@ -152,26 +176,29 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
 // branches that never used it, where the unit may not even exist (Windows under
 // {$IFDEF MSWINDOWS}).
 bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                                           const std::vector<TextSpan>& spans) const {
+                                           const std::vector<pascal::TTextRange>& spans) const {
   std::string removed = FSource;
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
     removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));
   std::int32_t clause = 0;
-  if (LocateUnitInUses(removed, unitName, clause) >= 0) return false;
+  if (LocateUnitInUses(kDialect, removed, unitName, clause) >= 0) return false;
   std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
   LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
   // Where the addition cannot be made, it reports the clause error itself.
   std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
-  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(insertion, FSource, false))) return true;
+  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, FSource, false))) return true;
   const std::int32_t block = ConditionalBlockAt(FSource, insertion);
   return block == ConditionalBlockAt(FSource, position);
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
-    std::int32_t keywordEnd = -1, usesStart = -1;
-    LocateProjectUsesClause(FSource, keywordEnd, usesStart);
-    if (keywordEnd < 0) throw EUsesClauseErrors("");
+    // Only a program's or a library's heading begins the text that has the project's clause.
+    const TSourceHeading heading = SourceHeadingOf(FSource);
+    if (!heading.IsProgram()) throw EUsesClauseErrors("");
+    const std::int32_t keywordEnd = heading.keywordEnd;
+    std::int32_t programKeywordEnd = -1, usesStart = -1;
+    LocateProjectUsesClause(FSource, programKeywordEnd, usesStart);
     // A new clause goes behind the heading "program Name;", never inside it.
     const std::int32_t headingEnd = usesStart < 0 ? ProgramHeadingEnd(keywordEnd) : -1;
     writer = FSourceEditor->CreateUndoableWriter();
@@ -235,7 +262,7 @@ void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& 
 void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
                                   IOTAEditWriter* writer) {
   std::int32_t listEnd = usesStart;
-  if (!LocateUsesListEnd(listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
+  if (!LocateUsesListEnd(kDialect, listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
   writer->CopyTo(listEnd);
   const char* separator = kNewLineSeparator;
   if (!programList) {
@@ -289,6 +316,12 @@ std::string UnitNameOfFile(const std::string& fileName) {
   const std::string name = rtl::ExtractFileName(fileName);
   const std::string extension = rtl::ExtractFileExt(name);
   return rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu") ? rtl::ChangeFileExt(name, "") : name;
+}
+
+TEntryUnit UnitOfEntry(const std::string& entry) {
+  std::string unit = UnitNameOfFile(entry);
+  std::string why = WhyNotAUnitName(kDialect, unit);
+  return {std::move(unit), std::move(why)};
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

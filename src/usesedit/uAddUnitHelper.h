@@ -2,12 +2,13 @@
 
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
+#include "pascal/UsesEntryRemoval.h"
 #include "rtl/Exceptions.h"
-#include "usesedit/UsesEntryRemoval.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
@@ -18,7 +19,9 @@ namespace vantor::inline VANTOR_BUILD_NS {
 enum TUsesPart : int { upInterface, upImplementation, upProgram };
 
 // A uses clause that cannot take the unit: a keyword the edit needs is missing (empty
-// message), a list does not end in a semicolon, or the unit is used already.
+// message) or a list does not end in a semicolon. The editor raises it while it edits and
+// catches it there, where the user is offered the name for the clipboard; the Add Unit
+// command raises it for a unit that is used already, which ends the command.
 class EUsesClauseErrors : public rtl::Exception {
 public:
   using rtl::Exception::Exception;
@@ -30,28 +33,47 @@ public:
 // so that System.SysUtils stays System.SysUtils.
 std::string UnitNameOfFile(const std::string& fileName);
 
+// The unit that an entry (a unit name, or a file name) stands for, and why a uses list
+// cannot hold it: no identifier (for the newer IDE, no identifiers joined by dots), a
+// reserved word, or a word the scanner reads as a keyword of its own (WhyNotAUnitName);
+// empty when it can.
+struct TEntryUnit {
+  std::string unit;
+  std::string why;
+};
+TEntryUnit UnitOfEntry(const std::string& entry);
+
 // The source lines that the editor's consistency checks name in their failures.
 inline constexpr int kNoEditBufferCheckLine = 50;
 inline constexpr int kUnknownPartCheckLine = 102;
 
-// What one AddUnit did.
+// What adding one unit came to.
 enum class TAddOutcome {
   Added,         // the name is in the chosen clause
   Moved,         // taken out of the implementation list, then added to the interface's
   NotAddedAfterMove, // taken out of the implementation list, and the interface's could not take it
-  AlreadyUsed,   // refused, EUsesClauseErrors raised
+  AlreadyUsed,   // refused: the unit is used already; nothing written
   ClauseErrors,  // nothing written; the name was offered for the clipboard
   MoveRefused,   // the move would break a branch of the conditional compilation; nothing
                  // written, the name offered for the clipboard
   Declined,      // the user answered No to the move
-  Cancelled,     // the user answered Cancel; rtl::EAbort raised
+  Cancelled,     // the user answered Cancel; no unit after it is tried
+  NotAUnitName,  // refused before the source was looked at: no name a uses list can hold
 };
 
 struct TAddUnitReport {
+  std::string unit; // the unit name, as it went into the uses list or was refused
   TAddOutcome outcome = TAddOutcome::Added;
+  // Why a unit was refused (AlreadyUsed, NotAUnitName), in words for the user; else empty.
+  std::string why;
   std::int32_t insertedAt = -1;  // where the name starts in the text after the addition
   std::int32_t removedFrom = -1; // where a moved entry started in the text before the move
 };
+
+// Told of each unit as soon as it is done, before the next one is tried: a front end tells
+// its user there, or takes back what it has no editor to let the user undo. What it raises
+// ends the additions and leaves AddUnits.
+using TUnitDone = std::function<void(const TAddUnitReport&)>;
 
 // Adds unit names to the uses clauses of one source editor's buffer; every change is one
 // undoable writer, so one undo step in the editor.
@@ -61,19 +83,23 @@ public:
   TAddUnitHelper();
   explicit TAddUnitHelper(ota::IntfPtr<ota::IOTASourceEditor> sourceEditor);
 
-  // The part that the editor's cursor stands in; upProgram for a program file.
+  // The part that the editor's cursor stands in; upProgram for a program or a library
+  // (SourceHeadingOf), whatever the file's name.
   TUsesPart GetCursorPart();
-  // Raises EUsesClauseErrors when the unit is used already and rtl::EAbort when the user
-  // cancels; reports every other uses-clause problem itself.
-  void AddUnit(const std::string& unitName, TUsesPart part);
-  // What the last AddUnit did, also when it raised: for a caller that tells its user more
-  // than the message boxes do.
-  const TAddUnitReport& LastReport() const { return FReport; }
+  // Adds the unit name to the part, asking the user where the add-in asks (the move, the
+  // clipboard); what it came to. Raises only what the IDE raises and the consistency checks.
+  TAddUnitReport AddUnit(const std::string& unitName, TUsesPart part);
+  // Adds the unit of each entry in order, an entry being a unit name or a file name
+  // (UnitNameOfFile); one report for each entry tried, in their order, each also given to
+  // done. An entry that names no unit a uses list can hold is refused without a look at the
+  // source; a unit that is refused or not added does not stop the others; Cancel stops.
+  std::vector<TAddUnitReport> AddUnits(const std::vector<std::string>& entries, TUsesPart part,
+                                       const TUnitDone& done = {});
 
 private:
   void ReadSource();
   bool CheckAlreadyUsed(const std::string& unitName, TUsesPart part);
-  [[noreturn]] void Refuse(const std::string& unitName);
+  bool Refuse(const std::string& unitName);
   bool InterfaceHasTwoClauses();
   struct TUnitClauses {
     std::int32_t interfaceEnd = -1, interfaceUses = -1, implementationEnd = -1, implementationUses = -1;
@@ -81,7 +107,7 @@ private:
   const TUnitClauses& UnitClauses();
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                             const std::vector<TextSpan>& spans) const;
+                             const std::vector<pascal::TTextRange>& spans) const;
   void AddToProgram(const std::string& unitName);
   void AddToUnitPart(const std::string& unitName, TUsesPart part);
   void GuardedAdd(const std::string& unitName,
@@ -96,7 +122,7 @@ private:
   ota::IntfPtr<ota::IOTASourceEditor> FSourceEditor;
   ota::IntfPtr<ota::IOTAEditBuffer> FEditBuffer;
   std::string FSource;
-  TAddUnitReport FReport;
+  TAddUnitReport FReport; // of the addition under way
   std::int32_t FNameSearchFrom = -1; // where an appended name is looked for after its writer
   TUnitClauses FClauses;               // of FSource, while FClausesKnown
   bool FClausesKnown = false;

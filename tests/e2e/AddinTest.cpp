@@ -1,5 +1,5 @@
 // The add-in libraries as the IDE loads them: the real .so of each build in the real host.
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/AddinLibrary.h"
@@ -15,8 +15,8 @@
 #include "vcl/ImageList.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 #include "vcl/ShortCut.h"
 
 #include <QCoreApplication>
@@ -35,11 +35,13 @@ struct Build {
   int number;
   const char* library;
   const char* mutex;
+  pascal::TDialect dialect; // the Pascal of the IDE the add-in serves
 };
 
 void PrintTo(const Build& b, std::ostream* out) { *out << "Vantor" << b.number; }
 
-const Build kBuilds[] = {{90, TOLVANE_ADDIN_90, "Vantor70"}, {60, TOLVANE_ADDIN_60, "Vantor60"}};
+const Build kBuilds[] = {{90, TOLVANE_ADDIN_90, "Vantor70", pascal::kDottedNames},
+                         {60, TOLVANE_ADDIN_60, "Vantor60", pascal::kPlainNames}};
 
 // What an add-in left of its code, as "library: what" lines.
 std::vector<std::string> Leftovers(const host::Ide& ide) {
@@ -109,7 +111,7 @@ protected:
 };
 
 TEST_P(Addin, PutsTheTolvaneMenuRightAfterTheReopenItem) {
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   vcl::TMenuItem* file = FileMenu(ide);
   const int anchor = IndexOfName(file, "FileClosedFilesItem");
@@ -145,7 +147,7 @@ TEST_P(Addin, PutsTheTolvaneMenuRightAfterTheReopenItem) {
 TEST_P(Addin, FindsTheAnchorInAnyCaseAndAtTheEnd) {
   host::IdeOptions options;
   options.FileMenuItems = {{"FileNewItem", "&New"}, {"fileclosedfilesitem", "&Reopen"}};
-  CheckedIde ide(options);
+  CheckedIde ide(GetParam().dialect, options);
   ide.LoadAddin(GetParam().library);
   vcl::TMenuItem* file = FileMenu(ide);
   ASSERT_EQ(file->Count(), 3);
@@ -155,7 +157,7 @@ TEST_P(Addin, FindsTheAnchorInAnyCaseAndAtTheEnd) {
 TEST_P(Addin, WithoutTheAnchorTheEntryPointFailsAndLeavesNothing) {
   host::IdeOptions options;
   options.FileMenuItems = {{"FileNewItem", "&New"}, {"FileExitItem", "E&xit"}};
-  CheckedIde ide(options);
+  CheckedIde ide(GetParam().dialect, options);
   try {
     ide.LoadAddin(GetParam().library);
     FAIL() << "the add-in started without its menu anchor";
@@ -171,7 +173,7 @@ TEST_P(Addin, WithoutTheAnchorTheEntryPointFailsAndLeavesNothing) {
 }
 
 TEST_P(Addin, ImagesAreAddedWithTheirTopLeftColourAsMask) {
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   ASSERT_EQ(ide.ImageList().Count(), 2);
   EXPECT_EQ(Action(ide, "FindUnit")->ImageIndex(), 0);
@@ -201,7 +203,7 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
       {"", false, false},
   };
   for (const Row& row : rows) {
-    CheckedIde ide;
+    CheckedIde ide(GetParam().dialect);
     ide.LoadAddin(GetParam().library);
     if (*row.file) ide.OpenFile(dir.Write(row.file, "program Project1;\r\nbegin\r\nend.\r\n"));
     ide.UpdateActions();
@@ -214,7 +216,7 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
 
 TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
   TempFolder dir;
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   const std::string unit = dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
   ide.OpenFile(unit);
@@ -229,7 +231,7 @@ TEST_P(Addin, WithoutATopBufferOnlyTheOlderIdeFallsBackToTheCurrentFile) {
 
 TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
   const TempConfigHome home;
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
   const auto& bindings = ide.KeyBindings();
@@ -248,7 +250,7 @@ TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
     EXPECT_NE(ide.FindMenuItem(bindings[i].MenuItemName), nullptr);
   }
   EXPECT_EQ(vcl::ShortCutToText(bindings[1].Keys[0]), "Alt+F11");
-  ScriptedUser user;
+  ScriptedFormUser user;
   std::string opened;
   user.OnForm = [&](vcl::TForm& form) {
     opened = form.Caption();
@@ -262,7 +264,7 @@ TEST_P(Addin, BindsThreeKeysToItsMenuItems) {
 }
 
 TEST_P(Addin, RegistersItsWizardAndTheTerminateProcedureRemovesIt) {
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
   {
     // References to the add-in's objects go before its code is unloaded.
@@ -279,7 +281,7 @@ TEST_P(Addin, RegistersItsWizardAndTheTerminateProcedureRemovesIt) {
 }
 
 TEST_P(Addin, CreatesTheNamedMutexOfItsBuild) {
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   EXPECT_TRUE(rtl::NamedMutexExists(GetParam().mutex));
   EXPECT_FALSE(rtl::NamedMutexExists(GetParam().number == 90 ? "Vantor60" : "Vantor70"));
@@ -288,7 +290,7 @@ TEST_P(Addin, CreatesTheNamedMutexOfItsBuild) {
 TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
   host::IdeOptions options;
   options.KeyboardServices = false;
-  CheckedIde ide(options);
+  CheckedIde ide(GetParam().dialect, options);
   try {
     ide.LoadAddin(GetParam().library);
     FAIL() << "the add-in started without keyboard services";
@@ -308,8 +310,8 @@ TEST_P(Addin, WithoutKeyboardServicesTheEntryPointFailsClearly) {
 TEST_P(Addin, UnloadedItLeavesTheIdeAsItWasBeforeLoading) {
   const TempConfigHome home;
   TempFolder dir;
-  ScriptedUser user; // cancels the Add Unit dialog that the key opens
-  CheckedIde ide;
+  ScriptedFormUser user; // cancels the Add Unit dialog that the key opens
+  CheckedIde ide(GetParam().dialect);
   ide.OpenFile(dir.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n"));
   const std::string before = Describe(ide);
   host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
@@ -331,7 +333,7 @@ TEST_P(Addin, UnloadedItLeavesTheIdeAsItWasBeforeLoading) {
 // Taking an image out of the middle of the list would move the ones after it, which other
 // actions show by index: the add-in's images go only while they are the list's last.
 TEST_P(Addin, ItsImagesGoOnlyFromTheEndOfTheImageList) {
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   AddSolidImage(ide, 0x123456); // one of the IDE's own
   host::AddinLibrary& first = ide.LoadAddin(GetParam().library);
   ASSERT_EQ(ide.ImageList().Count(), 3);
@@ -352,7 +354,7 @@ TEST_P(Addin, ItsImagesGoOnlyFromTheEndOfTheImageList) {
 // The loader maps a library once: a second load must not start it again, nor take the
 // first copy's code for the second's and disarm it.
 TEST_P(Addin, ALibraryLoadedAlreadyIsRefusedAndTheLoadedOneKeepsWorking) {
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   host::AddinLibrary& library = ide.LoadAddin(GetParam().library);
   const std::string loaded = Describe(ide);
   try {
@@ -380,14 +382,14 @@ TEST_P(Addin, AltF11AddsTheUnitsTypedIntoTheAddUnitDialog) {
   std::ofstream(lib + "/SysUtils.pas") << "unit SysUtils;\n";
   const std::string file = folder.Path() + "/Main.pas";
   std::ofstream(file) << "unit Main;\n\ninterface\n\nuses\n  Classes;\n\nimplementation\n\nend.\n";
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.SetEnvironmentOption("LibraryPath", lib);
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
   ide.OpenFile(file);
   ide.Buffer(file).View()->SetCursorPos({1, 9});
 
-  ScriptedUser user;
+  ScriptedFormUser user;
   bool implementationPreset = false;
   const auto addUnits = [&](const std::vector<const char*>& typed, bool ok) {
     user.OnForm = [&, typed, ok](vcl::TForm& form) {
@@ -424,11 +426,11 @@ TEST_P(Addin, CancelOnTheMoveQuestionOfAddUnitChangesNothing) {
   const std::string file = folder.Path() + "/Main.pas";
   const std::string text = "unit Main;\n\ninterface\n\nuses\n  Classes;\n\nimplementation\n\nuses\n  StrUtils;\n\nend.\n";
   std::ofstream(file) << text;
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
   ide.OpenFile(file);
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.Answer = vcl::IDCANCEL;
   user.OnForm = [&](vcl::TForm& form) {
     auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
@@ -454,10 +456,10 @@ TEST_P(Addin, FindProjectOpensTheChosenProjectInANewGroup) {
   const std::string dpr = folder.Write("apps/tool/App.dpr", "program App;\nbegin\nend.\n");
   folder.Write("apps/Other.dpk", "package Other;\nend.\n");
   home.WriteHive(R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":")" + folder.Path() + "/apps/tool" + R"("}}}})");
-  CheckedIde ide;
+  CheckedIde ide(GetParam().dialect);
   ide.LoadAddin(GetParam().library);
   ide.BuildKeyMaps();
-  ScriptedUser user;
+  ScriptedFormUser user;
   user.OnForm = [&](vcl::TForm& form) {
     auto* edit = dynamic_cast<vcl::TEdit*>(form.FindComponent("edUnitName"));
     auto* list = dynamic_cast<vcl::TListBox*>(form.FindComponent("lbUnits"));

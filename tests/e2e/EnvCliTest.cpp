@@ -73,7 +73,7 @@ TEST(EnvCli, MistakesGiveStatusTwoAndStoreNothing) {
   const Row rows[] = {
       {{"env"}, "expected list, get NAME or set NAME VALUE"},
       {{"env", "show"}, "unknown action 'show'"},
-      {{"env", "list", "RightMargin"}, "'env list' takes no NAME"},
+      {{"env", "list", "RightMargin"}, "'env list' takes no operand"},
       {{"env", "get"}, "'env get' takes one NAME"},
       {{"env", "set", "RightMargin"}, "'env set' takes a NAME and a VALUE"},
       {{"env", "get", "LibaryPath"}, "no environment option 'LibaryPath' (it has LibraryPath, BrowsingPath, "

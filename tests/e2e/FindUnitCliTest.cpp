@@ -240,4 +240,31 @@ TEST_F(FindUnitCli, AddUnitFindAddsWhatTheAddUnitDialogGivesBack) {
   EXPECT_EQ(Read(file), kUnit1);
 }
 
+// Every UNIT is completed from one search: a search that fails (the IDE's library key holds
+// a number where its path belongs) is told once however many UNITs there are.
+TEST_F(FindUnitCli, AddUnitFindSearchesOnceForEveryUnit) {
+  home.WriteHive(R"({"Software":{"Borland":{"BDS":{"3.0":{"Library":{"Search Path":5}}}}}})");
+  const std::string file = Touch("Unit1.pas", kUnit1);
+  const ToolResult r =
+      RunTool({"--build", "90", "add-unit", "--find", file, "Alpha", "Beta", "Gamma", "--library-path", root.Path()});
+  EXPECT_EQ(r.status, 1);
+  std::size_t told = 0;
+  for (std::size_t at = r.err.find("Find Unit Thread: "); at != std::string::npos;
+       at = r.err.find("Find Unit Thread: ", at + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << r.err;
+  EXPECT_EQ(Read(file), InterfaceUses("Classes, Alpha, Beta, Gamma"));
+}
+
+// Each key of QUERY filters the list as in the dialog, also the one that types the very
+// letter the completion added.
+TEST_F(FindUnitCli, TheLastKeyFiltersAsInTheDialog) {
+  Touch("lib/System.pas");
+  Touch("lib/MySystem.pax");
+  const std::string lib = root.Path() + "/lib/";
+  const ToolResult r = RunTool({"find-unit", "system.pas", "--library-path", lib, "--extensions", ".pas,.pax"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "* System.pas\t" + lib + "System.pas\n");
+}
+
 } // namespace

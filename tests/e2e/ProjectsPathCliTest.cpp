@@ -77,18 +77,19 @@ TEST(ProjectsPathCli, SubDirsAddsTheTreeInTheBuildThatOffersIt) {
 
 TEST(ProjectsPathCli, UsageErrors) {
   const TempConfigHome home;
-  const std::vector<std::vector<std::string>> calls = {
-      {"projects-path"},
-      {"projects-path", "frob"},
-      {"projects-path", "add"},
-      {"projects-path", "add", ""},
-      {"projects-path", "add", "/a", "/b"},
-      {"projects-path", "list", "/a"},
-      {"projects-path", "remove", "/a", "--sub-dirs"},
+  const std::pair<std::vector<std::string>, const char*> rows[] = {
+      {{"projects-path"}, "expected list, add DIR or remove DIR; see 'tolvane projects-path --help'"},
+      {{"projects-path", "frob"}, "unknown action 'frob'; expected list, add or remove"},
+      {{"projects-path", "add"}, "'projects-path add' takes one DIR"},
+      {{"projects-path", "add", ""}, "DIR must not be empty"},
+      {{"projects-path", "add", "/a", "/b"}, "'projects-path add' takes one DIR"},
+      {{"projects-path", "list", "/a"}, "'projects-path list' takes no operand"},
+      {{"projects-path", "remove", "/a", "--sub-dirs"}, "--sub-dirs goes with 'projects-path add'"},
   };
-  for (const auto& call : calls) {
+  for (const auto& [call, message] : rows) {
     const ToolResult r = RunTool(call);
     EXPECT_EQ(r.status, 2) << call.size() << " " << r.err;
+    EXPECT_NE(r.err.find(std::string("tolvane: ") + message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(home.HiveExists());
 }

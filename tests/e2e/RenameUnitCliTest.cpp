@@ -180,6 +180,22 @@ TEST_F(RenameUnitCli, AProjectThatCannotBeWrittenStopsTheRenameBeforeItBegins) {
   EXPECT_EQ(Read("App.dpr"), project);
 }
 
+// A failure that is neither a mistake in the call nor a file that cannot be read or written
+// (more files to lock than the process may open) is no usage error: status 1, nothing renamed.
+TEST_F(RenameUnitCli, AFailureOfTheProcessIsNoUsageError) {
+  WriteProject();
+  const std::string project = Read("App.dpr"), unit = Read("Unit1.pas");
+  const ToolResult r = RunProgram({"sh", "-c", "ulimit -n 30 && exec \"$0\" \"$@\"", TOLVANE_TOOL, "rename-unit",
+                                   root.Path() + "/Unit1.pas", root.Path() + "/Answers.pas", "--yes"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("tolvane: Cannot lock ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("files: this process may open only 30 files at once (ulimit -n)\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("--help"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("App.dpr"), project);
+  EXPECT_EQ(Read("Unit1.pas"), unit);
+  EXPECT_FALSE(fs::exists(root.Path() + "/Answers.pas"));
+}
+
 // A unit that cannot be corrected stops the rename, which is taken back: the files saved
 // before it are written back as they were, and the new unit goes.
 TEST_F(RenameUnitCli, AUnitThatCannotBeWrittenTakesTheRenameBack) {

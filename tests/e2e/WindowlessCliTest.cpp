@@ -22,9 +22,13 @@ bool LoadsTheWindowSystem(const std::string& loaded) {
 TEST(WindowlessCli, CommandsThatShowNoWindowDoNotLoadTheWindowSystem) {
   const TempConfigHome home;
   const std::string unit = WriteTempFile("Windowless.pas", "unit U;\ninterface\nuses A;\nimplementation\nend.\n");
+  const std::string folder = home.Path();
   const std::vector<std::vector<std::string>> commands = {
       {"tokens", unit}, {"uses", unit}, {"add-unit", unit, "B"}, {"config", "list"}, {"config", "get", "FindExtensions"},
       {"env", "list"}, {"env", "set", "RightMargin", "100"}, {"--help"},
+      // The search dialogs' searches run without their dialogs.
+      {"find-unit", "w", "--library-path", folder}, {"find-project", "--paths", folder},
+      {"add-unit", "--find", unit, "Windowless", "--library-path", folder},
   };
   for (const auto& command : commands) {
     const std::string loaded = LoadedFiles(command);

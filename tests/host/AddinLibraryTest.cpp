@@ -28,7 +28,7 @@ std::string LoadFailure(Ide& ide, const std::string& fileName) {
 }
 
 TEST(AddinLibrary, LoadsAnAddinRunsItAndUnloadsItWithItsTerminateProcedure) {
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   host::AddinLibrary& library = ide.LoadAddin(TEST_ADDIN);
   ASSERT_EQ(ide.Wizards().size(), 1u);
   EXPECT_EQ(ide.Wizards()[0]->GetIDString(), "Test.Wizard");
@@ -51,7 +51,7 @@ TEST(AddinLibrary, LoadsAnAddinRunsItAndUnloadsItWithItsTerminateProcedure) {
 // An add-in that takes nothing away when it goes: each thing that would run its unloaded
 // code is named, and none of them runs it.
 TEST(AddinLibrary, WhatAnUnloadedAddinLeftOfItsCodeIsNamedAndDisarmed) {
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   host::AddinLibrary& library = ide.LoadAddin(TEST_ADDIN_CARELESS);
   vcl::TMenuItem* item = ide.FindMenuItem("TestItem");
   ASSERT_NE(item, nullptr);
@@ -77,7 +77,7 @@ TEST(AddinLibrary, WhatAnUnloadedAddinLeftOfItsCodeIsNamedAndDisarmed) {
 }
 
 TEST(AddinLibrary, AnAddinStillLoadedIsUnloadedWhenTheIdeCloses) {
-  { Ide ide;
+  { Ide ide(pascal::kDottedNames);
     ide.LoadAddin(TEST_ADDIN);
   }
   EXPECT_FALSE(ota::BorlandIDEServices);
@@ -99,7 +99,7 @@ TEST(AddinLibrary, LibrariesThatCannotStartAreUnloadedWithAMessageNamingThem) {
   for (const Case& c : cases) {
     host::IdeOptions options;
     options.KeyboardServices = false;
-    Ide ide(options);
+    Ide ide(pascal::kDottedNames, options);
     const std::string failure = LoadFailure(ide, c.fileName);
     EXPECT_NE(failure.find(c.expected), std::string::npos) << c.name << ": " << failure;
     EXPECT_NE(failure.find(c.fileName), std::string::npos) << c.name << ": " << failure;

@@ -45,7 +45,7 @@ TEST(EnvironmentOptions, StoredValuesReachTheServicesAndTheBuffers) {
       HiveWithEnvironment(R"("LibraryPath":"/opt/lib;/opt/more","BrowsingPath":"/opt/src","RightMargin":100)");
   home.WriteHive(hive);
   {
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     EXPECT_EQ(LibraryPathOf(ide), "/opt/lib;/opt/more");
     EXPECT_EQ(BrowsingPathOf(ide), "/opt/src");
     EXPECT_EQ(BufferMarginOf(ide, folder), 100);
@@ -57,7 +57,7 @@ TEST(EnvironmentOptions, StoredValuesReachTheServicesAndTheBuffers) {
   // A margin the IDE is given wins over the stored one.
   host::IdeOptions options;
   options.RightMargin = 40;
-  Ide ide(options);
+  Ide ide(pascal::kDottedNames, options);
   EXPECT_EQ(BufferMarginOf(ide, folder), 40);
   EXPECT_EQ(LibraryPathOf(ide), "/opt/lib;/opt/more");
 }
@@ -91,7 +91,7 @@ TEST(EnvironmentOptions, AStoreThatCannotBeReadLeavesTheDefaults) {
       EXPECT_EQ(value.Text, value.Option->DefaultValue) << value.Option->Name;
     }
     const TempFolder folder;
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     EXPECT_EQ(LibraryPathOf(ide), "");
     EXPECT_EQ(BrowsingPathOf(ide), "");
     EXPECT_EQ(BufferMarginOf(ide, folder), 80);
@@ -127,7 +127,7 @@ TEST(EnvironmentOptions, AStoredValueTheOptionCannotTakeIsPassedOver) {
     // The other options are taken as stored.
     EXPECT_EQ(stored.Value("LibraryPath").Text, "/opt/lib");
     const TempFolder folder;
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     EXPECT_EQ(BufferMarginOf(ide, folder), row.expected);
     EXPECT_EQ(LibraryPathOf(ide), "/opt/lib");
   }

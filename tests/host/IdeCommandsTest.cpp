@@ -33,7 +33,7 @@ public:
 };
 
 TEST(IdeCommands, KeyBindingsAreRecordedAndRunTheirMenuItemOrHandler) {
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   auto* action = new vcl::TAction(&ide.ActionList());
   action->SetActionList(&ide.ActionList());
   int runs = 0;
@@ -72,7 +72,7 @@ TEST(IdeCommands, KeyBindingsAreRecordedAndRunTheirMenuItemOrHandler) {
 }
 
 TEST(IdeCommands, AKeyBoundToAMissingMenuItemReportsIt) {
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   ota::IntfPtr<TBinding> binding(new TBinding);
   ide.AddKeyboardBinding(binding.Get());
   EXPECT_TRUE(ide.PressKey(vcl::scCtrl | 'U'));
@@ -81,7 +81,7 @@ TEST(IdeCommands, AKeyBoundToAMissingMenuItemReportsIt) {
 }
 
 TEST(IdeCommands, UpdateActionsRunsEveryUpdateHandler) {
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   bool enabled = false;
   auto* action = new vcl::TAction(&ide.ActionList());
   action->SetActionList(&ide.ActionList());
@@ -110,7 +110,7 @@ TEST(IdeCommands, WhatACommandThrowsIsReportedByItsMessage) {
       {"success", [] {}, {}},
   };
   for (const Case& c : cases) {
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     std::vector<std::string> told;
     ide.SetOnError([&](const std::string& message) { told.push_back(message); });
     auto* action = new vcl::TAction(&ide.ActionList());
@@ -130,7 +130,7 @@ TEST(IdeCommands, WizardsAreHeldUntilRemoved) {
     ota::TWizardState GetState() override { return ota::wsEnabled; }
     void Execute() override {}
   };
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   ota::IntfPtr<TWizard> wizard(new TWizard);
   const int32_t index = ide.AddWizard(wizard.Get());
   EXPECT_EQ(wizard->RefCount(), 2);

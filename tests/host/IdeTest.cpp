@@ -35,7 +35,7 @@ std::string ReadAll(const IntfPtr<ota::IOTAEditReader>& reader) {
 TEST(Ide, OffersTheConfiguredServicesInBothBuildsAndSetsTheGlobals) {
   for (const int build : {90, 60}) {
     {
-      Ide ide;
+      Ide ide(pascal::kDottedNames);
       ASSERT_EQ(ota::BorlandIDEServices.Get(), ide.Services());
       EXPECT_TRUE(Query<ota::IOTAKeyboardServices>(ota::BorlandIDEServices, build));
       EXPECT_TRUE(Query<ota::INTAServices>(ota::BorlandIDEServices, build));
@@ -48,7 +48,7 @@ TEST(Ide, OffersTheConfiguredServicesInBothBuildsAndSetsTheGlobals) {
     options.KeyboardServices = false;
     options.MessageServices = false;
     options.ToolServices = false;
-    Ide ide(options);
+    Ide ide(pascal::kDottedNames, options);
     EXPECT_FALSE(Query<ota::IOTAKeyboardServices>(ota::BorlandIDEServices, build));
     EXPECT_FALSE(Query<ota::IOTAMessageServices>(ota::BorlandIDEServices, build));
     EXPECT_TRUE(Query<ota::IOTAWizardServices>(ota::BorlandIDEServices, build));
@@ -60,9 +60,9 @@ TEST(Ide, OffersTheConfiguredServicesInBothBuildsAndSetsTheGlobals) {
 // host that fails while it is made gives its place up.
 TEST(Ide, AProcessRunsOneHostAtATime) {
   {
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     try {
-      Ide second;
+      Ide second(pascal::kDottedNames);
       FAIL() << "a second host was made";
     } catch (const rtl::Exception& e) {
       EXPECT_EQ(e.Message(), "Another IDE host is running in this process");
@@ -73,11 +73,11 @@ TEST(Ide, AProcessRunsOneHostAtATime) {
   }
   IdeOptions badMenu;
   badMenu.FileMenuItems = {{"not a name", "&Open"}};
-  EXPECT_THROW(Ide{badMenu}, rtl::Exception);
+  EXPECT_THROW((Ide{pascal::kDottedNames, badMenu}), rtl::Exception);
   EXPECT_FALSE(ota::BorlandIDEServices);
   EXPECT_FALSE(ota::ToolServices);
   EXPECT_EQ(vcl::Application, nullptr);
-  Ide next;
+  Ide next(pascal::kDottedNames);
   EXPECT_EQ(ota::BorlandIDEServices.Get(), next.Services());
 }
 
@@ -85,14 +85,14 @@ TEST(Ide, TheFileMenuIsTheFirstTopLevelItemAndHoldsTheConfiguredItems) {
   {
     IdeOptions options;
     options.FileMenuItems = {{"FileOpenItem", "&Open"}, {"fileclosedfilesitem", "&Reopen"}};
-    Ide ide(options);
+    Ide ide(pascal::kDottedNames, options);
     auto services = Query<ota::INTAServices>(ota::BorlandIDEServices, 90);
     vcl::TMenuItem* file = services->GetMainMenu()->Items()->Items(0);
     ASSERT_EQ(file->Count(), 2);
     EXPECT_EQ(file->Items(1)->Name(), "fileclosedfilesitem");
     EXPECT_EQ(ide.FindMenuItem("FILECLOSEDFILESITEM"), file->Items(1));
   }
-  EXPECT_EQ(Ide().FindMenuItem("FileClosedFilesItem")->Caption(), "&Reopen");
+  EXPECT_EQ(Ide(pascal::kDottedNames).FindMenuItem("FileClosedFilesItem")->Caption(), "&Reopen");
 }
 
 TEST(Ide, AUnitWithAFormFileHasItAsASecondEditorThatIsNoSourceEditor) {
@@ -100,7 +100,7 @@ TEST(Ide, AUnitWithAFormFileHasItAsASecondEditorThatIsNoSourceEditor) {
   const std::string unit = folder.Write("Main.pas", "unit Main;\ninterface\nimplementation\nend.\n");
   const std::string form = folder.Write("MAIN.DFM", "object Form1: TForm1\nend\n");
   const std::string plain = folder.Write("Plain.pas", "unit Plain;\nend.\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   auto module = ide.OpenFile(unit);
   ASSERT_EQ(module->GetModuleFileCount(), 2);
   EXPECT_EQ(module->GetModuleFileEditor(0)->GetFileName(), unit);
@@ -127,7 +127,7 @@ TEST(Ide, AUnitWithAFormFileHasItAsASecondEditorThatIsNoSourceEditor) {
 TEST(Ide, ACurrentModuleWithoutTopBufferAndASetCurrentFileName) {
   TempFolder folder;
   const std::string unit = folder.Write("U.pas", "unit U;\nend.\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   auto module = ide.OpenFile(unit);
   ide.SetTopBuffer(nullptr);
   ide.SetCurrentFileName(unit);
@@ -143,7 +143,7 @@ TEST(Ide, AProjectOpenedAloneIsTheActiveProjectOfAGroupAndReadsItsOptions) {
   folder.Write("src/Unit1.pas", "unit Unit1;\nend.\n");
   const std::string dpr = folder.Write("App.dpr", "program App;\nuses\n  Forms,\n  Unit1 in 'src\\Unit1.pas';\nbegin\nend.\n");
   folder.Write("App.dof", "[Directories]\nSearchPath=lib;..\\common\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   ASSERT_TRUE(Query<ota::IOTAActionServices>(ota::BorlandIDEServices, 90)->OpenProject(dpr, true));
   IntfPtr<ota::IOTAProjectGroup> group;
   for (int i = 0; i < ide.ModuleCount() && !group; ++i)
@@ -164,7 +164,7 @@ TEST(Ide, AProjectOpenedAloneIsTheActiveProjectOfAGroupAndReadsItsOptions) {
 }
 
 TEST(Ide, AProjectGroupMakesItsFirstProjectActive) {
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   auto group = ota::QueryByCast<ota::IOTAProjectGroup>(ide.OpenFile(TOLVANE_EXAMPLES_DIR "/Examples.bpg"),
                                                        ota::IOTAProjectGroup::IID60);
   auto project = group->GetActiveProject();
@@ -182,7 +182,7 @@ TEST(Ide, ReadersWritersAndViewsOverTheBuffer) {
   TempFolder folder;
   const std::string bytes = "unit U;\ninterface\nuses Windows;\nimplementation\nend.\n";
   const std::string unit = folder.Write("U.pas", bytes);
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   auto editor = ota::QueryByCast<ota::IOTAEditBuffer>(ide.OpenFile(unit)->GetModuleFileEditor(0), ota::IOTAEditBuffer::IID90);
   const std::string text = ReadAll(editor->CreateReader());
   EXPECT_EQ(text, "unit U;\r\ninterface\r\nuses Windows;\r\nimplementation\r\nend.\r\n");
@@ -224,7 +224,7 @@ TEST(Ide, SaveWithANewNameAsksAndMovesTheModuleWithItsForm) {
   TempFolder folder;
   const std::string unit = folder.Write("Old.pas", "unit Old;\nend.\n");
   folder.Write("Old.dfm", "object F: TF\nend\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   auto module = ide.OpenFile(unit);
   EXPECT_FALSE(module->Save(true, true)); // nobody answers: cancelled
   std::string asked;
@@ -248,7 +248,7 @@ TEST(Ide, SaveAsOverAnotherOpenModuleIsRefused) {
   TempFolder folder;
   const std::string a = folder.Write("A.pas", "unit A;\nend.\n");
   const std::string b = folder.Write("B.pas", "unit B;\nend.\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   ide.OpenFile(b);
   ide.SetSaveAsPrompt([](const std::string&) -> std::optional<std::string> { return std::string("B.pas"); });
   EXPECT_THROW(ide.OpenFile(a)->Save(true, true), rtl::Exception);
@@ -258,7 +258,7 @@ TEST(Ide, SaveAsOverAnotherOpenModuleIsRefused) {
 TEST(Ide, ObjectsKeptAfterTheIdeHasGoneFailCleanly) {
   IntfPtr<ota::IOTAModuleServices> modules;
   {
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     modules = Query<ota::IOTAModuleServices>(ota::BorlandIDEServices, 90);
   }
   EXPECT_THROW(modules->GetModuleCount(), rtl::Exception);

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -38,10 +39,12 @@ struct HeadingCase {
   std::string bytes;
   const char* answer;
   std::string saved; // the bytes under the new name
+  std::optional<std::string> plainSaved = std::nullopt; // where an IDE without dotted unit names saves otherwise
 };
 
 // Each source saved under a new name: the file and the buffer hold the new heading, the
-// buffer is saved (unmodified), the old file is left as it was.
+// buffer is saved (unmodified), the old file is left as it was. A dotted file name names the
+// unit only in the dialect that has dotted names.
 TEST(RenameSave, TheHeadingNamesTheUnitOfTheNewFile) {
   const std::string body = "\ninterface\n\nimplementation\n\nend.\n";
   const HeadingCase cases[] = {
@@ -52,12 +55,15 @@ TEST(RenameSave, TheHeadingNamesTheUnitOfTheNewFile) {
        "{$I Defs.inc}\r\n// unit Fake;\r\n(* unit Fake2; *)\r\n{ unit Fake3; }\r\nunit {$IFDEF X}{ a }{$ENDIF} Renamed { b };\r\nend.\r\n"},
       {"odd layout and letter case", "Unit1.pas", "UNIT\n\n   unit1\n\n;\nEND.\n", "MyCamelUnit.PAS",
        "UNIT\n\n   MyCamelUnit\n\n;\nEND.\n"},
+      {"behind a byte order mark", "Unit1.pas", "\xEF\xBB\xBFunit Unit1;" + body, "Unit2.pas",
+       "\xEF\xBB\xBFunit Unit2;" + body},
       {"a hint directive after the name", "Unit1.pas", "unit Unit1 platform;" + body, "Unit2.pas",
        "unit Unit2 platform;" + body},
       {"dotted heading to dotted name", "Alpha.Beta.pas", "unit Alpha.Beta;" + body, "Gamma.Delta.Epsilon.pas",
-       "unit Gamma.Delta.Epsilon;" + body},
+       "unit Gamma.Delta.Epsilon;" + body, "unit Alpha.Beta;" + body},
       {"dotted heading to plain name", "Alpha.Beta.pas", "unit Alpha . Beta;" + body, "Plain.pas", "unit Plain;" + body},
-      {"plain heading to dotted name", "Unit1.pas", "unit Unit1;" + body, "Org.Tools.pas", "unit Org.Tools;" + body},
+      {"plain heading to dotted name", "Unit1.pas", "unit Unit1;" + body, "Org.Tools.pas", "unit Org.Tools;" + body,
+       "unit Unit1;" + body},
       {"program keeps its text", "Unit1.dpr", "program Unit1;\nuses Unit1 in 'Unit1.pas';\nbegin\nend.\n", "Prog2.dpr",
        "program Unit1;\nuses Unit1 in 'Unit1.pas';\nbegin\nend.\n"},
       {"library keeps its text", "Lib1.pas", "library Lib1;\nexports F;\nbegin\nend.\n", "Lib2.pas",
@@ -70,21 +76,24 @@ TEST(RenameSave, TheHeadingNamesTheUnitOfTheNewFile) {
        "unit Unit1;" + body},
   };
   for (const HeadingCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    const std::string oldFile = folder.Write(c.file, c.bytes);
-    Ide ide;
-    const IntfPtr<ota::IOTAModule> module = ide.OpenFile(oldFile);
-    host::TextDocument& document = ide.Buffer(oldFile).Document();
-    AnswerSaveAs(ide, c.answer);
-    ASSERT_TRUE(module->Save(true, true));
-    const std::string newFile = folder.Path() + "/" + c.answer;
-    EXPECT_EQ(module->GetFileName(), newFile);
-    EXPECT_EQ(rtl::ReadFileBytes(newFile), c.saved);
-    EXPECT_EQ(document.FileBytes(), c.saved);
-    EXPECT_FALSE(document.Modified());
-    EXPECT_EQ(document.UndoCount(), c.saved == c.bytes ? 0u : 1u) << "the heading is one undo step, or none";
-    EXPECT_EQ(rtl::ReadFileBytes(oldFile), c.bytes);
+    for (const pascal::TDialect dialect : {pascal::kDottedNames, pascal::kPlainNames}) {
+      SCOPED_TRACE(std::string(c.name) + (dialect.dottedUnitNames ? ", dotted names" : ", plain names"));
+      const std::string& saved = dialect.dottedUnitNames ? c.saved : c.plainSaved.value_or(c.saved);
+      TempFolder folder;
+      const std::string oldFile = folder.Write(c.file, c.bytes);
+      Ide ide(dialect);
+      const IntfPtr<ota::IOTAModule> module = ide.OpenFile(oldFile);
+      host::TextDocument& document = ide.Buffer(oldFile).Document();
+      AnswerSaveAs(ide, c.answer);
+      ASSERT_TRUE(module->Save(true, true));
+      const std::string newFile = folder.Path() + "/" + c.answer;
+      EXPECT_EQ(module->GetFileName(), newFile);
+      EXPECT_EQ(rtl::ReadFileBytes(newFile), saved);
+      EXPECT_EQ(document.FileBytes(), saved);
+      EXPECT_FALSE(document.Modified());
+      EXPECT_EQ(document.UndoCount(), saved == c.bytes ? 0u : 1u) << "the heading is one undo step, or none";
+      EXPECT_EQ(rtl::ReadFileBytes(oldFile), c.bytes);
+    }
   }
 }
 
@@ -93,7 +102,7 @@ TEST(RenameSave, AFormUnitTakesItsFormFileAlong) {
   const std::string formBytes = std::string("TPF0\x06TForm1\x05" "Form1\0\x01\r\n\xff", 20);
   const std::string unit = folder.Write("Unit1.pas", "unit Unit1;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\n{$R *.dfm}\r\n\r\nend.\r\n");
   const std::string form = folder.Write("Unit1.dfm", formBytes);
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
   AnswerSaveAs(ide, "MainForm.pas");
   ASSERT_TRUE(module->Save(true, true));
@@ -151,7 +160,7 @@ TEST(RenameSave, TheOpenProjectNamesTheNewFile) {
     folder.Write("Other.pas", "unit Other;\ninterface\nimplementation\nend.\n");
     const std::string unit = folder.Write(c.unitFile, "unit Unit1;\ninterface\nimplementation\nend.\n");
     std::filesystem::create_directories(folder.Path() + "/Moved");
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     const IntfPtr<ota::IOTAProject> project = ide.OpenProject(projectFile, true);
     const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
     AnswerSaveAs(ide, c.answer);
@@ -175,7 +184,7 @@ TEST(RenameSave, AProjectThatDoesNotHoldTheModuleStaysAsItWas) {
   const std::string projectFile = folder.Write("App.dpr", text);
   folder.Write("Other/Unit1.pas", "unit Unit1;\nend.\n");
   const std::string unit = folder.Write("Unit1.pas", "unit Unit1;\nend.\n"); // same name, another file
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   const IntfPtr<ota::IOTAProject> project = ide.OpenProject(projectFile, true);
   const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
   AnswerSaveAs(ide, "Unit2.pas");
@@ -217,7 +226,7 @@ TEST(RenameSave, ACancelledOrRefusedOrFailedSaveChangesNothing) {
     const std::string taken = folder.Write("Taken.dfm", "object Taken: TTaken\nend\n");
     std::filesystem::create_symlink("Unit1.pas", folder.Path() + "/Link.pas");
     std::filesystem::create_hard_link(unit, folder.Path() + "/Hard.pas");
-    Ide ide;
+    Ide ide(pascal::kDottedNames);
     const IntfPtr<ota::IOTAProject> project = ide.OpenProject(projectFile, true);
     ide.OpenFile(open);
     const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
@@ -248,7 +257,7 @@ TEST(RenameSave, ANewNameThatDiffersOnlyInCaseRenamesTheHeadingAndTheEntry) {
   TempFolder folder;
   const std::string projectFile = folder.Write("App.dpr", "program App;\nuses Unit1 in 'Unit1.pas';\nbegin\nend.\n");
   const std::string unit = folder.Write("Unit1.pas", "unit Unit1;\nend.\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   const IntfPtr<ota::IOTAProject> project = ide.OpenProject(projectFile, true);
   const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
   AnswerSaveAs(ide, "UNIT1.pas");
@@ -271,7 +280,7 @@ TEST(RenameSave, TheRenamedUnitAndItsProjectCompileWithFreePascal) {
   const std::string unit = folder.Write("Lib/Unit1.pas", "{$H+}\n(* the greeting *)\nunit { name: } Unit1;\n\ninterface\n\n"
                                                          "procedure Hello;\n\nimplementation\n\nprocedure Hello;\nbegin\n"
                                                          "  WriteLn('hello');\nend;\n\nend.\n");
-  Ide ide;
+  Ide ide(pascal::kDottedNames);
   ide.OpenProject(projectFile, true);
   const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
   AnswerSaveAs(ide, "Greeting.pas");

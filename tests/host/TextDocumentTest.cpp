@@ -4,7 +4,7 @@
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
 #include "rtl/LineBreaks.h"
-#include "scanner/uUsesParser.h"
+#include "pascal/uUsesParser.h"
 
 #include "TempFolder.h"
 
@@ -98,7 +98,7 @@ TEST(TextDocument, ALineCommentInAnLfFileDoesNotHideTheUsesClause) {
   TextDocument document;
   document.LoadFromBytes("unit A;\ninterface\n// helpers\nuses B;\nimplementation\nend.\n");
   std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
-  vantor::LocateUnitUsesClauses(document.Text(), interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+  pascal::LocateUnitUsesClauses(document.Text(), interfaceEnd, interfaceUses, implementationEnd, implementationUses);
   EXPECT_EQ(interfaceUses, static_cast<std::int32_t>(document.Text().find("uses")));
 }
 

@@ -42,7 +42,7 @@ TEST(ReadEditorText, ReadsInBlocksUntilAShortRead) {
     TempFolder dir;
     std::string bytes(row.size, 'x');
     for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>('a' + i % 26);
-    host::Ide ide;
+    host::Ide ide(kDialect);
     ide.OpenFile(dir.Write("Big.pas", bytes));
     IntfPtr<IOTASourceEditor> editor = GetCurrentSourceEditor();
     ASSERT_TRUE(editor);
@@ -56,7 +56,7 @@ TEST(ReadEditorText, ReadsInBlocksUntilAShortRead) {
 
 TEST(GetCurrentEditor, IsTheTopBufferOnlyWhileAModuleIsCurrent) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   EXPECT_FALSE(GetCurrentEditor());
   const std::string unit = dir.Write("Unit1.pas", kUnitText);
   ide.OpenFile(unit);
@@ -71,7 +71,7 @@ TEST(GetCurrentEditor, IsTheTopBufferOnlyWhileAModuleIsCurrent) {
 
 TEST(GetCurrentEditor, WithoutATopBufferTheOlderIdeAsksForTheCurrentFile) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const std::string unit = dir.Write("Unit1.pas", kUnitText);
   ide.OpenFile(unit);
   ide.SetTopBuffer({});
@@ -87,7 +87,7 @@ TEST(GetCurrentEditor, WithoutATopBufferTheOlderIdeAsksForTheCurrentFile) {
 
 TEST(OpenAndShowFile, ShowsAnOpenFileWithoutOpeningItAgain) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const std::string first = dir.Write("First.pas", kUnitText), second = dir.Write("Second.pas", kUnitText);
   ide.OpenFile(first);
   ide.OpenFile(second);
@@ -100,7 +100,7 @@ TEST(OpenAndShowFile, ShowsAnOpenFileWithoutOpeningItAgain) {
 
 TEST(OpenAndShowFile, OpensAndShowsAFileThatIsNotOpen) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const std::string unit = dir.Write("Fresh.pas", kUnitText);
   OpenAndShowFile(unit);
   ASSERT_TRUE(ide.TopBuffer());
@@ -108,7 +108,7 @@ TEST(OpenAndShowFile, OpensAndShowsAFileThatIsNotOpen) {
 }
 
 TEST(OpenAndShowFile, AFileTheIdeCannotOpenChangesNothing) {
-  host::Ide ide;
+  host::Ide ide(kDialect);
   OpenAndShowFile("/nonexistent/Missing.pas");
   EXPECT_EQ(ide.ModuleCount(), 0);
   EXPECT_FALSE(ide.TopBuffer());
@@ -117,7 +117,7 @@ TEST(OpenAndShowFile, AFileTheIdeCannotOpenChangesNothing) {
 
 TEST(GetModuleFileNames, AppendsSourceThenForm) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   const std::string unit = dir.Write("Main.pas", kUnitText);
   const std::string form = dir.Write("Main.dfm", "object FormMain: TFormMain\r\nend\r\n");
   IntfPtr<IOTAModule> module = ide.OpenFile(unit);
@@ -132,7 +132,7 @@ TEST(GetModuleFileNames, AppendsSourceThenForm) {
 
 TEST(FindProjectGroup, NoneWithOnlyUnitsOpen) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(dir.Write("A.pas", kUnitText));
   IntfPtr<IOTAProjectGroup> group(nullptr);
   EXPECT_FALSE(FindProjectGroup(group));
@@ -143,7 +143,7 @@ TEST(FindProjectGroup, NoneWithOnlyUnitsOpen) {
 
 TEST(FindActiveProject, IsTheGroupsActiveProject) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   dir.Write("A.pas", kUnitText);
   const std::string dpr = dir.Write("App.dpr", "program App;\r\nuses\r\n  A in 'A.pas';\r\nbegin\r\nend.\r\n");
   ide.OpenFile(dpr);
@@ -156,7 +156,7 @@ TEST(FindActiveProject, IsTheGroupsActiveProject) {
 
 TEST(GetModuleSourceEditor, FindsTheSourceAndRequiresAModule) {
   TempFolder dir;
-  host::Ide ide;
+  host::Ide ide(kDialect);
   IntfPtr<IOTAModule> module = ide.OpenFile(dir.Write("A.pas", kUnitText));
   IntfPtr<IOTASourceEditor> editor;
   ASSERT_TRUE(GetModuleSourceEditor(module.Get(), editor));
@@ -172,7 +172,7 @@ TEST(GetModuleSourceEditor, FindsTheSourceAndRequiresAModule) {
 
 TEST(AddMessageToView, WritesTheLineOrNothingWithoutServices) {
   {
-    host::Ide ide;
+    host::Ide ide(kDialect);
     AddMessageToView("/p/A.pas", "Corrected", "Rename", 3, 7);
     ASSERT_EQ(ide.Messages().size(), 1u);
     EXPECT_EQ(ide.Messages()[0].FileName, "/p/A.pas");
@@ -188,7 +188,7 @@ TEST(AddMessageToView, WritesTheLineOrNothingWithoutServices) {
 TEST(IDEService, AServiceTheIdeDoesNotOfferRaisesTheCastError) {
   host::IdeOptions options;
   options.MessageServices = false;
-  host::Ide ide(options);
+  host::Ide ide(kDialect, options);
   EXPECT_THROW(IDEService<IOTAMessageServices>(), rtl::EIntfCastError);
   EXPECT_THROW(AddMessageToView("f", "t", "p", 1, 1), rtl::EIntfCastError);
 }

@@ -6,7 +6,7 @@
 #include "projectsearch/uFrmProjectsPath.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include <QDialog>
 #include <QDir>
@@ -201,6 +201,22 @@ TEST_F(ProjectFinderTest, TheActiveProjectsModulesComeFirstAndItsFileLast) {
   EXPECT_EQ(FoundOf(*alone), expected) << "without folders, the project alone";
 }
 
+// A front end without the dialog plans Find Project's search from its kind and finds what
+// the dialog finds, the active project's modules and file among it.
+TEST_F(ProjectFinderTest, TheCoresPlanFindsWhatTheDialogFinds) {
+  const std::string top = Folder("top"), other = Folder("other dir");
+  for (const char* name : {"top/App.dpr", "top/All.bpg", "top/sub/Pack.dpk", "top/.git/Old.dpr", "top/Unit1.pas",
+                           "other dir/Tool.dpr", "app/Lib.dpk"})
+    Touch(name);
+  const std::string dpr = Touch("app/Main.dpr", "program Main;\nuses\n  Lib in 'Lib.dpk';\nbegin\nend.\n");
+  ide.OpenProject(dpr, true);
+  const std::string paths = top + ",,\"" + other + "\"";
+  StorePaths(paths);
+  const Found core = CoreFound(ProjectSearchPlan(ProjectSearchFolders(paths)));
+  EXPECT_EQ(FoundOf(*Searched<TFrmProjectFinder>()), core);
+  EXPECT_EQ(core.size(), kBuild.projectSearchDescends ? 6u : 5u);
+}
+
 TEST_F(ProjectFinderTest, CancelInTheProjectsPathsDialogChangesNothing) {
   const std::string top = Folder("top");
   Touch("top/Alpha.dpr");
@@ -313,12 +329,18 @@ TEST_F(ProjectFinderTest, AFailedSaveDuringTheFirstSearchTakesTheRunningMarkAway
   EXPECT_EQ(finder->Caption(), "Find Project");
 }
 
-TEST_F(ProjectFinderTest, ASettingOfAnotherTypeEndsTheCommandBeforeTheDialog) {
-  const std::string hive = R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":5}}}})";
-  home.WriteHive(hive);
-  EXPECT_THROW(ExecuteFindProject(), rtl::ERegistryException);
-  EXPECT_EQ(user.FormsShown, 0);
-  EXPECT_EQ(home.ReadHive(), hive);
+// Settings that cannot be read are told as a value of another type is, not searched as an
+// empty list of folders.
+TEST_F(ProjectFinderTest, AnUnreadableOrMistypedSettingEndsTheCommandBeforeTheDialog) {
+  const std::string hives[] = {R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":5}}}})",
+                               "{\"Software\": {\"Corvale\""};
+  for (const std::string& hive : hives) {
+    SCOPED_TRACE(hive);
+    home.WriteHive(hive);
+    EXPECT_THROW(ExecuteFindProject(), rtl::ERegistryException);
+    EXPECT_EQ(user.FormsShown, 0);
+    EXPECT_EQ(home.ReadHive(), hive);
+  }
 }
 
 TEST_F(ProjectFinderTest, TypedTextAloneDoesNotEnableOK) {

@@ -2,7 +2,7 @@
 #include "projectsearch/uFrmSelectDir.h"
 
 #include "ChildProcess.h"
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempFolder.h"
 #include "rtl/FileSearch.h"
 #include "vcl/Screen.h"
@@ -28,6 +28,10 @@ namespace {
 using namespace vantor;
 namespace fs = std::filesystem;
 using Entries = std::vector<std::string>;
+
+// The dialog as the builds whose Find Project descends make it: New offers no
+// sub-directories. The tests of what differs run with both.
+constexpr bool kWithoutSubDirs = false;
 
 Entries Listed(const TFrmProjectsPath& dialog) {
   rtl::TStringList list;
@@ -67,7 +71,7 @@ struct TSelectDirSeen {
   int Shows = 0;
 };
 
-void AnswerSelectDir(ScriptedUser& user, const TSelectDirAnswer& answer, TSelectDirSeen& seen) {
+void AnswerSelectDir(ScriptedFormUser& user, const TSelectDirAnswer& answer, TSelectDirSeen& seen) {
   user.OnForm = [answer, &seen](vcl::TForm& form) {
     auto& dialog = dynamic_cast<TFrmSelectDir&>(form);
     ++seen.Shows;
@@ -83,7 +87,7 @@ void AnswerSelectDir(ScriptedUser& user, const TSelectDirAnswer& answer, TSelect
 }
 
 TEST(FrmProjectsPath, Layout) {
-  const TFrmProjectsPath dialog(nullptr);
+  const TFrmProjectsPath dialog(nullptr, kWithoutSubDirs);
   EXPECT_EQ(dialog.Caption(), "Projects Paths");
   EXPECT_EQ(dialog.BorderStyle(), vcl::TFormBorderStyle::bsSizeable);
   EXPECT_EQ(dialog.Position(), vcl::TPosition::poScreenCenter);
@@ -124,7 +128,7 @@ TEST(FrmProjectsPath, Layout) {
 // Paths goes in and out as a comma list; an entry with blanks or quotes is one entry.
 TEST(FrmProjectsPath, PathsKeepEveryEntryWhole) {
   const Entries entries = {"/home/me/My Projects", "/srv/a,b", "/srv/\"q\"", "relative", "", "/tmp/"};
-  TFrmProjectsPath dialog(nullptr);
+  TFrmProjectsPath dialog(nullptr, kWithoutSubDirs);
   dialog.SetPaths(CommaList(entries));
   EXPECT_EQ(dialog.lbDirs->Count(), 6);
   EXPECT_EQ(Listed(dialog), entries);
@@ -138,14 +142,14 @@ TEST(FrmProjectsPath, ADirectoryWithBlanksAddedThroughNewComesBackWhole) {
   const TempFolder temp;
   const std::string spaced = temp.Path() + "/My Projects";
   fs::create_directories(spaced);
-  ScriptedUser user;
+  ScriptedFormUser user;
   const TSelectDirAnswer answer{.Typed = spaced};
   TSelectDirSeen seen;
   AnswerSelectDir(user, answer, seen);
-  TFrmProjectsPath dialog(nullptr);
+  TFrmProjectsPath dialog(nullptr, kWithoutSubDirs);
   dialog.acNew->Execute();
   EXPECT_EQ(dialog.Paths(), "\"" + spaced + "\"");
-  TFrmProjectsPath again(nullptr);
+  TFrmProjectsPath again(nullptr, kWithoutSubDirs);
   again.SetPaths(dialog.Paths());
   EXPECT_EQ(Listed(again), Entries{spaced});
 }
@@ -172,7 +176,7 @@ TEST(FrmProjectsPath, DeleteTakesTheSelectedEntriesAndKeepsTheCurrentIndex) {
   };
   for (const DeleteCase& row : cases) {
     SCOPED_TRACE(row.name);
-    TFrmProjectsPath dialog(nullptr);
+    TFrmProjectsPath dialog(nullptr, kWithoutSubDirs);
     dialog.SetPaths(CommaList(five));
     Select(dialog, row.current, row.selected);
     dialog.UpdateActions();
@@ -191,11 +195,11 @@ TEST(FrmProjectsPath, DeleteTakesTheSelectedEntriesAndKeepsTheCurrentIndex) {
 }
 
 TEST(FrmProjectsPath, EditAndDeleteNeedACurrentItem) {
-  ScriptedUser user;
+  ScriptedFormUser user;
   const TSelectDirAnswer answer{.Typed = "/never"};
   TSelectDirSeen seen;
   AnswerSelectDir(user, answer, seen);
-  TFrmProjectsPath dialog(nullptr);
+  TFrmProjectsPath dialog(nullptr, kWithoutSubDirs);
   dialog.SetPaths("/p/a,/p/b");
   dialog.UpdateActions();
   EXPECT_FALSE(dialog.btnEdit->Enabled());
@@ -226,46 +230,48 @@ TEST(FrmProjectsPath, NewAppendsWhatWasConfirmed) {
       {"an empty box adds an empty entry", "", true, {"/p/a", "/p/b", ""}},
       {"Cancel adds nothing", "/p/c", false, {"/p/a", "/p/b"}},
   };
-  for (const NewCase& row : cases) {
-    SCOPED_TRACE(row.name);
-    ScriptedUser user;
-    const TSelectDirAnswer answer{.Typed = row.typed, .Confirm = row.confirm};
-    TSelectDirSeen seen;
-    AnswerSelectDir(user, answer, seen);
-    TFrmProjectsPath dialog(nullptr);
-    dialog.SetPaths("/p/a,/p/b");
-    dialog.lbDirs->SetItemIndex(1);
-    dialog.btnNew->Click();
-    EXPECT_EQ(seen.Shows, 1);
-    EXPECT_EQ(seen.Shown, "");
-    EXPECT_EQ(seen.CheckBoxEnabled, kOffersSubDirs);
-    EXPECT_FALSE(seen.CheckBoxTicked);
-    EXPECT_EQ(Listed(dialog), row.after);
-    // The entry the user was on stays current.
-    EXPECT_EQ(dialog.lbDirs->ItemIndex(), 1);
-  }
+  for (const bool offersSubDirs : {false, true})
+    for (const NewCase& row : cases) {
+      SCOPED_TRACE(std::string(row.name) + (offersSubDirs ? ", sub-directories offered" : ""));
+      ScriptedFormUser user;
+      const TSelectDirAnswer answer{.Typed = row.typed, .Confirm = row.confirm};
+      TSelectDirSeen seen;
+      AnswerSelectDir(user, answer, seen);
+      TFrmProjectsPath dialog(nullptr, offersSubDirs);
+      dialog.SetPaths("/p/a,/p/b");
+      dialog.lbDirs->SetItemIndex(1);
+      dialog.btnNew->Click();
+      EXPECT_EQ(seen.Shows, 1);
+      EXPECT_EQ(seen.Shown, "");
+      EXPECT_EQ(seen.CheckBoxEnabled, offersSubDirs);
+      EXPECT_FALSE(seen.CheckBoxTicked);
+      EXPECT_EQ(Listed(dialog), row.after);
+      // The entry the user was on stays current.
+      EXPECT_EQ(dialog.lbDirs->ItemIndex(), 1);
+    }
 }
 
 TEST(FrmProjectsPath, EditReplacesTheCurrentEntryAndNeverAddsSubDirectories) {
   const TempFolder temp;
   fs::create_directories(fs::path(temp.Path()) / "sub");
-  for (const bool confirm : {true, false}) {
-    SCOPED_TRACE(confirm ? "OK" : "Cancel");
-    ScriptedUser user;
-    const TSelectDirAnswer answer{.Typed = temp.Path(), .SubDirs = true, .Confirm = confirm};
-    TSelectDirSeen seen;
-    AnswerSelectDir(user, answer, seen);
-    TFrmProjectsPath dialog(nullptr);
-    dialog.SetPaths("/p/a,/p/b,/p/c");
-    dialog.lbDirs->SetItemIndex(1);
-    dialog.btnEdit->Click();
-    EXPECT_EQ(seen.Shown, "/p/b");
-    EXPECT_FALSE(seen.CheckBoxEnabled);
-    EXPECT_FALSE(seen.CheckBoxTicked);
-    const Entries after = confirm ? Entries{"/p/a", temp.Path(), "/p/c"} : Entries{"/p/a", "/p/b", "/p/c"};
-    EXPECT_EQ(Listed(dialog), after);
-    EXPECT_EQ(dialog.lbDirs->ItemIndex(), 1);
-  }
+  for (const bool offersSubDirs : {false, true})
+    for (const bool confirm : {true, false}) {
+      SCOPED_TRACE(std::string(confirm ? "OK" : "Cancel") + (offersSubDirs ? ", sub-directories offered" : ""));
+      ScriptedFormUser user;
+      const TSelectDirAnswer answer{.Typed = temp.Path(), .SubDirs = true, .Confirm = confirm};
+      TSelectDirSeen seen;
+      AnswerSelectDir(user, answer, seen);
+      TFrmProjectsPath dialog(nullptr, offersSubDirs);
+      dialog.SetPaths("/p/a,/p/b,/p/c");
+      dialog.lbDirs->SetItemIndex(1);
+      dialog.btnEdit->Click();
+      EXPECT_EQ(seen.Shown, "/p/b");
+      EXPECT_FALSE(seen.CheckBoxEnabled);
+      EXPECT_FALSE(seen.CheckBoxTicked);
+      const Entries after = confirm ? Entries{"/p/a", temp.Path(), "/p/c"} : Entries{"/p/a", "/p/b", "/p/c"};
+      EXPECT_EQ(Listed(dialog), after);
+      EXPECT_EQ(dialog.lbDirs->ItemIndex(), 1);
+    }
 }
 
 // The sub-directories of a tree, depth first, with the top level in the file system's order.
@@ -324,19 +330,23 @@ TEST_F(SubDirs, CollectedDepthFirstOncePastHiddenNamesAndLinkCycles) {
   EXPECT_EQ(again.CommaText(), CommaList(Expected()));
 }
 
+// Where they are not offered, the answer's tick (the box is not there to take it) adds none.
 TEST_F(SubDirs, NewWithTheBoxTickedAddsThemAfterTheDirectory) {
-  ScriptedUser user;
-  const TSelectDirAnswer answer{.Typed = root, .SubDirs = true};
-  TSelectDirSeen seen;
-  AnswerSelectDir(user, answer, seen);
-  TFrmProjectsPath dialog(nullptr);
-  dialog.SetPaths("/p/a");
-  dialog.btnNew->Click();
-  Entries expected = {"/p/a", root};
-  if constexpr (kOffersSubDirs)
-    for (const std::string& sub : Expected()) expected.push_back(sub);
-  EXPECT_EQ(Listed(dialog), expected);
-  EXPECT_EQ(vcl::Screen().Cursor(), vcl::crDefault);
+  for (const bool offersSubDirs : {false, true}) {
+    SCOPED_TRACE(offersSubDirs ? "offered" : "not offered");
+    ScriptedFormUser user;
+    const TSelectDirAnswer answer{.Typed = root, .SubDirs = true};
+    TSelectDirSeen seen;
+    AnswerSelectDir(user, answer, seen);
+    TFrmProjectsPath dialog(nullptr, offersSubDirs);
+    dialog.SetPaths("/p/a");
+    dialog.btnNew->Click();
+    Entries expected = {"/p/a", root};
+    if (offersSubDirs)
+      for (const std::string& sub : Expected()) expected.push_back(sub);
+    EXPECT_EQ(Listed(dialog), expected);
+    EXPECT_EQ(vcl::Screen().Cursor(), vcl::crDefault);
+  }
 }
 
 TEST_F(SubDirs, ADirectoryThatIsNotThereAddsNothing) {
@@ -381,7 +391,7 @@ TEST_F(SubDirs, AnUnreadableDirectoryAddsNothing) {
 
 // The dialog as it opens and with a list in it, for a look by eye.
 TEST(FrmProjectsPath, Screenshot) {
-  ScriptedUser user;
+  ScriptedFormUser user;
   QImage image;
   bool editEnabled = true;
   user.OnForm = [&](vcl::TForm& form) {
@@ -392,13 +402,12 @@ TEST(FrmProjectsPath, Screenshot) {
     image = form.Window()->grab().toImage();
     form.SetModalResult(vcl::mrCancel);
   };
-  TFrmProjectsPath dialog(nullptr);
+  TFrmProjectsPath dialog(nullptr, kWithoutSubDirs);
   dialog.SetPaths("/home/me/Projects,\"/home/me/My Projects\",/home/me/Projects/Tools,/srv/shared/Packages");
   EXPECT_EQ(dialog.ShowModal(), vcl::mrCancel);
   EXPECT_TRUE(editEnabled);
   ASSERT_TRUE(QDir().mkpath(TOLVANE_SCREENSHOT_DIR));
-  const QString file =
-      QString(TOLVANE_SCREENSHOT_DIR) + "/FrmProjectsPath-v" + QString::number(kVantorBuild) + ".png";
+  const QString file = QString(TOLVANE_SCREENSHOT_DIR) + "/FrmProjectsPath.png";
   EXPECT_TRUE(image.save(file)) << file.toStdString();
 }
 

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -60,7 +63,7 @@ protected:
   const TempConfigHome home;
   const TempFolder root;
   ScriptedUser user;
-  host::Ide ide;
+  host::Ide ide{kDialect};
 };
 
 TEST_F(RenameUnitTest, SavesUnderTheNewNameDeletesTheOldFilesAndCorrectsTheReferences) {
@@ -257,7 +260,6 @@ TEST_F(RenameUnitTest, AFileJustSavedIsNeverDeletedWhateverPathLeadsToIt) {
   const Case cases[] = {
       {"the same name again", "Unit1.pas", {"Unit1.pas"}},
       {"the same name through another spelling", "sub/../Unit1.pas", {"Unit1.pas"}},
-      {"only the extension changes: the form file is the new one's too", "Unit1.pp", {"Unit1.pp", "Unit1.dfm"}},
   };
   for (const Case& c : cases) {
     fs::remove_all(root.Path());
@@ -337,27 +339,130 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
   }
 }
 
-// A file name the heading cannot take leaves the heading, and so the uses clauses: no unit
-// that uses it is made to name what is no unit, and the message view says why nothing was
-// corrected.
-TEST_F(RenameUnitTest, ANewFileNameThatIsNoUnitNameCorrectsNoReference) {
-  for (const char* newName : {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas"}) {
+// The IDE asks for the new name and saves under it at once: a name that cannot hold the unit
+// is refused then, before any correction or deletion, and the old files stay the unit that
+// compiles. Where the build knows no dotted unit names, neither does its IDE: Alpha.Beta.pas
+// cannot hold the unit there.
+TEST_F(RenameUnitTest, ANewFileThatCannotHoldTheUnitIsRefusedOnceTheIDESavedIt) {
+  std::vector<std::string> newNames = {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas",
+                                       "Index.pas",   "Unit2.inc",  "Unit1.pp"};
+  if (!kDialect.dottedUnitNames) newNames.push_back("Alpha.Beta.pas");
+  for (const std::string& newName : newNames) {
     SCOPED_TRACE(newName);
     fs::remove_all(root.Path());
     ide.Modules().CloseAll();
     user.Asked.clear();
     const std::size_t before = ide.Messages().size();
+    Write("Unit1.dfm", "object Form1: TForm1\nend\n");
     OpenProject({{"Unit3", "unit Unit3;\n\ninterface\n\nuses Unit1;\n\nimplementation\n\nend.\n"}});
     user.Answer = vcl::IDYES;
-    Rename(newName);
-    EXPECT_TRUE(Exists(newName));
+    try {
+      Rename(newName);
+      ADD_FAILURE() << "renamed";
+    } catch (const ERenameRefused&) {
+      ADD_FAILURE() << "refused as if nothing were saved";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message().rfind("Cannot rename " + Path("Unit1.pas") + " as " + Path(newName) + ": ", 0), 0u)
+          << e.Message();
+      EXPECT_NE(e.Message().find("its old files stay and no reference is corrected"), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(Exists(newName)) << "the IDE saved it";
+    EXPECT_TRUE(Exists("Unit1.pas"));
+    EXPECT_TRUE(Exists("Unit1.dfm"));
     EXPECT_TRUE(user.Asked.empty()) << "no scan is offered";
     EXPECT_TRUE(ide.Modules().FindModule(Path("Unit3.pas")).Get() == nullptr) << "Unit3 is not even opened";
-    EXPECT_NE(BufferText("App.dpr").find("  Unit1 in '"), std::string::npos) << BufferText("App.dpr");
-    ASSERT_EQ(ide.Messages().size(), before + 1);
-    EXPECT_EQ(ide.Messages().back().FileName, Path("App.dpr"));
-    EXPECT_EQ(ide.Messages().back().Line, 0);
-    EXPECT_NE(ide.Messages().back().Text.find("is no unit name"), std::string::npos) << ide.Messages().back().Text;
+    EXPECT_EQ(ide.Messages().size(), before);
+  }
+}
+
+// What the rename is refused for before anything is saved or asked, so that the Rename Unit
+// command and every front end refuse it alike.
+TEST_F(RenameUnitTest, ARenameTheFilesDoNotAllowIsRefusedBeforeAnythingIsSaved) {
+  struct Row {
+    const char* name;
+    std::string unit1;             // the text of Unit1.pas, which the project App.dpr names
+    std::function<void()> arrange; // with Unit1.pas current, unless it opens another module
+    ERenameRefused::TReason reason;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"the current module is no unit source", kUnit1, [&] { ide.OpenFile(Write("Unit1.inc", kUnit1)); },
+       ERenameRefused::TReason::NotAUnitSource,
+       "Cannot rename " + Path("Unit1.inc") + ": it is no unit source file (.pas); nothing is renamed"},
+      {"a read-only project names the unit", kUnit1, [&] { ::chmod(Path("App.dpr").c_str(), 0444); },
+       ERenameRefused::TReason::ReadOnlyProject,
+       "Cannot rename " + Path("Unit1.pas") + ": the project " + Path("App.dpr") +
+           " that names it is read-only; nothing is renamed"},
+      {"a program's heading", "{$MODE objfpc}\nprogram Unit1;\nbegin\nend.\n", [] {},
+       ERenameRefused::TReason::NoUnitHeading,
+       "Cannot rename " + Path("Unit1.pas") + ": its heading makes it a program, not a unit; nothing is renamed"},
+  };
+  const auto filesThere = [&] {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root.Path())) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root.Path());
+    ide.Modules().CloseAll();
+    user.Asked.clear();
+    OpenProject({}, row.unit1);
+    row.arrange();
+    const std::vector<std::string> files = filesThere();
+    bool askedForTheName = false;
+    ide.SetSaveAsPrompt([&](const std::string&) {
+      askedForTheName = true;
+      return std::optional<std::string>(Path("Unit2.pas"));
+    });
+    try {
+      ExecuteRenameUnit();
+      ADD_FAILURE() << "renamed";
+    } catch (const ERenameRefused& e) {
+      EXPECT_EQ(e.Reason(), row.reason);
+      EXPECT_EQ(e.Message(), row.says);
+    }
+    EXPECT_FALSE(askedForTheName);
+    EXPECT_TRUE(user.Asked.empty());
+    EXPECT_EQ(filesThere(), files);
+    EXPECT_FALSE(ide.Buffer(Path("App.dpr")).Document().Modified());
+    ::chmod(Path("App.dpr").c_str(), 0644);
+  }
+}
+
+// The names alone: what a front end that knows the new name checks before it opens anything.
+TEST(RenameUnitNames, EitherNameThatCannotHoldTheUnitIsRefused) {
+  using enum ERenameRefused::TReason;
+  struct Row {
+    const char* file;
+    const char* newFile;
+    std::optional<ERenameRefused::TReason> reason; // none: allowed
+    const char* why;                               // in Why(), for the new name's reasons
+  };
+  const Row rows[] = {
+      {"/p/Unit1.pas", "/p/Renamed.pas", std::nullopt, ""},
+      {"/p/Unit1.PAS", "/q/Other.Pas", std::nullopt, ""},
+      {"/p/App.dpr", "/p/Other.pas", NotAUnitSource, ""},
+      {"/p/Unit1.pas", "/p/Other.dfm", NewFileNotAUnitSource, ""},
+      {"/p/Unit1.pas", "/p/Other", NewFileNotAUnitSource, ""},
+      {"/p/Unit1.pas", "/p/my-unit.pas", NewNameNotAUnitName, "a unit name is an identifier"},
+      {"/p/Unit1.pas", "/p/Begin.pas", NewNameNotAUnitName, "'Begin' is a reserved word"},
+      {"/p/Unit1.pas", "/p/Name.pas", NewNameReadAsKeyword, "'Name' is read as a keyword of its own"},
+      {"/p/Unit1.pas", "/p/My.Renamed.pas", kBuild.dottedUnitNames ? std::nullopt : std::optional(NewNameNotAUnitName),
+       "a unit name is an identifier"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " as " + row.newFile);
+    try {
+      TRenameUnitHelper::CheckNames(row.file, row.newFile);
+      EXPECT_FALSE(row.reason.has_value()) << "allowed";
+    } catch (const ERenameRefused& e) {
+      ASSERT_TRUE(row.reason.has_value()) << e.Message();
+      EXPECT_EQ(e.Reason(), *row.reason);
+      EXPECT_NE(e.Why().find(row.why), std::string::npos) << e.Why();
+      EXPECT_NE(e.Message().find("; nothing is renamed"), std::string::npos) << e.Message();
+    }
   }
 }
 

@@ -1,9 +1,9 @@
 #include "shell/uConfigureCommand.h"
 #include "shell/uFrmConfigure.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
 
 #include "TempConfigHome.h"
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 
@@ -45,7 +45,7 @@ UserAction ClickOK() {
 }
 
 // Runs the Configure command with the user acting on its dialog; what the dialog showed.
-std::optional<std::string> RunConfigure(ScriptedUser& user, const UserAction& act) {
+std::optional<std::string> RunConfigure(ScriptedFormUser& user, const UserAction& act) {
   std::optional<std::string> shown;
   user.OnForm = [&](vcl::TForm& form) {
     auto& dialog = dynamic_cast<TFrmConfigure&>(form);
@@ -92,7 +92,7 @@ TEST(Configure, EditsWhatIsStoredWithoutFullStops) {
     SCOPED_TRACE(row.name);
     const TempConfigHome home;
     if (row.before) Store(*row.before);
-    ScriptedUser user;
+    ScriptedFormUser user;
     EXPECT_EQ(RunConfigure(user, row.act), std::optional<std::string>(row.shown));
     EXPECT_EQ(StoredExtensions(), std::optional<std::string>(row.stored));
     EXPECT_TRUE(user.Asked.empty());
@@ -108,7 +108,7 @@ TEST(Configure, CancelWritesNothingWhateverWasTyped) {
   for (const auto& [name, cancel] : ways) {
     SCOPED_TRACE(name);
     const TempConfigHome home;
-    ScriptedUser user;
+    ScriptedFormUser user;
     RunConfigure(user, [&cancel = cancel](TFrmConfigure& d) {
       TypeText(d, "dpr");
       cancel(d);
@@ -146,7 +146,7 @@ TEST(Configure, AStoreThatCannotBeWrittenIsReportedAndKeptAsItIs) {
     } else {
       home.WriteHive(row.hive);
     }
-    ScriptedUser user;
+    ScriptedFormUser user;
     EXPECT_EQ(RunConfigure(user, TypeAndPressEnter("pas,dpr")), std::optional<std::string>("pas,inc,int"));
     ASSERT_EQ(user.Asked.size(), 1u);
     EXPECT_EQ(user.Asked[0].Caption, "Configure Tolvane");
@@ -164,14 +164,14 @@ TEST(Configure, AValueOfAnotherTypeEndsTheCommandBeforeTheDialog) {
   const TempConfigHome home;
   const std::string hive = R"({"Software":{"Corvale":{"Vantor":{"FindExtensions":5}}}})";
   home.WriteHive(hive);
-  ScriptedUser user;
+  ScriptedFormUser user;
   EXPECT_THROW(RunConfigure(user, ClickOK()), rtl::ERegistryException);
   EXPECT_EQ(user.FormsShown, 0);
   EXPECT_EQ(home.ReadHive(), hive);
 }
 
 TEST(FrmConfigure, EditExtensionsGivesTheTextBackOnlyOnOK) {
-  ScriptedUser user;
+  ScriptedFormUser user;
   std::string text = "pas";
   user.OnForm = [](vcl::TForm& form) {
     auto& dialog = dynamic_cast<TFrmConfigure&>(form);
@@ -245,7 +245,7 @@ TEST(FrmConfigure, HasItsDesignedControls) {
 // Renders the dialog as it opens, for a look by eye: build/.../screenshots/FrmConfigure.png.
 TEST(FrmConfigure, Screenshot) {
   const TempConfigHome home;
-  ScriptedUser user;
+  ScriptedFormUser user;
   QImage image;
   RunConfigure(user, [&](TFrmConfigure& dialog) {
     image = dialog.Window()->grab().toImage();

@@ -13,13 +13,6 @@ int ScriptedUser::AnswerMessageBox(const vcl::TMessageBoxRequest& request) {
   return answer;
 }
 
-bool ScriptedUser::AnswerModalForm(vcl::TForm& form) {
-  ++FormsShown;
-  if (!OnForm) return TUserResponder::AnswerModalForm(form);
-  OnForm(form);
-  return true;
-}
-
 std::optional<std::string> ScriptedUser::AnswerFolderBrowser(const vcl::TFolderBrowseRequest& request) {
   Browsed.push_back(request);
   if (!OnBrowse) return TUserResponder::AnswerFolderBrowser(request);

@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace vcl {
-class TForm;
-}
-
 // Answers in the user's place while it lives (it installs itself as the responder and puts
 // the one before back when it goes), and keeps what it was asked. A message box takes the
-// next of Answers, then Answer; OnBox, when set, answers instead. A form is answered by
-// OnForm, or cancelled without one. The folder browser is answered by OnBrowse, or
-// cancelled without one.
+// next of Answers, then Answer; OnBox, when set, answers instead. The folder browser is
+// answered by OnBrowse, or cancelled without one. A form shown modally is cancelled: the
+// user who answers forms is ScriptedFormUser.
 class ScriptedUser : public vcl::TUserResponder {
 public:
   ScriptedUser();
@@ -25,17 +21,14 @@ public:
   ScriptedUser& operator=(const ScriptedUser&) = delete;
 
   int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override;
-  bool AnswerModalForm(vcl::TForm& form) override;
   std::optional<std::string> AnswerFolderBrowser(const vcl::TFolderBrowseRequest& request) override;
 
   std::deque<int> Answers;
   int Answer = vcl::IDNO;
   std::function<int(const vcl::TMessageBoxRequest&)> OnBox;
-  std::function<void(vcl::TForm&)> OnForm;
   std::function<std::optional<std::string>(const vcl::TFolderBrowseRequest&)> OnBrowse;
 
   std::vector<vcl::TMessageBoxRequest> Asked;
-  int FormsShown = 0;
   std::vector<vcl::TFolderBrowseRequest> Browsed;
 
 private:

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "ScriptedUser.h"
+#include "ScriptedFormUser.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/Ide.h"
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchRun.h"
 #include "unitsearch/uUnitFinder.h"
 
 #include <QCoreApplication>
@@ -59,6 +61,16 @@ protected:
     return found;
   }
 
+  // What the search of plan finds when it runs without a dialog, as the command line runs it.
+  static Found CoreFound(const vantor::TSearchPlan& plan) {
+    vantor::TFoundFiles found;
+    found.Clear(plan.KeepExtension);
+    vantor::RunSearch(plan, found, [] { return false; });
+    Found listed;
+    for (int i = 0; i < found.Count(); ++i) listed.emplace_back(found.Name(i), found.Path(i));
+    return listed;
+  }
+
   static std::vector<std::string> Listed(const vantor::TFrmUnitFinder& finder) {
     std::vector<std::string> rows;
     for (int i = 0; i < finder.lbUnits->Count(); ++i) rows.push_back(finder.ListedName(i));
@@ -73,7 +85,7 @@ protected:
 
   const TempConfigHome home;
   const TempFolder root;
-  ScriptedUser user;
-  host::Ide ide;
+  ScriptedFormUser user;
+  host::Ide ide{vantor::kDialect};
 };
 

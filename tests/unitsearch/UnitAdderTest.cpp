@@ -190,6 +190,28 @@ TEST_F(UnitAdderTest, AFileFoundWhoseNameIsNoUnitNameIsRefusedAndTheOthersAdded)
   EXPECT_NE(user.Asked[0].Text.find("'My Utils' is not a unit name"), std::string::npos) << user.Asked[0].Text;
 }
 
+// The IDE reports a unit used already as the command's failure, which ends the command: the
+// units chosen before it stay added, those after it are not tried.
+TEST_F(UnitAdderTest, AUnitUsedAlreadyEndsTheCommand) {
+  const std::string lib = Folder("lib");
+  for (const char* name : {"Cla2.pas", "Classes.pas", "Clb.pas"}) Touch(std::string("lib/") + name);
+  SetLibraryPath(lib);
+  const std::string file = Touch("app/Main.pas", kUnitText);
+  try {
+    RunCommand(file, 1, 1, [&](TFrmUnitAdder& dialog) {
+      Type(dialog, "cl");
+      ASSERT_EQ(dialog.lbUnits->Count(), 3);
+      dialog.lbUnits->SelectAll();
+      dialog.btnOK->Click();
+    });
+    ADD_FAILURE() << "no failure";
+  } catch (const EUsesClauseErrors& e) {
+    EXPECT_EQ(e.Message(), "Classes is already used in this unit");
+  }
+  EXPECT_EQ(ide.Buffer(file).Document().Text(),
+            "unit Main;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Cla2;\r\n\r\nimplementation\r\n\r\nend.\r\n");
+}
+
 TEST_F(UnitAdderTest, WithoutASourceEditorTheCommandFailsBeforeTheDialogIsShown) {
   EXPECT_THROW(ExecuteAddUnit(), rtl::Exception);
   EXPECT_EQ(user.FormsShown, 0);

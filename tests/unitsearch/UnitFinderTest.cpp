@@ -5,7 +5,10 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Registry.h"
 #include "rtl/TextCase.h"
-#include "shell/uSettings.h"
+#include "settings/uSettings.h"
+#include "unitsearch/SearchPlans.h"
+#include "unitsearch/TypedQuery.h"
+#include "unitsearch/uUnitAdder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -171,8 +174,7 @@ TEST_F(UnitFinderTest, TheExtensionsComeFromTheSettingOrItsDefault) {
     return names;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"A.pas", "B.inc", "C.int"}));
-  std::string error;
-  ASSERT_TRUE(WriteFindExtensions(".PP,\".txt\"", error)) << error;
+  WriteFindExtensions(".PP,\".txt\"");
   EXPECT_EQ(names(), (std::vector<std::string>{"D.pp", "E.txt"}));
 }
 
@@ -229,7 +231,7 @@ TEST_F(UnitFinderTest, ADialogDeletedWhileItsErrorBoxIsUpGoesWithoutWaitingForIt
 
   // The next dialog searches as ever, and frees the search left behind once it has ended.
   user.OnBox = nullptr;
-  ASSERT_TRUE(WriteFindExtensions(".pas", deleting)) << deleting;
+  WriteFindExtensions(".pas");
   Touch("lib/Alpha.pas");
   SetLibraryPath(Folder("lib"));
   EXPECT_EQ(FoundOf(*Searched()).size(), 1u);
@@ -291,6 +293,60 @@ TEST_F(UnitFinderTest, ATextFoundOnlyInsideNamesSelectsInTheNewerBuildOnly) {
   } else {
     EXPECT_TRUE(finder->lbUnits->SelectedIndices().empty());
     EXPECT_FALSE(finder->btnOK->Enabled());
+  }
+}
+
+// A front end without the dialogs plans their searches from their kinds: each finds what
+// its dialog finds, over every place the IDE gives.
+TEST_F(UnitFinderTest, TheCoresPlanOfEachKindFindsWhatItsDialogFinds) {
+  const std::string lib = Folder("lib"), browse = Folder("browse"), keyed = Folder("keyed");
+  for (const char* name : {"lib/Classes.pas", "lib/Classes.dcu", "lib/Notes.inc", "lib/Old.int", "lib/Readme.txt",
+                           "browse/Browsed.pas", "keyed/Keyed.pas", "app/Shared.pas", "app/Forms.dcu"})
+    Touch(name);
+  const std::string dpr = Touch("app/App.dpr", "program App;\nuses\n  Shared in 'Shared.pas';\nbegin\nend.\n");
+  Touch("app/App.dof", "[Directories]\nSearchPath=" + lib + "\n");
+  {
+    rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Borland\\BDS\\3.0\\Library", true));
+    registry.WriteString("Search Path", keyed);
+  }
+  ide.SetEnvironmentOption("BrowsingPath", browse);
+  ide.OpenProject(dpr, true);
+
+  const Found findUnit = CoreFound(IdeSearchPlan(kFindUnitSearch));
+  EXPECT_EQ(FoundOf(*Searched<TFrmUnitFinder>()), findUnit);
+  const Found addUnit = CoreFound(IdeSearchPlan(kAddUnitSearch));
+  EXPECT_EQ(FoundOf(*Searched<TFrmUnitAdder>()), addUnit);
+  EXPECT_NE(findUnit, addUnit);
+}
+
+// The command line types a query into a model of the edit box (TTypedQuery); the dialog's
+// box, typed into key by key, shows the same text and list and selects the same entry.
+TEST_F(UnitFinderTest, TheCommandLinesTypingShowsWhatTheDialogShows) {
+  const std::string lib = Folder("lib");
+  for (const char* name : {"SysUtils.pas", "System.pas", "FileSys.pas", "Classes.pas", "MySystem.pax", "StrUtils.pas"})
+    Touch(std::string("lib/") + name);
+  WriteFindExtensions(".pas,.pax");
+  SetLibraryPath(lib);
+  TFoundFiles found;
+  found.Clear(true);
+  RunSearch(IdeSearchPlan(kFindUnitSearch), found, [] { return false; });
+
+  for (const char* query : {"s", "sys", "sysx", "system.pas", "SYSTEM.PAS", "system.pax", "utils", "u", "ileS", "zz"}) {
+    SCOPED_TRACE(query);
+    TTypedQuery typed(found, kBuild.selectsInnerMatch);
+    typed.Type(query);
+    std::vector<std::string> modelRows;
+    for (const TNameStore::TEntryId id : typed.Listing().Rows) modelRows.push_back(found.NameOf(id));
+    const std::vector<int> modelSelected =
+        typed.Listing().Selected < 0 ? std::vector<int>{} : std::vector<int>{typed.Listing().Selected};
+
+    const auto finder = Searched();
+    finder->Show();
+    Type(*finder, query);
+    EXPECT_EQ(finder->edUnitName->Text(), typed.Text());
+    EXPECT_EQ(Listed(*finder), modelRows);
+    EXPECT_EQ(finder->lbUnits->SelectedIndices(), modelSelected);
   }
 }
 
@@ -569,7 +625,7 @@ TEST_F(UnitFinderTest, Screenshot) {
   for (const char* name : {"SysUtils.pp", "SysConst.pp", "System.pas", "FileSys.pas", "SysInit.pas", "SysCall.inc"})
     Touch(std::string("usr/share/fpcsrc/rtl/objpas/sysutils/") + name);
   SetLibraryPath(lib);
-  ASSERT_TRUE(WriteFindExtensions(".pas,.pp,.inc", *std::make_unique<std::string>()));
+  WriteFindExtensions(".pas,.pp,.inc");
   const auto finder = Searched();
   finder->Show();
   Type(*finder, "sys");

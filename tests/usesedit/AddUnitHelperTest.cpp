@@ -34,23 +34,15 @@ protected:
     FFile = FDir.Write(name, text);
     host::IdeOptions options;
     options.RightMargin = margin;
-    FIde.emplace(options);
+    FIde.emplace(kDialect, options);
     FIde->OpenFile(FFile);
     return Document();
   }
   host::TextDocument& Document() { return FIde->Buffer(FFile).Document(); }
   void PlaceCursor(int line, int column) { FIde->Buffer(FFile).View()->SetCursorPos({column, line}); }
 
-  // Adds the unit; the message of an EUsesClauseErrors that leaves AddUnit, else "".
-  std::string Add(const std::string& unit, TUsesPart part) {
-    TAddUnitHelper helper;
-    try {
-      helper.AddUnit(unit, part);
-    } catch (const EUsesClauseErrors& e) {
-      return e.Message();
-    }
-    return "";
-  }
+  // Adds the unit; why it was refused, else "".
+  std::string Add(const std::string& unit, TUsesPart part) { return TAddUnitHelper().AddUnit(unit, part).why; }
 
   ScriptedUser User;
   std::optional<host::Ide> FIde;
@@ -222,8 +214,7 @@ TEST_F(Editing, NoInTheMoveQuestionSkipsTheUnitAndCancelEndsTheCommand) {
   EXPECT_EQ(document.Text(), kUnit);
 
   User.Answers = {vcl::IDCANCEL};
-  TAddUnitHelper helper;
-  EXPECT_THROW(helper.AddUnit("Classes", upInterface), rtl::EAbort);
+  EXPECT_EQ(TAddUnitHelper().AddUnit("Classes", upInterface).outcome, TAddOutcome::Cancelled);
   EXPECT_EQ(document.Text(), kUnit);
   EXPECT_FALSE(document.CanUndo());
 }
@@ -242,6 +233,8 @@ TEST_F(Editing, ClauseErrorsOfferTheClipboardAndChangeNothing) {
       {"entry named like a keyword", Replaced(kUnit, "SysUtils;", "SysUtils, Index;"), "Unit1.pas", upInterface},
       {"program without program keyword", "package P;\r\nrequires rtl;\r\nend.", "P.dpr", upProgram},
       {"program heading without semicolon", "program P\r\nbegin end.", "P.dpr", upProgram},
+      {"a unit asked for a program's clause, a library hint in it",
+       "unit U;\r\ninterface\r\nuses A;\r\nprocedure P; library;\r\nimplementation\r\nend.", "U.pas", upProgram},
       {"empty file", "", "Empty.pas", upInterface},
       {"binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0uses\xff\xfe{", 16), "Bin.pas", upInterface},
       {"unterminated comment", "unit U; interface uses A { open; implementation end.", "U.pas", upInterface},
@@ -407,11 +400,17 @@ TEST_F(Editing, TheCursorPicksThePart) {
   }
   Open(kProgram, "Project1.DPR");
   EXPECT_EQ(TAddUnitHelper().GetCursorPart(), upProgram);
+  // The heading decides, whatever the file is called.
+  Open("{$MODE objfpc}\r\nlibrary Lib;\r\n\r\nbegin\r\nend.\r\n", "Lib.pas");
+  EXPECT_EQ(TAddUnitHelper().GetCursorPart(), upProgram);
+  Open(kUnit, "Unit1.dpr");
+  PlaceCursor(9, 2);
+  EXPECT_EQ(TAddUnitHelper().GetCursorPart(), upImplementation);
 }
 
 TEST_F(Editing, ConsistencyChecksNameTheirLine) {
   {
-    host::Ide ide;
+    host::Ide ide(kDialect);
     try {
       TAddUnitHelper helper;
       FAIL() << "made without a source editor";

@@ -37,15 +37,12 @@ TEST_P(ReportsWhatItDid, WithThePlacesOfTheName) {
   user.Answer = c.answer;
   TempFolder folder;
   const std::string file = folder.Write("U.pas", c.text);
-  host::Ide ide;
+  host::Ide ide(kDialect);
   ide.OpenFile(file);
-  TAddUnitHelper helper;
-  try {
-    helper.AddUnit(c.unit, c.part);
-  } catch (const rtl::Exception&) {
-  }
-  const TAddUnitReport& report = helper.LastReport();
+  const TAddUnitReport report = TAddUnitHelper().AddUnit(c.unit, c.part);
   EXPECT_EQ(report.outcome, c.outcome);
+  EXPECT_EQ(report.unit, c.unit);
+  EXPECT_EQ(report.why, c.outcome == TAddOutcome::AlreadyUsed ? c.unit + " is already used in this unit" : "");
   const std::string& after = ide.Buffer(file).Document().Text();
   if (c.inserted) {
     ASSERT_GE(report.insertedAt, 0);
@@ -79,6 +76,44 @@ const ReportCase kReportCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportsWhatItDid, ::testing::ValuesIn(kReportCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each entry is told as soon as it is done: a name no uses list can hold without a look at
+// the source, a refusal without stopping the others; Cancel ends the additions.
+TEST(AddUnits, OneReportForEachEntryTriedInOrder) {
+  ScriptedUser user;
+  user.Answer = vcl::IDCANCEL; // the question whether to move Classes
+  TempFolder folder;
+  const std::string file = folder.Write("U.pas", kUnit);
+  host::Ide ide(kDialect);
+  ide.OpenFile(file);
+  std::vector<std::pair<std::string, TAddOutcome>> told;
+  const std::vector<TAddUnitReport> reports = TAddUnitHelper().AddUnits(
+      {"/lib/Math.pas", "my unit", "Index", "windows", "Classes", "Graphics"}, upInterface,
+      [&](const TAddUnitReport& report) { told.emplace_back(report.unit, report.outcome); });
+  const std::vector<std::pair<std::string, TAddOutcome>> expected = {
+      {"Math", TAddOutcome::Added},          {"my unit", TAddOutcome::NotAUnitName},
+      {"Index", TAddOutcome::NotAUnitName},  {"windows", TAddOutcome::AlreadyUsed},
+      {"Classes", TAddOutcome::Cancelled}};
+  EXPECT_EQ(told, expected);
+  ASSERT_EQ(reports.size(), expected.size());
+  EXPECT_NE(reports[1].why.find("a unit name is an identifier"), std::string::npos) << reports[1].why;
+  EXPECT_NE(reports[2].why.find("read as a keyword of its own"), std::string::npos) << reports[2].why;
+  EXPECT_EQ(reports[3].why, "windows is already used in this unit");
+  EXPECT_EQ(ide.Buffer(file).Document().Text(), Replaced(kUnit, "uses Windows;", "uses Windows, Math;"));
+  ASSERT_EQ(user.Asked.size(), 1u) << "the refused names ask nothing";
+
+  // What the one told raises ends the additions.
+  user.Asked.clear();
+  std::vector<std::string> tried;
+  EXPECT_THROW(TAddUnitHelper().AddUnits({"Windows", "Graphics"}, upInterface,
+                                         [&](const TAddUnitReport& report) {
+                                           tried.push_back(report.unit);
+                                           throw EUsesClauseErrors(report.why);
+                                         }),
+               EUsesClauseErrors);
+  EXPECT_EQ(tried, std::vector<std::string>{"Windows"});
+  EXPECT_EQ(ide.Buffer(file).Document().Text(), Replaced(kUnit, "uses Windows;", "uses Windows, Math;"));
+}
 
 } // namespace
 } // namespace vantor

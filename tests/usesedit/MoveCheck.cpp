@@ -1,11 +1,15 @@
 #include "MoveCheck.h"
 
-#include "scanner/uPasParser.h"
+#include "VantorBuild.h"
+#include "pascal/uPasParser.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace vantor {
+
+using namespace pascal;
+
 namespace {
 
 struct Kept {

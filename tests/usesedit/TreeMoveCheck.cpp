@@ -13,11 +13,11 @@
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/uPasParser.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 #include "rtl/TextCase.h"
-#include "scanner/uPasParser.h"
-#include "scanner/uUsesParser.h"
-#include "usesedit/UsesEntryRemoval.h"
+#include "pascal/UsesEntryRemoval.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
 
@@ -25,16 +25,19 @@
 #include <iostream>
 
 namespace vantor {
+
+using namespace pascal;
+
 namespace {
 
 struct Figures {
   long files = 0, moves = 0, moved = 0, removedOnly = 0, notAdded = 0, refused = 0, alreadyUsed = 0, failed = 0;
 };
 
-std::string Apply(const std::string& text, const std::vector<TextSpan>& spans) {
+std::string Apply(const std::string& text, const std::vector<pascal::TTextRange>& spans) {
   std::string left;
   std::int32_t from = 0;
-  for (const TextSpan& span : spans) {
+  for (const pascal::TTextRange& span : spans) {
     left.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(span.start - from));
     from = span.end;
   }
@@ -46,7 +49,7 @@ void Fail(Figures& figures, const std::string& file, const std::string& name, co
 }
 
 void CheckFile(const std::string& file, Figures& figures) {
-  host::Ide ide;
+  host::Ide ide(kDialect);
   try {
     ide.OpenFile(file);
   } catch (const rtl::Exception&) {
@@ -58,12 +61,12 @@ void CheckFile(const std::string& file, Figures& figures) {
   LocateUnitUsesClauses(text, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
   if (implementationUses < 0) return;
   ++figures.files;
-  for (const TUsesListUnit& unit : LocateUsesListUnits(text, implementationUses, false)) {
+  for (const TUsesListUnit& unit : LocateUsesListUnits(kDialect, text, implementationUses, false)) {
     const std::int32_t entry = unit.position;
     ++figures.moves;
     const std::string& name = unit.name;
     if (interfaceUses < 0) {
-      const auto spans = UsesEntryRemoval(text, entry, false);
+      const auto spans = UsesEntryRemoval(kDialect, text, entry, false);
       if (!spans) {
         ++figures.refused;
         continue;
@@ -73,9 +76,7 @@ void CheckFile(const std::string& file, Figures& figures) {
       else Fail(figures, file, name, why);
       continue;
     }
-    try {
-      TAddUnitHelper().AddUnit(name, upInterface);
-    } catch (const EUsesClauseErrors&) {
+    if (TAddUnitHelper().AddUnit(name, upInterface).outcome == TAddOutcome::AlreadyUsed) {
       ++figures.alreadyUsed; // a duplicate entry, or one also named in the interface list
       continue;
     }
@@ -86,7 +87,7 @@ void CheckFile(const std::string& file, Figures& figures) {
       // A unit named twice in the list (once in a conditional block) moves from where it is
       // named first.
       std::int32_t clause = 0;
-      const std::int32_t first = LocateUnitInUses(text, name, clause);
+      const std::int32_t first = LocateUnitInUses(kDialect, text, name, clause);
       const std::string why = MoveMismatch(text, document.Text(), first, name, steps == 2);
       if (!why.empty()) Fail(figures, file, name, why);
       else if (steps == 2) ++figures.moved;

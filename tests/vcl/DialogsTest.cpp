@@ -2,7 +2,6 @@
 #include "rtl/Exceptions.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +44,6 @@ TEST(Clipboard, KeepsTheTextAndTellsTheWatcher) {
   vcl::Clipboard().SetOnChange(nullptr);
   vcl::Clipboard().SetAsText("");
   EXPECT_EQ(seen, "SysUtils");
-}
-
-TEST(Form, WithoutAWindowSystemIsAnError) {
-  EXPECT_THROW(vcl::TForm form(nullptr), rtl::Exception);
-  EXPECT_THROW(vcl::TEdit edit(nullptr), rtl::Exception);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+
+// The options that several commands take, read and checked here alone.
+namespace tolvane {
+
+// Whether the file is a project or a project group (.dpr, .dpk or .bpg).
+bool IsProjectFile(const std::string& fileName);
+
+// --project's value; a UsageError for a file that is no project (a unit given there would be
+// read as a project and its list searched).
+std::optional<std::string> ProjectOption(const ParsedArgs& args);
+
+// --answer's values in order, as the answers they stand for (AnswerOf); a UsageError for a
+// word that is none.
+std::deque<int> AnswerOptions(const ParsedArgs& args);
+
+} // namespace tolvane

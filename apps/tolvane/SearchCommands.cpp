@@ -1,0 +1,202 @@
+#include "SearchCommands.h"
+
+#include "AddUnits.h"
+#include "CommandSession.h"
+#include "CommonOptions.h"
+#include "ListingFields.h"
+#include "SettingsCheck.h"
+
+#include "host/Ide.h"
+#include "projectsearch/ProjectSearch.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileSearch.h"
+#include "rtl/Paths.h"
+#include "settings/uSettings.h"
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchListing.h"
+#include "unitsearch/SearchPlans.h"
+#include "unitsearch/SearchRun.h"
+#include "unitsearch/TypedQuery.h"
+#include "vcl/Dialogs.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+namespace {
+
+using tolvane::LineField;
+using tolvane::ParsedArgs;
+using tolvane::Report;
+using tolvane::UsageError;
+
+// Nobody sits at the dialog: a message box is told on standard error, and counts as a
+// problem of the command; a form is cancelled.
+class TReportingUser : public vcl::TUserResponder {
+public:
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    Reported = true;
+    Report(request.Caption + ": " + request.Text);
+    return vcl::CancellingAnswer(request.Flags);
+  }
+
+  bool Reported = false;
+};
+
+// The plan run to its end into found, on this thread: the command has nothing else to do
+// meanwhile. A failure is told as the dialogs tell it, in their error box, which the
+// command's user answers; what was found until then stays.
+void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found) {
+  found.Clear(plan.KeepExtension);
+  if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
+    vcl::MessageBox(*failure, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+}
+
+struct TListedEntry {
+  std::string name;
+  std::string path;
+  bool selected;
+};
+
+void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostream& out) {
+  if (!json) {
+    for (const TListedEntry& entry : entries)
+      out << (entry.selected ? '*' : ' ') << ' ' << LineField(entry.name) << '\t' << LineField(entry.path) << '\n';
+    return;
+  }
+  out << '[';
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    out << (i == 0 ? "" : ",") << "\n  {\"name\":" << tolvane::JsonString(entries[i].name)
+        << ",\"path\":" << tolvane::JsonString(entries[i].path)
+        << ",\"selected\":" << (entries[i].selected ? "true" : "false") << '}';
+  out << (entries.empty() ? "]\n" : "\n]\n");
+}
+
+// Tells each folder the ended search could not read, once over the calls that share told,
+// a line each (its name written as the listing writes it); true when the search could not
+// read one.
+bool TellUnreadableFolders(const TFoundFiles& found, std::set<std::string>& told) {
+  const std::vector<TUnreadableFolder> folders = found.UnreadableFolders();
+  for (const TUnreadableFolder& folder : folders) {
+    const std::string shown = folder.Folder == "/" ? folder.Folder : rtl::ExcludeTrailingPathDelimiter(folder.Folder);
+    if (told.insert(shown).second)
+      Report("cannot read folder " + LineField(shown) + ": " + std::strerror(folder.Error));
+  }
+  return !folders.empty();
+}
+
+// Every file the ended search found, in the dialog's order, or, with a query typed into the
+// dialog's edit box, what its list then shows. True when the search could not read a folder
+// (told on standard error).
+bool PrintSearch(const TFoundFiles& found, const std::string& query, bool json, std::ostream& out) {
+  std::set<std::string> told;
+  const bool unreadableFolders = TellUnreadableFolders(found, told);
+  std::vector<TListedEntry> entries;
+  if (query.empty()) {
+    for (int i = 0; i < found.Count(); ++i) entries.push_back({found.Name(i), found.Path(i), false});
+  } else {
+    TTypedQuery typed(found, kBuild.selectsInnerMatch);
+    typed.Type(query);
+    const TListing& listing = typed.Listing();
+    for (std::size_t row = 0; row < listing.Rows.size(); ++row)
+      entries.push_back({found.NameOf(listing.Rows[row]), found.PathOf(listing.Rows[row]),
+                         static_cast<int>(row) == listing.Selected});
+  }
+  PrintEntries(entries, json, out);
+  return unreadableFolders;
+}
+
+// What add-unit --find adds for each UNIT: the Add Unit dialog's search, run once, with each
+// UNIT typed into its edit box as a user would, and what its OK then gives back. A folder
+// the search could not read is told once over every UNIT.
+class TUnitCompletion {
+public:
+  TFoundUnits Complete(const std::string& typed) {
+    if (!FSearched) {
+      SearchToItsEnd(IdeSearchPlan(kAddUnitSearch), FFound);
+      FSearched = true;
+    }
+    TFoundUnits result;
+    result.problemTold = TellUnreadableFolders(FFound, FToldFolders);
+    TTypedQuery query(FFound, kBuild.selectsInnerMatch);
+    query.Type(typed);
+    const TListing& listing = query.Listing();
+    const bool selected = listing.Selected >= 0;
+    if (!CanConfirm(selected, kAddUnitSearch.AcceptTypedName, query.Text())) {
+      Report("nothing to add for '" + typed + "': the Add Unit dialog's OK stays disabled");
+      return result;
+    }
+    // With no entry selected, OK gives back what the edit box holds.
+    result.asTyped = !selected;
+    result.entries.push_back(selected ? FFound.PathOf(listing.Rows[static_cast<std::size_t>(listing.Selected)])
+                                      : query.Text());
+    return result;
+  }
+
+private:
+  TFoundFiles FFound;
+  bool FSearched = false;
+  std::set<std::string> FToldFolders;
+};
+
+} // namespace
+
+int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
+  const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
+  const auto project = tolvane::ProjectOption(args);
+
+  TReportingUser user;
+  const tolvane::TCommandSession session(user);
+  host::Ide ide(kDialect);
+  // The IDE runs without the options it cannot read; the command's output would then be
+  // taken for what the stored options give.
+  const bool unreadable = TellUnreadableSettings("the search runs without it");
+  if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+  if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+  if (project) ide.OpenFile(*project, false);
+
+  TFoundFiles found;
+  SearchToItsEnd(IdeSearchPlan(kFindUnitSearch, args.Value("--extensions")), found);
+  const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), out);
+  return user.Reported || unreadable || unreadableFolders ? 1 : 0;
+}
+
+int RunFindProject(const ParsedArgs& args, std::ostream& out) {
+  if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
+  const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
+
+  TReportingUser user;
+  const tolvane::TCommandSession session(user);
+  host::Ide ide(kDialect);
+  std::string paths;
+  if (const auto given = args.Value("--paths")) {
+    paths = *given;
+  } else {
+    try {
+      paths = ReadProjectSearchPath();
+    } catch (const rtl::ERegistryException& e) {
+      return Report(e.Message());
+    }
+  }
+  // The dialog searches a relative folder as it stands; the command takes it from the
+  // current folder, as find-unit does, so that each file is printed with its full path.
+  std::vector<std::string> folders = ProjectSearchFolders(paths);
+  for (std::string& folder : folders) folder = rtl::ExpandFileName(folder);
+
+  TFoundFiles found;
+  SearchToItsEnd(ProjectSearchPlan(std::move(folders)), found);
+  const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), out);
+  return user.Reported || unreadableFolders ? 1 : 0;
+}
+
+int RunAddUnitFind(const ParsedArgs& args, std::ostream& out) {
+  TUnitCompletion completion;
+  const TUnitFinding finding{
+      [&completion](const std::string& typed, TUsesPart) { return completion.Complete(typed); }};
+  return AddUnits(args, out, &finding);
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS

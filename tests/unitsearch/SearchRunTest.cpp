@@ -1,0 +1,244 @@
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchRun.h"
+#include "unitsearch/SearchThread.h"
+
+#include "TempFolder.h"
+#include "rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every call a run makes, in order: "file NAME in FOLDER", "project FILE".
+class TRecordingSink : public TSearchSink {
+public:
+  void AddFile(const std::string& fileName, const std::string& folder) override {
+    Calls.push_back(fileName + " in " + folder);
+  }
+  void FolderUnreadable(const std::string& folder, int) override { Calls.push_back("unreadable " + folder); }
+  void AddProjectFile(const TSearchPlan& plan) override {
+    Calls.push_back("last step");
+    TSearchSink::AddProjectFile(plan);
+  }
+  std::vector<std::string> Calls;
+};
+
+class SearchRunTest : public ::testing::Test {
+protected:
+  // name under the root, with its folders; its folder, ending with '/'.
+  std::string Touch(const std::string& name) const {
+    const fs::path path = fs::path(root.Path()) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "unit x;\n";
+    return path.parent_path().string() + "/";
+  }
+  std::string Folder(const std::string& name) const {
+    fs::create_directories(fs::path(root.Path()) / name);
+    return root.Path() + "/" + name + "/";
+  }
+
+  const TempFolder root;
+};
+
+const auto kNever = [] { return false; };
+
+TEST_F(SearchRunTest, ModulesThenTheFoldersExtensionByExtensionThenTheProjectsFile) {
+  const std::string lib = Touch("lib/Alpha.pas");
+  Touch("lib/Beta.inc");
+  Touch("lib/notes.txt");
+  const std::string app = Touch("app/Main.pas");
+  TSearchPlan plan;
+  plan.Folders = {lib, app, root.Path() + "/missing/"};
+  plan.Extensions = {".inc", ".pas"};
+  // Listed whether or not on disk; a module of another extension is not.
+  plan.ModuleFiles = {app + "Main.pas", app + "Gone.inc", app + "Form.dfm"};
+  plan.ProjectFile = app + "App.dpr";
+
+  TRecordingSink sink;
+  EXPECT_TRUE(RunSearch(plan, sink, kNever));
+  const std::vector<std::string> expected = {"Main.pas in " + app, "Gone.inc in " + app, "Beta.inc in " + lib,
+                                             "Alpha.pas in " + lib, "Main.pas in " + app, "last step",
+                                             "App.dpr in " + app};
+  EXPECT_EQ(sink.Calls, expected) << "a folder that does not exist is passed over in silence";
+
+  plan.ListsProjectFile = false;
+  sink.Calls.clear();
+  RunSearch(plan, sink, kNever);
+  EXPECT_EQ(sink.Calls.back(), "last step") << "a plan that lists no project file";
+}
+
+TEST_F(SearchRunTest, TheFirstFileOfANameWinsAndNamesMayLoseTheirExtension) {
+  const std::string first = Touch("first/Shared.pas");
+  const std::string second = Touch("second/SHARED.pas");
+  Touch("second/Shared.dcu");
+  Touch("second/Other.pas");
+  TSearchPlan plan;
+  plan.Folders = {first, second};
+  plan.Extensions = {".dcu", ".pas"};
+
+  struct Row {
+    bool keepExtension;
+    std::vector<std::pair<std::string, std::string>> found;
+  };
+  const Row rows[] = {
+      {true, {{"Other.pas", second + "Other.pas"}, {"Shared.dcu", second + "Shared.dcu"},
+              {"Shared.pas", first + "Shared.pas"}}},
+      {false, {{"Other", second + "Other.pas"}, {"Shared", first + "Shared.pas"}}},
+  };
+  for (const Row& row : rows) {
+    plan.KeepExtension = row.keepExtension;
+    TFoundFiles found;
+    found.Clear(plan.KeepExtension);
+    RunSearch(plan, found, kNever);
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (int i = 0; i < found.Count(); ++i) listed.emplace_back(found.Name(i), found.Path(i));
+    EXPECT_EQ(listed, row.found) << "keep extension " << row.keepExtension;
+  }
+}
+
+TEST_F(SearchRunTest, AStopEndsTheRunWhereItIsAskedAndSkipsTheLastStep) {
+  const std::string lib = Folder("lib");
+  for (int i = 0; i < 10; ++i) Touch("lib/U" + std::to_string(i) + ".pas");
+  TSearchPlan plan;
+  plan.Folders = {lib, lib};
+  plan.Extensions = {".pas"};
+  plan.ModuleFiles = {lib + "M1.pas", lib + "M2.pas"};
+  plan.ProjectFile = lib + "App.dpr";
+
+  struct Row {
+    const char* name;
+    int questionsAnswered; // the stop is asked for from the question after these
+    std::size_t calls;
+  };
+  const Row rows[] = {
+      {"before the modules: nothing is added", 0, 0},
+      {"after a module: the first folder's first file, after which the stop is asked", 1, 2},
+      {"after both modules and three files of the first folder", 5, 5},
+  };
+  for (const Row& row : rows) {
+    int asked = 0;
+    TRecordingSink sink;
+    EXPECT_FALSE(RunSearch(plan, sink, [&] { return asked++ >= row.questionsAnswered; })) << row.name;
+    EXPECT_EQ(sink.Calls.size(), row.calls) << row.name;
+  }
+}
+
+TEST_F(SearchRunTest, TheSubFoldersLevelByLevelEachOnceOnlyWhereThePlanDescends) {
+  Touch("top/A.dpr");
+  Touch("top/one/B.dpr");
+  Touch("top/one/deeper/D.dpr");
+  Touch("top/two/C.dpr");
+  Touch("top/.hidden/H.dpr");
+  fs::create_directory_symlink(root.Path() + "/top", root.Path() + "/top/two/back");
+  TSearchPlan plan;
+  plan.Folders = {Folder("top")};
+  plan.Extensions = {".dpr"};
+
+  for (const bool descend : {true, false}) {
+    plan.SubFolders = descend;
+    TFoundFiles found;
+    found.Clear(true);
+    RunSearch(plan, found, kNever);
+    std::vector<std::string> paths;
+    for (int i = 0; i < found.Count(); ++i) paths.push_back(found.Path(i).substr(root.Path().size()));
+    const std::vector<std::string> expected =
+        descend ? std::vector<std::string>{"/top/A.dpr", "/top/one/B.dpr", "/top/two/C.dpr", "/top/one/deeper/D.dpr"}
+                : std::vector<std::string>{"/top/A.dpr"};
+    EXPECT_EQ(paths, expected) << "descend " << descend;
+  }
+}
+
+TEST_F(SearchRunTest, APlanThatCouldNotBeMadeRaisesItsFailure) {
+  TSearchPlan plan;
+  plan.Failure = "Invalid data type for 'FindExtensions'";
+  TRecordingSink sink;
+  try {
+    RunSearch(plan, sink, kNever);
+    FAIL() << "no exception";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), plan.Failure);
+  }
+  EXPECT_TRUE(sink.Calls.empty());
+}
+
+// The search on its own thread, as the dialogs run it: what it tells its owner.
+class TWatchedSearch : public TSearchThread {
+public:
+  using TSearchThread::TSearchThread;
+  std::atomic<bool> Completed{false};
+  std::string Failure; // read once the thread has ended
+
+protected:
+  void SearchCompleted() override { Completed = true; }
+  void SearchFailed(const std::string& message) override { Failure = message; }
+};
+
+TEST_F(SearchRunTest, AThreadTellsItsRunsEndOrItsFailure) {
+  const std::string lib = Touch("lib/Alpha.pas");
+  TSearchPlan plan;
+  plan.Folders = {lib};
+  plan.Extensions = {".pas"};
+  TFoundFiles found;
+  found.Clear(true);
+  {
+    const auto search = rtl::NewThread<TWatchedSearch>(plan, found);
+    search->WaitFor();
+    EXPECT_TRUE(search->Completed);
+    EXPECT_EQ(search->Failure, "");
+  }
+  EXPECT_EQ(found.Count(), 1);
+
+  plan.Failure = "the plan failed";
+  const auto failed = rtl::NewThread<TWatchedSearch>(plan, found);
+  failed->WaitFor();
+  EXPECT_FALSE(failed->Completed);
+  EXPECT_EQ(failed->Failure, "the plan failed");
+}
+
+// A sink that is slow to take each file, so that the run is still going when it is stopped.
+class TSlowSink : public TFoundFiles {
+public:
+  void AddFile(const std::string& fileName, const std::string& folder) override {
+    Reached = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    TFoundFiles::AddFile(fileName, folder);
+  }
+  std::atomic<bool> Reached{false};
+};
+
+TEST_F(SearchRunTest, StopEndsARunningSearchAndWaitsForIt) {
+  const std::string lib = Folder("lib");
+  constexpr int kFiles = 2000;
+  for (int i = 0; i < kFiles; ++i) std::ofstream(lib + "U" + std::to_string(i) + ".pas");
+  TSearchPlan plan;
+  plan.Folders = {lib};
+  plan.Extensions = {".pas"};
+  plan.ProjectFile = lib + "App.dpr";
+  TSlowSink sink;
+  sink.Clear(true);
+  const auto search = rtl::NewThread<TWatchedSearch>(plan, sink);
+  while (!sink.Reached) std::this_thread::yield();
+  search->Stop();
+  EXPECT_TRUE(search->Finished()) << "Stop returns once the run has ended";
+  EXPECT_FALSE(search->Completed);
+  const int count = sink.Count();
+  EXPECT_GT(count, 0);
+  EXPECT_LT(count, kFiles) << "the run stopped at its next question";
+  search->Stop();
+  EXPECT_EQ(sink.Count(), count) << "a second stop finds the run ended";
+}
+
+} // namespace
+} // namespace vantor
