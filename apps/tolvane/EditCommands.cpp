@@ -198,11 +198,16 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   if (finding != nullptr)
     for (std::size_t i = 1; i < args.Operands().size(); ++i) {
       const std::string& typed = args.Operands()[i];
-      const TFoundUnits found = finding->find(typed, part);
+      // A file name stands for its unit, which the dialog lists: StrUtils.pp is typed as
+      // StrUtils, which completes to the spelling of the file found.
+      const TFoundUnits found = finding->find(UnitNameOfFile(typed), part);
       if (found.entries.empty()) allAdded = false;
       if (found.problemTold) problemTold = true;
       for (const std::string& entry : found.entries) {
-        entries.push_back(entry);
+        // Where nothing was found, the edit box holds the keys typed in the letter case of
+        // the names that completed them on the way (strUTILS for STRUTILS after strings):
+        // what is added is UNIT as typed, as the user is told.
+        entries.push_back(found.asTyped ? typed : entry);
         typedUnfound.push_back(found.asTyped ? std::optional(typed) : std::nullopt);
       }
     }
@@ -265,8 +270,8 @@ tolvane::CommandTable EditCommands() {
        "Adds each UNIT in order to FILE's uses clauses as the Add Unit command does: a unit\n"
        "used already is refused, a unit used in the implementation part is offered to move.\n"
        "A UNIT is a unit name (System.SysUtils with --build 90) or a file name, whose folder\n"
-       "and .pas or .dcu extension are dropped; anything else is refused before FILE is\n"
-       "touched. A unit that is refused or not added does not stop the others, and leaves\n"
+       "and unit extension (.pas, .pp, .dcu or .ppu, any case) are dropped; anything else is\n"
+       "refused before FILE is touched. A unit that is refused or not added does not stop the others, and leaves\n"
        "FILE as it was before that unit; Cancel stops. A unit added inside a conditional\n"
        "block ({$IFDEF} up to {$ENDIF}) is told on standard error; one used only inside a\n"
        "block is not moved out of it, where every branch would use it, and that is told.\n"
@@ -288,10 +293,11 @@ tolvane::CommandTable EditCommands() {
          true},
         {"--dry-run", false, "", "do not write FILE"},
         {"--diff", false, "", "print a unified diff of the change"},
-        {"--find", false, "", "type each UNIT as a user types it into the Add Unit dialog, all\n"
-                              "over one search, and add what its OK gives back: the unit it\n"
-                              "completes or selects, else UNIT as typed, which is told (nothing\n"
-                              "found for 'UNIT'; added as typed); see find-unit for the search"},
+        {"--find", false, "", "type each UNIT (a file name as its unit) as a user types it into\n"
+                              "the Add Unit dialog, all over one search of .pas, .pp, .dcu and\n"
+                              ".ppu files, and add what its OK gives back: the unit it completes\n"
+                              "or selects, else UNIT as typed, which is told (nothing found for\n"
+                              "'UNIT'; added as typed); see find-unit for the search"},
         {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},

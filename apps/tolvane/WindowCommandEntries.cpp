@@ -31,7 +31,7 @@ tolvane::CommandTable WindowCommands() {
      {""},
      "Runs the add-in's Configure command: its dialog opens on an offscreen screen, TEXT is\n"
      "typed into it and OK is pressed. TEXT lists extensions as the dialog shows them\n"
-     "(pas,inc,int); the command stores each with one full stop (.pas,.inc,.int), also one\n"
+     "(pas,pp,inc,int); the command stores each with one full stop (.pas,.pp,.inc,.int), also one\n"
      "typed with its full stop, without the blanks around it; empty entries are dropped,\n"
      "and a TEXT without any stores the default. It prints the stored FindExtensions=VALUE.\n",
      {{"--extensions", true, "TEXT", "what the user types into the dialog (may be empty)", false, true}},

@@ -23,7 +23,7 @@ inline constexpr const char* kSettingsKey = "\\Software\\Corvale\\Vantor";
 inline constexpr const char* kFindExtensionsValue = "FindExtensions";
 inline constexpr const char* kProjectSearchPathValue = "ProjectSearchPath";
 // The extensions the unit search looks for when the setting is missing or empty.
-inline constexpr const char* kDefaultFindExtensions = ".pas,.inc,.int";
+inline constexpr const char* kDefaultFindExtensions = ".pas,.pp,.inc,.int";
 
 // The settings cannot be read at all: the file that holds them cannot be read or is not a
 // valid hive. A missing key is no such failure. A command that can go on without the

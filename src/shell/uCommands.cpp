@@ -2,9 +2,9 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalFiles.h"
 #include "projectsearch/uProjectFinder.h"
 #include "rename/uRenameUnitHelper.h"
-#include "rtl/Paths.h"
 #include "shell/uConfigureCommand.h"
 #include "unitsearch/uUnitAdder.h"
 #include "unitsearch/uUnitFinder.h"
@@ -24,13 +24,13 @@ constexpr TCommandKey Key(std::uint16_t key, vcl::TShiftState shift) { return {k
 // Add Unit edits the uses clauses of the file in the editor in front.
 bool EditorHoldsPascalSource() {
   const IntfPtr<IOTAEditor> editor = GetCurrentEditor();
-  return editor && (rtl::HasFileExt(editor->GetFileName(), ".pas") || rtl::HasFileExt(editor->GetFileName(), ".dpr"));
+  return editor && (pascal::IsUnitSourceFile(editor->GetFileName()) || pascal::IsProgramFile(editor->GetFileName()));
 }
 
 // Rename Unit renames the current module, which must be a unit.
 bool CurrentModuleIsUnit() {
   const IntfPtr<IOTAModule> module = IDEService<IOTAModuleServices>()->CurrentModule();
-  return module && rtl::HasFileExt(module->GetFileName(), ".pas");
+  return module && pascal::IsUnitSourceFile(module->GetFileName());
 }
 
 constexpr std::array<TCommandRow, kCommandCount> kCommandTable = {{

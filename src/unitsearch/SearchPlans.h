@@ -25,7 +25,7 @@ struct TSearchKind {
 };
 
 inline constexpr TSearchKind kFindUnitSearch{"Find Unit", nullptr, true, false, true, true, false};
-inline constexpr TSearchKind kAddUnitSearch{"Add Unit", ".pas,.dcu", false, false, false, false, true};
+inline constexpr TSearchKind kAddUnitSearch{"Add Unit", ".pas,.pp,.dcu,.ppu", false, false, false, false, true};
 
 // The caption of the box that tells a failed search, in every search dialog.
 inline constexpr const char* kSearchFailedCaption = "Find Unit Thread";

@@ -2,6 +2,7 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalFiles.h"
 #include "pascal/PascalNames.h"
 #include "pascal/uPasParser.h"
 #include "pascal/UsesEntryRemoval.h"
@@ -314,8 +315,7 @@ void TAddUnitHelper::OfferClipboard(const std::string& unitName) {
 
 std::string UnitNameOfFile(const std::string& fileName) {
   const std::string name = rtl::ExtractFileName(fileName);
-  const std::string extension = rtl::ExtractFileExt(name);
-  return rtl::SameText(extension, ".pas") || rtl::SameText(extension, ".dcu") ? rtl::ChangeFileExt(name, "") : name;
+  return IsUnitSourceFile(name) || IsCompiledUnitFile(name) ? rtl::ChangeFileExt(name, "") : name;
 }
 
 TEntryUnit UnitOfEntry(const std::string& entry) {

@@ -29,8 +29,8 @@ public:
 };
 
 // The unit name that a file name, or a name as the user typed it, stands for: without the
-// folder, and without the last extension when that is .pas or .dcu (letter case ignored),
-// so that System.SysUtils stays System.SysUtils.
+// folder, and without the last extension when that is a unit source's or a compiled unit's
+// (.pas, .pp, .dcu, .ppu; letter case ignored), so that System.SysUtils stays System.SysUtils.
 std::string UnitNameOfFile(const std::string& fileName);
 
 // The unit that an entry (a unit name, or a file name) stands for, and why a uses list

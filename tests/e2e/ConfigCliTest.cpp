@@ -28,9 +28,9 @@ TEST(ConfigCli, ConfigureStoresWhatTheDialogIsGiven) {
   // An emptied box stores the default, not a lone full stop.
   r = RunTool({"--build", "60", "configure", "--extensions", ""});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "FindExtensions=.pas,.inc,.int\n");
+  EXPECT_EQ(r.out, "FindExtensions=.pas,.pp,.inc,.int\n");
   r = RunTool({"config", "get", "FindExtensions"});
-  EXPECT_EQ(r.out, ".pas,.inc,.int\n");
+  EXPECT_EQ(r.out, ".pas,.pp,.inc,.int\n");
 }
 
 TEST(ConfigCli, SetGetAndListTheValuesByType) {

@@ -7,7 +7,7 @@
 namespace {
 
 const char* const kDefaults =
-    "FindExtensions=.pas,.inc,.int (default)\n"
+    "FindExtensions=.pas,.pp,.inc,.int (default)\n"
     "ProjectSearchPath= (default)\n"
     "TFrmUnitFinder-Width=302 (default)\n"
     "TFrmUnitFinder-Height=334 (default)\n"
@@ -23,7 +23,7 @@ TEST(ConfigDefaultsCli, AFreshMachineShowsTheDefaultsMarkedAsSuch) {
   EXPECT_EQ(r.out, kDefaults);
   r = RunTool({"config", "get", "FindExtensions"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, ".pas,.inc,.int\n");
+  EXPECT_EQ(r.out, ".pas,.pp,.inc,.int\n");
   EXPECT_NE(r.err.find("FindExtensions is not set; this is its default"), std::string::npos) << r.err;
   EXPECT_FALSE(home.HiveExists()) << "reading made the hive";
 }
@@ -42,7 +42,7 @@ TEST(ConfigDefaultsCli, UnsetGivesTheDefaultBack) {
   ASSERT_EQ(RunTool({"config", "set", "FindExtensions", ".pp"}).status, 0);
   EXPECT_EQ(RunTool({"config", "get", "FindExtensions"}).out, ".pp\n");
   EXPECT_EQ(RunTool({"config", "unset", "FindExtensions"}).status, 0);
-  EXPECT_EQ(RunTool({"config", "get", "FindExtensions"}).out, ".pas,.inc,.int\n");
+  EXPECT_EQ(RunTool({"config", "get", "FindExtensions"}).out, ".pas,.pp,.inc,.int\n");
   const ToolResult again = RunTool({"config", "unset", "FindExtensions"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("no value 'FindExtensions'"), std::string::npos) << again.err;
@@ -67,7 +67,7 @@ TEST(ConfigDefaultsCli, ConfigureStoresCleanExtensions) {
     const char* stored;
   };
   const Row rows[] = {{".pas,.pp", ".pas,.pp"}, {" pas , inc ", ".pas,.inc"}, {"pas,,inc,", ".pas,.inc"},
-                      {"", ".pas,.inc,.int"},   {" , ", ".pas,.inc,.int"}, {"..pas", ".pas"}};
+                      {"", ".pas,.pp,.inc,.int"},   {" , ", ".pas,.pp,.inc,.int"}, {"..pas", ".pas"}};
   for (const Row& row : rows) {
     const ToolResult r = RunTool({"configure", "--extensions", row.typed});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -86,7 +86,7 @@ TEST(ConfigDefaultsCli, AHiveWithoutTheKeyShowsTheDefaults) {
     const ToolResult r = RunTool({"config", "list"});
     EXPECT_EQ(r.status, 0) << hive << ": " << r.err;
     EXPECT_EQ(r.out, kDefaults) << hive;
-    EXPECT_EQ(RunTool({"config", "get", "FindExtensions"}).out, ".pas,.inc,.int\n") << hive;
+    EXPECT_EQ(RunTool({"config", "get", "FindExtensions"}).out, ".pas,.pp,.inc,.int\n") << hive;
   }
 }
 

@@ -77,15 +77,15 @@ TEST(Configure, EditsWhatIsStoredWithoutFullStops) {
     const char* stored;
   };
   const Row rows[] = {
-      {"no key: the default, and OK creates the key", std::nullopt, "pas,inc,int", ClickOK(), ".pas,.inc,.int"},
-      {"an empty value counts as missing", "", "pas,inc,int", ClickOK(), ".pas,.inc,.int"},
-      {"an added extension", std::nullopt, "pas,inc,int", TypeAndPressEnter("pas,inc,int,dpr"), ".pas,.inc,.int,.dpr"},
-      {"an emptied box stores the default", ".pas", "pas", TypeAndPressEnter(""), ".pas,.inc,.int"},
-      {"a lone full stop shows an empty box", ".", "", ClickOK(), ".pas,.inc,.int"},
-      {"blanks around entries go", std::nullopt, "pas,inc,int", TypeAndPressEnter(" pas, inc "), ".pas,.inc"},
-      {"empty entries go", std::nullopt, "pas,inc,int", TypeAndPressEnter("pas,,inc,, ,"), ".pas,.inc"},
+      {"no key: the default, and OK creates the key", std::nullopt, "pas,pp,inc,int", ClickOK(), ".pas,.pp,.inc,.int"},
+      {"an empty value counts as missing", "", "pas,pp,inc,int", ClickOK(), ".pas,.pp,.inc,.int"},
+      {"an added extension", std::nullopt, "pas,pp,inc,int", TypeAndPressEnter("pas,inc,int,dpr"), ".pas,.inc,.int,.dpr"},
+      {"an emptied box stores the default", ".pas", "pas", TypeAndPressEnter(""), ".pas,.pp,.inc,.int"},
+      {"a lone full stop shows an empty box", ".", "", ClickOK(), ".pas,.pp,.inc,.int"},
+      {"blanks around entries go", std::nullopt, "pas,pp,inc,int", TypeAndPressEnter(" pas, inc "), ".pas,.inc"},
+      {"empty entries go", std::nullopt, "pas,pp,inc,int", TypeAndPressEnter("pas,,inc,, ,"), ".pas,.inc"},
       {"letter case stays as it is", ".PAS,.Inc", "PAS,Inc", ClickOK(), ".PAS,.Inc"},
-      {"a typed full stop stays single", std::nullopt, "pas,inc,int", TypeAndPressEnter(".pas,.pp"), ".pas,.pp"},
+      {"a typed full stop stays single", std::nullopt, "pas,pp,inc,int", TypeAndPressEnter(".pas,.pp"), ".pas,.pp"},
       {"full stops anywhere are removed", "p.a.s,.inc.", "pas,inc", ClickOK(), ".pas,.inc"},
   };
   for (const Row& row : rows) {
@@ -147,7 +147,7 @@ TEST(Configure, AStoreThatCannotBeWrittenIsReportedAndKeptAsItIs) {
       home.WriteHive(row.hive);
     }
     ScriptedFormUser user;
-    EXPECT_EQ(RunConfigure(user, TypeAndPressEnter("pas,dpr")), std::optional<std::string>("pas,inc,int"));
+    EXPECT_EQ(RunConfigure(user, TypeAndPressEnter("pas,dpr")), std::optional<std::string>("pas,pp,inc,int"));
     ASSERT_EQ(user.Asked.size(), 1u);
     EXPECT_EQ(user.Asked[0].Caption, "Configure Tolvane");
     EXPECT_EQ(user.Asked[0].Flags, vcl::MB_OK | vcl::MB_ICONERROR);
