@@ -10,6 +10,7 @@
 #include "host/Ide.h"
 #include "host/TextDocument.h"
 #include "ide/OTAQuery.h"
+#include "pascal/PascalFiles.h"
 #include "pascal/PascalNames.h"
 #include "rename/uRenameUnitHelper.h"
 #include "rtl/Exceptions.h"
@@ -70,9 +71,10 @@ void CheckOperands(const ParsedArgs& args, const std::string& fileName, const st
     using enum ERenameRefused::TReason;
     switch (e.Reason()) {
     case NotAUnitSource:
-      throw UsageError("FILE must be a unit (.pas), not '" + file + "'");
+      throw UsageError(std::string("FILE must be a unit (") + pascal::kUnitSourceExtensionsText + "), not '" + file + "'");
     case NewFileNotAUnitSource:
-      throw UsageError("NEWFILE must be a unit source file (.pas), not '" + newFile + "'");
+      throw UsageError(std::string("NEWFILE must be a unit source file (") + pascal::kUnitSourceExtensionsText +
+                       "), not '" + newFile + "'");
     case NewNameReadAsKeyword:
       throw UsageError("NEWFILE must be named after a unit that Tolvane can keep track of, not '" + newFile +
                        "': " + e.Why() + " (like index, name, read or Int64)");
@@ -296,14 +298,18 @@ tolvane::CommandTable RenameCommands() {
   return {
       {"rename-unit", "rename a unit and correct the references to it across its project",
        {"FILE NEWFILE"},
-       "Runs the Rename Unit command in the headless IDE: FILE is saved as NEWFILE (a .pas\n"
-       "file named after a unit that a uses clause can hold), with its form file; the old name\n"
-       "is corrected in the first two uses clauses of the project source (a package's contains\n"
-       "clause) and of each of the project's units, and so in every other project of a group\n"
-       "that names FILE; the projects and every corrected unit are saved; only then FILE's old\n"
-       "files and its old compiled unit (.dcu) are deleted. The project is --project, or the\n"
-       "one project (.dpr, .dpk or .bpg) of FILE's folder; without one, or with several there,\n"
-       "nothing is renamed unless --no-references asks for the rename alone. Every file the\n"
+       "Runs the Rename Unit command in the headless IDE: FILE (a .pas or .pp unit) is saved\n"
+       "as NEWFILE (a .pas or .pp file named after a unit that a uses clause can hold; it may\n"
+       "take the other extension, and the project then names it so), with its form files\n"
+       "(.dfm, .lfm); the old name is corrected in the first two uses clauses of the project\n"
+       "source (a package's contains clause) and of each of the project's units, and so in\n"
+       "every other project of a group that names FILE; the projects and every corrected unit\n"
+       "are saved; only then FILE's old files and its old compiled unit are deleted: a .dcu or\n"
+       ".ppu of the old name (with the .o, .rsj and .rst that fpc writes beside a .ppu) beside\n"
+       "FILE and in the unit output folder (UnitOutputDir) of the project. The project is\n"
+       "--project, or the one project (.dpr, .dpk or .bpg) of FILE's folder; without one, or\n"
+       "with several there, nothing is renamed unless --no-references asks for the rename\n"
+       "alone. Every file the\n"
        "rename reads to write or delete is locked until then, so other tolvane commands on\n"
        "those files take turns with it, and a file that another program changed meanwhile is\n"
        "neither overwritten nor deleted. A write that fails takes the rename back. The\n"

@@ -12,6 +12,7 @@
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -91,19 +92,29 @@ void CheckSaveAsTarget(const std::string& newName, const std::string& currentNam
 } // namespace
 
 ModuleFiles::ModuleFiles(Ide* ide, std::string fileName, ota::IntfPtr<TEditBuffer> source,
-                         ota::IntfPtr<TFormEditor> form)
-    : FIde(ide), FFileName(std::move(fileName)), FSource(std::move(source)), FForm(std::move(form)) {}
+                         std::vector<ota::IntfPtr<TFormEditor>> forms)
+    : FIde(ide), FFileName(std::move(fileName)), FSource(std::move(source)), FForms(std::move(forms)) {}
 
-int32_t ModuleFiles::Count() const { return (FSource ? 1 : 0) + (FForm ? 1 : 0); }
+int32_t ModuleFiles::Count() const { return (FSource ? 1 : 0) + static_cast<int32_t>(FForms.size()); }
 
 ota::IntfPtr<ota::IOTAEditor> ModuleFiles::Editor(int32_t index) const {
   if (index < 0 || index >= Count()) IndexError(index, Count());
-  if (index == 0 && FSource) return FSource;
-  return FForm;
+  if (FSource) {
+    if (index == 0) return FSource;
+    --index;
+  }
+  return FForms[static_cast<std::size_t>(index)];
+}
+
+bool ModuleFiles::HasForm(const ota::IOTAEditor* editor) const {
+  return std::any_of(FForms.begin(), FForms.end(),
+                     [editor](const ota::IntfPtr<TFormEditor>& form) { return form.Get() == editor; });
 }
 
 // Save As names the new unit in the source's heading (an edit of the buffer, so that it is
-// saved with it), writes the source under the new name and copies the form file beside it;
+// saved with it), writes the source under the new name and copies each form file beside it
+// under the new name with its own extension; nothing in a form file names the unit (its
+// object is named after the form's class), so the copies are byte for byte;
 // the old files stay on disk, as the IDE leaves them. The open projects that hold the old
 // file then name the new one.
 bool ModuleFiles::Save(bool changeName, bool forceSave) {
@@ -122,12 +133,11 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
   if (other && !rtl::SameText(newName, FFileName))
     throw rtl::Exception("Cannot save as \"" + newName + "\": that file is open in another module");
   CheckSaveAsTarget(newName, FFileName);
-  std::string newFormName;
-  std::string formBytes;
-  if (FForm) {
-    newFormName = rtl::ChangeFileExt(newName, rtl::ExtractFileExt(FForm->GetFileName()));
-    CheckSaveAsTarget(newFormName, FForm->GetFileName());
-    formBytes = rtl::ReadFileBytes(FForm->GetFileName());
+  std::vector<std::string> newFormNames, formBytes;
+  for (const ota::IntfPtr<TFormEditor>& form : FForms) {
+    newFormNames.push_back(rtl::ChangeFileExt(newName, rtl::ExtractFileExt(form->GetFileName())));
+    CheckSaveAsTarget(newFormNames.back(), form->GetFileName());
+    formBytes.push_back(rtl::ReadFileBytes(form->GetFileName()));
   }
   const bool renamedHeading = RenameUnitHeading(document, newName, FIde->Dialect());
   try {
@@ -138,9 +148,9 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
     throw;
   }
   const std::string oldName = std::exchange(FFileName, newName);
-  if (FForm) {
-    rtl::WriteFileAtomically(newFormName, formBytes);
-    FForm->SetFileName(newFormName);
+  for (std::size_t i = 0; i < FForms.size(); ++i) {
+    rtl::WriteFileAtomically(newFormNames[i], formBytes[i]);
+    FForms[i]->SetFileName(newFormNames[i]);
   }
   FIde->Modules().RenameModuleFile(oldName, newName);
   return true;
@@ -149,7 +159,7 @@ bool ModuleFiles::Save(bool changeName, bool forceSave) {
 void ModuleFiles::DetachFromIde() {
   FIde = nullptr;
   if (FSource) FSource->DetachFromIde();
-  if (FForm) FForm->DetachFromIde();
+  for (const ota::IntfPtr<TFormEditor>& form : FForms) form->DetachFromIde();
 }
 
 TProjectModule::TProjectModule(ModuleFiles files, Ide* ide, std::vector<std::string> moduleFileNames,

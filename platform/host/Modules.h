@@ -19,21 +19,24 @@ public:
   virtual std::string FileName() const = 0;
   // Null for a module without source, such as a project group the IDE made itself.
   virtual TEditBuffer* SourceBuffer() const = 0;
-  virtual TFormEditor* FormEditor() const = 0;
+  // Whether the editor is one of the module's form files.
+  virtual bool HasFormEditor(const ota::IOTAEditor* editor) const = 0;
   virtual void DetachFromIde() = 0;
 
 protected:
   ~HostModule() = default;
 };
 
-// The files of one module and how it saves them.
+// The files of one module and how it saves them: its source and its form files (a unit kept
+// for both IDEs has a .dfm and an .lfm).
 class ModuleFiles {
 public:
-  ModuleFiles(Ide* ide, std::string fileName, ota::IntfPtr<TEditBuffer> source, ota::IntfPtr<TFormEditor> form);
+  ModuleFiles(Ide* ide, std::string fileName, ota::IntfPtr<TEditBuffer> source,
+              std::vector<ota::IntfPtr<TFormEditor>> forms);
 
   const std::string& FileName() const { return FFileName; }
   TEditBuffer* Source() const { return FSource.Get(); }
-  TFormEditor* Form() const { return FForm.Get(); }
+  bool HasForm(const ota::IOTAEditor* editor) const;
   int32_t Count() const;
   ota::IntfPtr<ota::IOTAEditor> Editor(int32_t index) const;
   bool Save(bool changeName, bool forceSave);
@@ -43,7 +46,7 @@ private:
   Ide* FIde;
   std::string FFileName;
   ota::IntfPtr<TEditBuffer> FSource;
-  ota::IntfPtr<TFormEditor> FForm;
+  std::vector<ota::IntfPtr<TFormEditor>> FForms;
 };
 
 // The module operations, the same for units, projects and project groups.
@@ -60,7 +63,7 @@ public:
   ota::IOTAModule* AsModule() override { return this; }
   std::string FileName() const override { return FFiles.FileName(); }
   TEditBuffer* SourceBuffer() const override { return FFiles.Source(); }
-  TFormEditor* FormEditor() const override { return FFiles.Form(); }
+  bool HasFormEditor(const ota::IOTAEditor* editor) const override { return FFiles.HasForm(editor); }
   void DetachFromIde() override { FFiles.DetachFromIde(); }
 
 private:

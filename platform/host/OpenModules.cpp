@@ -5,6 +5,7 @@
 #include "host/Modules.h"
 #include "host/ProjectFile.h"
 #include "host/ProjectGroupFile.h"
+#include "pascal/PascalFiles.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
@@ -61,9 +62,10 @@ private:
   const std::vector<std::string> FNone;
 };
 
-// The form file of a unit: beside it, the same name with the extension .dfm in any case.
-std::string FormFileOf(const std::string& unitFileName) {
-  const std::string wanted = rtl::ChangeFileExt(rtl::ExtractFileName(unitFileName), ".dfm");
+// The form file of a unit of one kind: beside it, the same name with that extension in any
+// case.
+std::string FormFileOf(const std::string& unitFileName, std::string_view extension) {
+  const std::string wanted = rtl::ChangeFileExt(rtl::ExtractFileName(unitFileName), extension);
   const std::string folder = FolderOfFile(unitFileName);
   // The usual spelling is found without reading the folder.
   const std::string usual = rtl::IncludeTrailingPathDelimiter(folder) + wanted;
@@ -76,6 +78,15 @@ std::string FormFileOf(const std::string& unitFileName) {
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
   }
   return {};
+}
+
+// The form files of a unit, one of each kind there is (.dfm, .lfm).
+std::vector<IntfPtr<TFormEditor>> FindFormFiles(Ide* ide, const std::string& unitFileName) {
+  std::vector<IntfPtr<TFormEditor>> forms;
+  for (const std::string_view extension : pascal::kFormFileExtensions)
+    if (const std::string formName = FormFileOf(unitFileName, extension); !formName.empty())
+      forms.emplace_back(new TFormEditor(ide, formName));
+  return forms;
 }
 
 } // namespace
@@ -139,9 +150,7 @@ IntfPtr<ota::IOTAModule> OpenModules::OpenFile(const std::string& fileName, bool
     return IntfPtr<ota::IOTAModule>(open->AsModule());
   }
   IntfPtr<TEditBuffer> source = ReadBuffer(name);
-  IntfPtr<TFormEditor> form;
-  if (const std::string formName = FormFileOf(name); !formName.empty()) form = IntfPtr<TFormEditor>(new TFormEditor(FIde, formName));
-  IntfPtr<TUnitModule> unit(new TUnitModule(ModuleFiles(FIde, name, source, form)));
+  IntfPtr<TUnitModule> unit(new TUnitModule(ModuleFiles(FIde, name, source, FindFormFiles(FIde, name))));
   Add(unit, unit.Get());
   if (show) ShowEditor(source.Get());
   return unit;
@@ -156,7 +165,7 @@ IntfPtr<TEditBuffer> OpenModules::ReadBuffer(const std::string& fileName) {
 IntfPtr<TProjectModule> OpenModules::ReadProject(const std::string& fileName) {
   ProjectFile file = ProjectFile::Read(fileName);
   IntfPtr<TEditBuffer> source = ReadBuffer(file.FileName());
-  return IntfPtr<TProjectModule>(new TProjectModule(ModuleFiles(FIde, file.FileName(), source, nullptr), FIde,
+  return IntfPtr<TProjectModule>(new TProjectModule(ModuleFiles(FIde, file.FileName(), source, {}), FIde,
                                                     file.ModuleFileNames(), file.Options()));
 }
 
@@ -191,7 +200,7 @@ IntfPtr<ota::IOTAProject> OpenModules::OpenProject(const std::string& fileName, 
     // The IDE's own group for a project opened alone: it has no file until it is saved.
     const std::string groupName = FolderOfFile(name) + rtl::PathDelim + "ProjectGroup1.bpg";
     IntfPtr<TProjectGroupModule> implicit(
-        new TProjectGroupModule(ModuleFiles(FIde, groupName, nullptr, nullptr), {project}, 0));
+        new TProjectGroupModule(ModuleFiles(FIde, groupName, nullptr, {}), {project}, 0));
     Add(implicit, implicit.Get());
   } else {
     group->AddProject(project, true);
@@ -208,7 +217,7 @@ IntfPtr<ota::IOTAModule> OpenModules::OpenProjectGroup(const std::string& fileNa
   IntfPtr<TEditBuffer> source(new TEditBuffer(FIde, file.FileName()));
   CloseProjectGroup();
   IntfPtr<TProjectGroupModule> group(
-      new TProjectGroupModule(ModuleFiles(FIde, file.FileName(), source, nullptr), projects, file.ActiveIndex()));
+      new TProjectGroupModule(ModuleFiles(FIde, file.FileName(), source, {}), projects, file.ActiveIndex()));
   Add(group, group.Get());
   for (IntfPtr<TProjectModule>& project : projects) Add(project, project.Get());
   return group;
@@ -228,7 +237,7 @@ void OpenModules::ShowEditor(ota::IOTAEditor* editor) {
       return;
     }
     // The form designer in front: its module is current, the top buffer stays.
-    if (module.Host->FormEditor() == editor) {
+    if (module.Host->HasFormEditor(editor)) {
       FCurrentModule = module.Intf;
       return;
     }

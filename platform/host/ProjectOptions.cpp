@@ -48,8 +48,9 @@ std::string IniValue(const std::string& text, const char* section, const char* k
 }
 
 // Relative entries name folders relative to the project, wherever the host was started;
-// entries with a macro are left for the reader to expand.
-std::string ResolveSearchPath(const std::string& searchPath, const std::string& projectFolder) {
+// entries with a macro are left for the reader to expand, or left out where no reader
+// expands them.
+std::string ResolveSearchPath(const std::string& searchPath, const std::string& projectFolder, bool keepMacros) {
   std::string result;
   std::size_t from = 0;
   while (from <= searchPath.size()) {
@@ -57,9 +58,10 @@ std::string ResolveSearchPath(const std::string& searchPath, const std::string& 
     if (end == std::string::npos) end = searchPath.size();
     const std::string entry = rtl::Trim(searchPath.substr(from, end - from));
     from = end + 1;
-    if (entry.empty()) continue;
+    const bool macro = entry.find("$(") != std::string::npos;
+    if (entry.empty() || (macro && !keepMacros)) continue;
     if (!result.empty()) result += ';';
-    result += entry.find("$(") != std::string::npos ? entry : ResolveFileName(projectFolder, entry);
+    result += macro ? entry : ResolveFileName(projectFolder, entry);
   }
   return result;
 }
@@ -75,9 +77,13 @@ ProjectOptions ProjectOptions::ReadForProject(const std::string& projectFileName
   const std::string optionsFile = FindOptionsFile(projectFileName);
   if (optionsFile.empty()) return options;
   const std::string text = rtl::ReadFileBytes(optionsFile);
+  const std::string folder = FolderOfFile(projectFileName);
   const std::string searchPath = IniValue(text, "Directories", "SearchPath");
-  if (!searchPath.empty())
-    options.SetOptionValue("UnitDir", ResolveSearchPath(searchPath, FolderOfFile(projectFileName)));
+  if (!searchPath.empty()) options.SetOptionValue("UnitDir", ResolveSearchPath(searchPath, folder, true));
+  // Where the compiled units go; its readers delete from it, so an entry whose macro the host
+  // cannot expand is left out rather than taken for a folder of that name.
+  const std::string outputDir = IniValue(text, "Directories", "UnitOutputDir");
+  if (!outputDir.empty()) options.SetOptionValue("UnitOutputDir", ResolveSearchPath(outputDir, folder, false));
   return options;
 }
 

@@ -7,7 +7,8 @@ namespace host {
 
 // The options of one project, by name, names compared without case. The project's own
 // options file sits beside it with the extension .dof, in INI form; its
-// [Directories] SearchPath is the option "UnitDir".
+// [Directories] SearchPath is the option "UnitDir", its [Directories] UnitOutputDir the
+// option "UnitOutputDir" (where the compiled units go), both absolute.
 class ProjectOptions {
 public:
   // No options file, or one without the value, gives empty options.

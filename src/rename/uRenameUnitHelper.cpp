@@ -2,6 +2,7 @@
 
 #include "ide/OTAQuery.h"
 #include "ide/uIDEHelpers.h"
+#include "pascal/PascalFiles.h"
 #include "pascal/PascalNames.h"
 #include "pascal/UnitReferences.h"
 #include "pascal/uPasParser.h"
@@ -100,8 +101,9 @@ struct TNewFileRefusal {
 };
 
 std::optional<TNewFileRefusal> NewFileRefusal(const std::string& newFileName) {
-  if (!rtl::HasFileExt(newFileName, ".pas"))
-    return TNewFileRefusal{TReason::NewFileNotAUnitSource, "it is no unit source file (.pas)", {}};
+  if (!IsUnitSourceFile(newFileName))
+    return TNewFileRefusal{TReason::NewFileNotAUnitSource,
+                           std::string("it is no unit source file (") + kUnitSourceExtensionsText + ")", {}};
   const std::string name = TRenameUnitHelper::UnitNameOf(newFileName);
   std::string why = WhyNotAUnitName(kDialect, name);
   if (why.empty()) return std::nullopt;
@@ -113,13 +115,43 @@ std::optional<TNewFileRefusal> NewFileRefusal(const std::string& newFileName) {
 }
 
 void CheckUnitSource(const std::string& fileName) {
-  if (!rtl::HasFileExt(fileName, ".pas"))
-    throw ERenameRefused(TReason::NotAUnitSource,
-                         "Cannot rename " + fileName + ": it is no unit source file (.pas); nothing is renamed");
+  if (!IsUnitSourceFile(fileName))
+    throw ERenameRefused(TReason::NotAUnitSource, "Cannot rename " + fileName + ": it is no unit source file (" +
+                                                      kUnitSourceExtensionsText + "); nothing is renamed");
 }
 
 std::string CannotRename(const std::string& fileName, const std::string& newFileName, const std::string& text) {
   return "Cannot rename " + fileName + " as " + newFileName + ": " + text;
+}
+
+// The files in folder that a compiler made of the unit: its compiled unit in any letter case
+// (fpc names it after the source file, the IDE after the unit), and beside a .ppu the object
+// code and resource string tables that fpc writes with it, and in a unit output folder the
+// copies of the form files that fpc puts there for {$R *.lfm} (formCopies). Those alone are
+// left: an .o of the unit's name may be another program's, linked with {$L}.
+std::vector<std::string> CompiledUnitFilesIn(const std::string& folder, const std::string& unitName,
+                                             bool formCopies) {
+  std::vector<std::string> units, companions;
+  bool ppuFound = false;
+  rtl::TSearchRec found;
+  for (int result = rtl::FindFirst(folder + unitName + ".*", 0, found); result == 0;
+       result = rtl::FindNext(found)) {
+    if (!rtl::SameText(rtl::ChangeFileExt(found.Name, ""), unitName)) continue;
+    const std::string extension = rtl::ExtractFileExt(found.Name);
+    if (IsCompiledUnitFile(extension)) {
+      units.push_back(folder + found.Name);
+      ppuFound = ppuFound || rtl::SameText(extension, ".ppu");
+    } else if (std::any_of(kPpuCompanionExtensions.begin(), kPpuCompanionExtensions.end(),
+                           [&](std::string_view companion) { return rtl::SameText(extension, companion); }) ||
+               (formCopies && IsFormFile(extension))) {
+      companions.push_back(folder + found.Name);
+    }
+  }
+  rtl::FindClose(found);
+  std::sort(units.begin(), units.end());
+  std::sort(companions.begin(), companions.end());
+  if (ppuFound) units.insert(units.end(), companions.begin(), companions.end());
+  return units;
 }
 
 bool IsFileReadOnly(const std::string& fileName) {
@@ -182,7 +214,7 @@ void TRenameUnitHelper::RenameUnit() {
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
   CheckNewFilesThere();
   DeleteOldFiles(oldNames);
-  DeleteOldCompiledUnit(oldFile);
+  DeleteOldCompiledUnit(oldFile, newFile);
 }
 
 // A project that names the unit's file takes the new name with the save; one that cannot be
@@ -254,8 +286,41 @@ void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames)
   for (const std::string& name : oldNames) DeleteFileAsk(name);
 }
 
-void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string& oldFile) {
-  DeleteFileAsk(rtl::ChangeFileExt(oldFile, ".dcu"));
+// A compiled unit of the old name would be taken by the next build of a unit that still
+// uses the old name, whose source is gone: it goes from beside the unit and from the unit
+// output folders of the active project and of every open project that names the unit.
+void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string& oldFile, const std::string& newFile) {
+  std::vector<std::string> folders = {rtl::ExtractFilePath(oldFile)};
+  std::vector<rtl::TFileId> folderIds;
+  if (const auto id = rtl::FolderIdOf(folders.front())) folderIds.push_back(*id);
+  for (std::string& folder : UnitOutputFolders(newFile)) {
+    const auto id = rtl::FolderIdOf(folder);
+    if (!id || std::find(folderIds.begin(), folderIds.end(), *id) != folderIds.end()) continue;
+    folderIds.push_back(*id);
+    folders.push_back(std::move(folder));
+  }
+  const std::string unitName = UnitNameOf(oldFile);
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    for (const std::string& file : CompiledUnitFilesIn(folders[i], unitName, i > 0)) DeleteFileAsk(file);
+}
+
+std::vector<std::string> TRenameUnitHelper::UnitOutputFolders(const std::string& newFile) {
+  IntfPtr<ota::IOTAProject> active;
+  FindActiveProject(active);
+  std::vector<std::string> folders;
+  const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
+  for (int32_t i = 0; i < services->GetModuleCount(); ++i) {
+    const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i));
+    if (!project || (project.Get() != active.Get() && !NamesFile(project.Get(), newFile))) continue;
+    const IntfPtr<ota::IOTAOptions> options = project->GetProjectOptions();
+    const std::string path = options ? options->GetOptionValue("UnitOutputDir") : std::string();
+    for (std::size_t start = 0; start < path.size();) {
+      const std::size_t end = std::min(path.find(';', start), path.size());
+      if (end > start) folders.push_back(rtl::IncludeTrailingPathDelimiter(path.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  return folders;
 }
 
 void TRenameUnitHelper::DeleteFileAsk(const std::string& fileName) {

@@ -18,10 +18,10 @@ namespace vantor::inline VANTOR_BUILD_NS {
 class ERenameRefused : public rtl::EArgumentException {
 public:
   enum class TReason {
-    NotAUnitSource,        // the module's file is no unit source file (.pas)
+    NotAUnitSource,        // the module's file is no unit source file (.pas, .pp)
     NoUnitHeading,         // the file holds no unit heading of its own to take the new name
     ReadOnlyProject,       // a project that names the file, and takes the new name, is read-only
-    NewFileNotAUnitSource, // the new file is no unit source file (.pas)
+    NewFileNotAUnitSource, // the new file is no unit source file (.pas, .pp)
     NewNameNotAUnitName,   // the new file's name is no unit name (Why says why)
     NewNameReadAsKeyword,  // a unit name that the scanner reads as a keyword of its own (index)
   };
@@ -40,7 +40,8 @@ private:
 // Renames the unit of a module: the IDE saves it under the name the user gives, the old name
 // is corrected in the uses clauses of the active project's files, each correction one undo
 // step and one line in the message view, the corrected files and the open projects are
-// saved, and only then the files under the old name and the old compiled unit go.
+// saved, and only then the files under the old name (the source and its form files) and the
+// old compiled unit go.
 class TRenameUnitHelper : public rtl::TObject {
 public:
   explicit TRenameUnitHelper(ota::IntfPtr<ota::IOTAModule> module);
@@ -58,8 +59,9 @@ public:
   void RenameUnit();
 
   // Raises ERenameRefused when the names alone keep the unit of fileName from being renamed
-  // to newFileName: either is no unit source file (.pas), or the new name is no unit name
-  // that a uses clause can hold. RenameUnit checks the name the IDE was given only once the
+  // to newFileName: either is no unit source file (.pas, .pp), or the new name is no unit name
+  // that a uses clause can hold. Either may be .pas or .pp, the new one another than the
+  // old: a project names its units' files with their extensions. RenameUnit checks the name the IDE was given only once the
   // IDE has saved under it; a front end that knows the new name before the IDE asks for it
   // (the command line answers the question itself) checks it first, so that a refused
   // rename opens and saves nothing.
@@ -76,7 +78,10 @@ private:
                               const std::string& newFile);
   void CheckNewFilesThere() const;
   void DeleteOldFiles(const std::vector<std::string>& oldNames);
-  void DeleteOldCompiledUnit(const std::string& oldFile);
+  void DeleteOldCompiledUnit(const std::string& oldFile, const std::string& newFile);
+  // The folders that the projects which build the unit compile it into (their option
+  // UnitOutputDir), each ending with a separator.
+  static std::vector<std::string> UnitOutputFolders(const std::string& newFile);
   void DeleteFileAsk(const std::string& fileName);
   void CorrectReferences(const std::string& oldFile, const std::string& newFile);
   void CorrectProject(ota::IOTAProject* project, const std::string& oldName, const std::string& newName,
