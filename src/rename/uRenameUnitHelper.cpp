@@ -127,10 +127,14 @@ std::string CannotRename(const std::string& fileName, const std::string& newFile
 // The files in folder that a compiler made of the unit: its compiled unit in any letter case
 // (fpc names it after the source file, the IDE after the unit), and beside a .ppu the object
 // code and resource string tables that fpc writes with it, and in a unit output folder the
-// copies of the form files that fpc puts there for {$R *.lfm} (formCopies). Those alone are
-// left: an .o of the unit's name may be another program's, linked with {$L}.
-std::vector<std::string> CompiledUnitFilesIn(const std::string& folder, const std::string& unitName,
-                                             bool formCopies) {
+// copies of the form files that fpc puts there for {$R *.lfm} (formCopies). Those go only
+// with a .ppu: an .o of the unit's name alone may be another program's, linked with {$L}.
+struct TCompiledUnitFiles {
+  std::vector<std::string> units;      // .dcu, .ppu
+  std::vector<std::string> companions; // beside a .ppu
+};
+
+TCompiledUnitFiles CompiledUnitFilesIn(const std::string& folder, const std::string& unitName, bool formCopies) {
   std::vector<std::string> units, companions;
   bool ppuFound = false;
   rtl::TSearchRec found;
@@ -150,8 +154,8 @@ std::vector<std::string> CompiledUnitFilesIn(const std::string& folder, const st
   rtl::FindClose(found);
   std::sort(units.begin(), units.end());
   std::sort(companions.begin(), companions.end());
-  if (ppuFound) units.insert(units.end(), companions.begin(), companions.end());
-  return units;
+  if (!ppuFound) companions.clear();
+  return {std::move(units), std::move(companions)};
 }
 
 bool IsFileReadOnly(const std::string& fileName) {
@@ -214,7 +218,7 @@ void TRenameUnitHelper::RenameUnit() {
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
   CheckNewFilesThere();
   DeleteOldFiles(oldNames);
-  DeleteOldCompiledUnit(oldFile, newFile);
+  DeleteOldCompiledUnits(oldFile, newFile);
 }
 
 // A project that names the unit's file takes the new name with the save; one that cannot be
@@ -288,20 +292,39 @@ void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames)
 
 // A compiled unit of the old name would be taken by the next build of a unit that still
 // uses the old name, whose source is gone: it goes from beside the unit and from the unit
-// output folders of the active project and of every open project that names the unit.
-void TRenameUnitHelper::DeleteOldCompiledUnit(const std::string& oldFile, const std::string& newFile) {
-  std::vector<std::string> folders = {rtl::ExtractFilePath(oldFile)};
+// output folders of the active project and of every open project that names the unit. So do
+// those of the units corrected here, compiled against the old name: fpc loads the units a
+// compiled unit uses before it sees that its source is newer, and stops at the old one.
+void TRenameUnitHelper::DeleteOldCompiledUnits(const std::string& oldFile, const std::string& newFile) {
+  const std::vector<std::string> outputFolders = UnitOutputFolders(newFile);
+  DeleteCompiledUnit(oldFile, outputFolders, true);
+  for (const IntfPtr<ota::IOTAModule>& module : FCorrectedModules)
+    if (module.Get() != FModule.Get() && IsUnitSourceFile(module->GetFileName()))
+      DeleteCompiledUnit(module->GetFileName(), outputFolders, false);
+}
+
+void TRenameUnitHelper::DeleteCompiledUnit(const std::string& sourceFile, const std::vector<std::string>& outputFolders,
+                                           bool formCopies) {
+  std::vector<std::string> folders = {rtl::ExtractFilePath(sourceFile)};
   std::vector<rtl::TFileId> folderIds;
   if (const auto id = rtl::FolderIdOf(folders.front())) folderIds.push_back(*id);
-  for (std::string& folder : UnitOutputFolders(newFile)) {
+  for (const std::string& folder : outputFolders) {
     const auto id = rtl::FolderIdOf(folder);
     if (!id || std::find(folderIds.begin(), folderIds.end(), *id) != folderIds.end()) continue;
     folderIds.push_back(*id);
-    folders.push_back(std::move(folder));
+    folders.push_back(folder);
   }
-  const std::string unitName = UnitNameOf(oldFile);
-  for (std::size_t i = 0; i < folders.size(); ++i)
-    for (const std::string& file : CompiledUnitFilesIn(folders[i], unitName, i > 0)) DeleteFileAsk(file);
+  const std::string unitName = UnitNameOf(sourceFile);
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const TCompiledUnitFiles files = CompiledUnitFilesIn(folders[i], unitName, formCopies && i > 0);
+    for (const std::string& file : files.units) DeleteFileAsk(file);
+    // A .ppu the user kept keeps the object code it needs.
+    if (std::any_of(files.units.begin(), files.units.end(), [](const std::string& file) {
+          return rtl::SameText(rtl::ExtractFileExt(file), ".ppu") && rtl::FileIdOf(file).has_value();
+        }))
+      continue;
+    for (const std::string& file : files.companions) DeleteFileAsk(file);
+  }
 }
 
 std::vector<std::string> TRenameUnitHelper::UnitOutputFolders(const std::string& newFile) {

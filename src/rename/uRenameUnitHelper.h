@@ -78,7 +78,11 @@ private:
                               const std::string& newFile);
   void CheckNewFilesThere() const;
   void DeleteOldFiles(const std::vector<std::string>& oldNames);
-  void DeleteOldCompiledUnit(const std::string& oldFile, const std::string& newFile);
+  void DeleteOldCompiledUnits(const std::string& oldFile, const std::string& newFile);
+  // The compiled unit of the source (with what fpc writes beside a .ppu, and where
+  // formCopies the form files it copies into an output folder) beside it and in the folders.
+  void DeleteCompiledUnit(const std::string& sourceFile, const std::vector<std::string>& outputFolders,
+                          bool formCopies);
   // The folders that the projects which build the unit compile it into (their option
   // UnitOutputDir), each ending with a separator.
   static std::vector<std::string> UnitOutputFolders(const std::string& newFile);

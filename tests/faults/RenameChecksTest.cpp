@@ -22,10 +22,10 @@ struct RefusedName {
 TEST(RenameChecks, ANewFileThatCannotHoldTheUnitChangesNothing) {
   const TempConfigHome home;
   const RefusedName rows[] = {
-      {"90", "Other.dfm", "NEWFILE must be a unit source file (.pas)"},
-      {"90", "Other.dpr", "NEWFILE must be a unit source file (.pas)"},
-      {"90", "Other.dcu", "NEWFILE must be a unit source file (.pas)"},
-      {"90", "Other", "NEWFILE must be a unit source file (.pas)"},
+      {"90", "Other.dfm", "NEWFILE must be a unit source file (.pas or .pp)"},
+      {"90", "Other.dpr", "NEWFILE must be a unit source file (.pas or .pp)"},
+      {"90", "Other.dcu", "NEWFILE must be a unit source file (.pas or .pp)"},
+      {"90", "Other", "NEWFILE must be a unit source file (.pas or .pp)"},
       {"90", "Index.pas", "read as a keyword of its own"},
       {"90", "Name.pas", "read as a keyword of its own"},
       {"90", "Read.pas", "read as a keyword of its own"},

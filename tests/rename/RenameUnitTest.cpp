@@ -345,7 +345,7 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
 // cannot hold the unit there.
 TEST_F(RenameUnitTest, ANewFileThatCannotHoldTheUnitIsRefusedOnceTheIDESavedIt) {
   std::vector<std::string> newNames = {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas",
-                                       "Index.pas",   "Unit2.inc",  "Unit1.pp"};
+                                       "Index.pas",   "Unit2.inc",  "Unit1.lpr"};
   if (!kDialect.dottedUnitNames) newNames.push_back("Alpha.Beta.pas");
   for (const std::string& newName : newNames) {
     SCOPED_TRACE(newName);
@@ -388,7 +388,7 @@ TEST_F(RenameUnitTest, ARenameTheFilesDoNotAllowIsRefusedBeforeAnythingIsSaved) 
   const Row rows[] = {
       {"the current module is no unit source", kUnit1, [&] { ide.OpenFile(Write("Unit1.inc", kUnit1)); },
        ERenameRefused::TReason::NotAUnitSource,
-       "Cannot rename " + Path("Unit1.inc") + ": it is no unit source file (.pas); nothing is renamed"},
+       "Cannot rename " + Path("Unit1.inc") + ": it is no unit source file (.pas or .pp); nothing is renamed"},
       {"a read-only project names the unit", kUnit1, [&] { ::chmod(Path("App.dpr").c_str(), 0444); },
        ERenameRefused::TReason::ReadOnlyProject,
        "Cannot rename " + Path("Unit1.pas") + ": the project " + Path("App.dpr") +

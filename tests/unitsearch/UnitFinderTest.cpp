@@ -173,7 +173,7 @@ TEST_F(UnitFinderTest, TheExtensionsComeFromTheSettingOrItsDefault) {
     for (const auto& [name, path] : FoundOf(*Searched())) names.push_back(name);
     return names;
   };
-  EXPECT_EQ(names(), (std::vector<std::string>{"A.pas", "B.inc", "C.int"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.pas", "B.inc", "C.int", "D.pp"}));
   WriteFindExtensions(".PP,\".txt\"");
   EXPECT_EQ(names(), (std::vector<std::string>{"D.pp", "E.txt"}));
 }
