@@ -216,6 +216,20 @@ TEST_F(FreePascalFilesCli, OldCompiledUnitsAreDeletedWithCare) {
   EXPECT_FALSE(fs::exists(root.Path() + "/tools.pp"));
 }
 
+// A rename that fails takes back every file it made: each form file's copy goes too.
+TEST_F(FreePascalFilesCli, ARenameTakenBackRemovesTheNewFormFiles) {
+  WriteProject("");
+  Write("Other.pas", "unit Other;\n\ninterface\n\nuses\n  Frm1;\n\nimplementation\n\nend.\n");
+  Write("App.dpr", "program App;\n\nuses\n  Frm1 in 'Frm1.pas',\n  Other in 'Other.pas';\n\nbegin\nend.\n");
+  fs::permissions(root.Path() + "/Other.pas", fs::perms::owner_read | fs::perms::group_read);
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/Frm1.pas", root.Path() + "/MainForm.pp", "--yes"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("the rename is taken back"), std::string::npos) << r.err;
+  EXPECT_EQ(FilesOfUnit(root.Path(), "MainForm"), std::vector<std::string>{});
+  for (const char *kept : {"Frm1.pas", "Frm1.lfm", "Frm1.dfm"})
+    EXPECT_TRUE(fs::exists(root.Path() + "/" + kept)) << kept;
+}
+
 // Add Unit lists Free Pascal's units, sources and compiled, and a file name typed stands for
 // its unit, in the spelling of the file found, else as typed: never with its extension.
 TEST_F(FreePascalFilesCli, AddUnitTakesFreePascalsUnitFiles) {

@@ -72,6 +72,17 @@ TEST(ProjectFiles, UnitDirComesFromTheDirectoriesSearchPathOfTheOptionsFile) {
             folder.Path() + "/Lib;" + folder.Path() + "/p/Common;/abs/dir;$(BDS)\\Lib");
 }
 
+// Where the compiled units go: its readers delete old ones there, so an entry with a macro
+// the host cannot expand is left out, not taken for a folder of that name.
+TEST(ProjectFiles, UnitOutputDirComesFromTheDirectoriesOfTheOptionsFile) {
+  TempFolder folder;
+  const std::string project = folder.Write("p/App.dpr", "program App;\nbegin end.\n");
+  folder.Write("p/App.dof", "[Directories]\r\nOutputDir=bin\r\nUnitOutputDir = ..\\dcu;$(BDS)\\Lib\r\n");
+  EXPECT_EQ(host::ProjectFile::Read(project).Options().GetOptionValue("UnitOutputDir"), folder.Path() + "/dcu");
+  folder.Write("p/App.dof", "[Directories]\r\nSearchPath=lib\r\n");
+  EXPECT_EQ(host::ProjectFile::Read(project).Options().GetOptionValue("UnitOutputDir"), "");
+}
+
 TEST(ProjectFiles, GroupLinesWithoutAProjectFileAreNoProjects) {
   TempFolder folder;
   const std::string groupFile = folder.Write("G/All.bpg",

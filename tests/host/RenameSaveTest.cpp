@@ -113,6 +113,27 @@ TEST(RenameSave, AFormUnitTakesItsFormFileAlong) {
   EXPECT_EQ(rtl::ReadFileBytes(form), formBytes);
 }
 
+// A .pp unit kept for both IDEs has a form file of each, found in any letter case; both move,
+// each with its own extension, and the unit may take the other unit extension.
+TEST(RenameSave, AUnitWithAFormFileForEachIdeTakesBothAlong) {
+  TempFolder folder;
+  const std::string lfm = "object Form1: TForm1\n  Caption = 'Unit1'\nend\n";
+  const std::string unit = folder.Write("unit1.pp", "unit Unit1;\n\ninterface\n\nimplementation\n\n{$R *.lfm}\n\nend.\n");
+  folder.Write("UNIT1.LFM", lfm);
+  folder.Write("unit1.dfm", "object Form1: TForm1\nend\n");
+  Ide ide(pascal::kDottedNames);
+  const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
+  ASSERT_EQ(module->GetModuleFileCount(), 3);
+  AnswerSaveAs(ide, "MainForm.pas");
+  ASSERT_TRUE(module->Save(true, true));
+  EXPECT_EQ(module->GetModuleFileEditor(1)->GetFileName(), folder.Path() + "/MainForm.dfm");
+  EXPECT_EQ(module->GetModuleFileEditor(2)->GetFileName(), folder.Path() + "/MainForm.LFM");
+  EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/MainForm.LFM"), lfm);
+  EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/MainForm.dfm"), "object Form1: TForm1\nend\n");
+  EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/MainForm.pas"),
+            "unit MainForm;\n\ninterface\n\nimplementation\n\n{$R *.lfm}\n\nend.\n");
+}
+
 struct ProjectCase {
   const char* name;
   const char* projectFile; // in the folder's root
