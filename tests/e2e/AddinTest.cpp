@@ -199,6 +199,9 @@ TEST_P(Addin, EnablingRulesFollowTheFileInFront) {
   const Row rows[] = {
       {"UNIT1.PAS", true, true},
       {"Project1.dpr", true, false},
+      {"sysutils.PP", true, true},
+      {"project1.lpr", true, false},
+      {"sysutils.ppu", false, false},
       {"Unit1.inc", false, false},
       {"", false, false},
   };
