@@ -59,6 +59,9 @@ public:
   // looked at (gone, or a folder on the way that may not be searched): such a folder gives
   // no names, and entering it later, once it is there, still works.
   bool Enter(const std::string& folder);
+  // Whether the folder that folder leads to has been entered; false for a path that leads to
+  // no folder, or to one that cannot be looked at.
+  bool Holds(const std::string& folder) const;
   std::size_t Count() const { return FEntered.size(); }
 
 private:
@@ -68,13 +71,21 @@ private:
   std::unordered_set<rtl::TFileId, THash> FEntered;
 };
 
+// The order in which AppendSubFolders takes a folder's entries.
+enum class TEntryOrder {
+  kFileSystem, // as FindFirst lists them
+  kNameBytes,  // by their names' bytes, unsigned: the same on every machine
+};
+
 // Appends folder + name + "/" to queue for each sub-folder of folder (a path ending with
-// '/') that visited enters, in the file system's order: the entries FindFirst(folder + "*.*",
+// '/') that visited enters, in the order asked: the entries FindFirst(folder + "*.*",
 // faDirectory) lists that are folders, so hidden names (".git") are passed over, and a link
 // that leads to a folder counts as one. Each may be looked up, so after every 64 entries
 // stopRequested() is asked, when given; when it says true the appending ends there, with
-// the sub-folders queued until then, and the call gives true.
+// the sub-folders queued until then, and the call gives true. readError, when given, takes
+// why folder could not be listed (an errno value, as TFolderScanner::ReadError), or 0.
 bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
-                      const std::function<bool()>& stopRequested = nullptr);
+                      const std::function<bool()>& stopRequested = nullptr,
+                      TEntryOrder order = TEntryOrder::kFileSystem, int* readError = nullptr);
 
 } // namespace vantor
