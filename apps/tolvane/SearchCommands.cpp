@@ -154,8 +154,8 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   // The IDE runs without the options it cannot read; the command's output would then be
   // taken for what the stored options give.
   const bool unreadable = TellUnreadableSettings("the search runs without it");
-  if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
-  if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+  if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+  if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
   if (project) ide.OpenFile(*project, false);
 
   TFoundFiles found;
