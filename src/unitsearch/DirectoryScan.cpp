@@ -89,6 +89,11 @@ bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::
   rtl::TFolderNames names;
   const int error = names.Read(folder.empty() ? "." : folder);
   if (readError != nullptr) *readError = error;
+  return AppendSubFolders(folder, names, visited, queue, stopRequested, order);
+}
+
+bool AppendSubFolders(const std::string& folder, const rtl::TFolderNames& names, TVisitedFolders& visited,
+                      std::deque<std::string>& queue, const std::function<bool()>& stopRequested, TEntryOrder order) {
   std::vector<std::size_t> entries(names.Count());
   for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = i;
   // Sorted before any is entered, so that of two names that lead to one folder the first in

@@ -36,6 +36,8 @@ public:
   // Why the folder of the last Scan could not be read, or not to its end: an errno value
   // (ENOENT for one that does not exist, EACCES for one the user may not read), or 0.
   int ReadError() const { return FReadError; }
+  // The names of the folder of the last Scan, as read, until the next Scan.
+  const rtl::TFolderNames& Names() const { return FNames; }
 
 private:
   rtl::TFolderNames FNames;
@@ -87,5 +89,9 @@ enum class TEntryOrder {
 bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
                       const std::function<bool()>& stopRequested = nullptr,
                       TEntryOrder order = TEntryOrder::kFileSystem, int* readError = nullptr);
+// The same from the names of folder as read already (a scanner's Names), so that a descent
+// lists each folder once.
+bool AppendSubFolders(const std::string& folder, const rtl::TFolderNames& names, TVisitedFolders& visited,
+                      std::deque<std::string>& queue, const std::function<bool()>& stopRequested, TEntryOrder order);
 
 } // namespace vantor

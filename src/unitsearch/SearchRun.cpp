@@ -103,8 +103,10 @@ bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<b
         tellUnreadable(folder, scanner.ReadError());
       }
       if (stopped || stopRequested()) return false;
-      if (reach == TReach::kTree &&
-          AppendSubFolders(folder, descended, folders, stopRequested, TEntryOrder::kNameBytes))
+      if (reach != TReach::kTree) continue;
+      // The names the scan read serve the descent too: each folder is listed once.
+      if (search ? AppendSubFolders(folder, scanner.Names(), descended, folders, stopRequested, TEntryOrder::kNameBytes)
+                 : AppendSubFolders(folder, descended, folders, stopRequested, TEntryOrder::kNameBytes))
         return false;
     }
   }
