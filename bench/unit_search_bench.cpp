@@ -14,6 +14,8 @@
 #include "TempConfigHome.h"
 #include "host/Ide.h"
 #include "unitsearch/DirectoryScan.h"
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchRun.h"
 #include "unitsearch/uUnitFinder.h"
 
 #include <QApplication>
@@ -278,5 +280,35 @@ int main(int argc, char** argv) {
   if (fdTimes.best > 0)
     std::printf("search / fdfind     best %8.2fx    median %8.2fx\n", dialog.best / fdTimes.best,
                 dialog.median / fdTimes.median);
+
+  // The same folders as one entry, ROOT/**, which the run expands on its thread.
+  ide.SetEnvironmentOption("LibraryPath", root + "/**");
+  int expandedNames = 0;
+  const Figures expanded = Time(rounds, [&] { expandedNames = DialogSearch(*finder); })[0];
+  std::printf("the same, ROOT/**   best %8.2f ms  median %8.2f ms  names %d\n", expanded.best, expanded.median,
+              expandedNames);
+  std::printf("ROOT/** / listed    best %8.2fx    median %8.2fx\n", expanded.best / dialog.best,
+              expanded.median / dialog.median);
+
+  // The run alone, as find-unit makes it, keeping the later files of each name (--all) or not.
+  vantor::TSearchPlan plan;
+  plan.Folders = {root + "/**"};
+  plan.Extensions = kExtensions;
+  vantor::TFoundFiles found;
+  std::size_t later = 0;
+  const std::vector<Figures> runs = Time(
+      rounds,
+      [&] {
+        found.Clear(true, false);
+        vantor::RunSearch(plan, found, [] { return false; });
+      },
+      [&] {
+        found.Clear(true, true);
+        vantor::RunSearch(plan, found, [] { return false; });
+      });
+  for (int i = 0; i < found.Count(); ++i) later += found.LaterPathsOf(found.Name(i)).size();
+  std::printf("run, first of each  best %8.2f ms  median %8.2f ms\n", runs[0].best, runs[0].median);
+  std::printf("run, every file     best %8.2f ms  median %8.2f ms  later files kept %zu\n", runs[1].best,
+              runs[1].median, later);
   return agree ? 0 : 1;
 }

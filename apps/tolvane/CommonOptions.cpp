@@ -2,7 +2,11 @@
 
 #include "CommandLineUser.h"
 
+#include "rtl/FileText.h"
 #include "rtl/Paths.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace tolvane {
 
@@ -15,6 +19,28 @@ std::optional<std::string> ProjectOption(const ParsedArgs& args) {
   if (project && !IsProjectFile(*project))
     throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
   return project;
+}
+
+std::optional<std::string> SearchPathOption(const ParsedArgs& args, const std::string& option) {
+  std::optional<std::string> value = args.Value(option);
+  if (!value || value->empty() || (*value)[0] != '@') return value;
+  const std::string fileName = value->substr(1);
+  if (fileName.empty()) throw UsageError(option + " @FILE names no file; a folder named '@' is given as ./@");
+  std::string text;
+  try {
+    text = rtl::ReadFileBytes(fileName);
+  } catch (const rtl::EFileReadError& e) {
+    throw rtl::EFileReadError(option + " " + *value + ": " + e.Message());
+  }
+  std::string path;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(";\r\n", start), text.size());
+    const std::string_view entry = std::string_view(text).substr(start, end - start);
+    if (entry.find_first_not_of(" \t") != std::string_view::npos) path.append(path.empty() ? "" : ";").append(entry);
+    start = end + 1;
+  }
+  return path;
 }
 
 std::deque<int> AnswerOptions(const ParsedArgs& args) {

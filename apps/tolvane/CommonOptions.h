@@ -16,6 +16,13 @@ bool IsProjectFile(const std::string& fileName);
 // read as a project and its list searched).
 std::optional<std::string> ProjectOption(const ParsedArgs& args);
 
+// A search path option's value (--library-path, --browsing-path): as given, or for "@FILE"
+// the entries FILE holds, separated by ';' or line breaks, blank ones left out, joined by
+// ';'. Only a leading '@' reads a file: a folder whose name begins with one is given as
+// "./@x", or with its full path. rtl::EFileReadError, naming the option, for a FILE that
+// cannot be read.
+std::optional<std::string> SearchPathOption(const ParsedArgs& args, const std::string& option);
+
 // --answer's values in order, as the answers they stand for (AnswerOf); a UsageError for a
 // word that is none.
 std::deque<int> AnswerOptions(const ParsedArgs& args);

@@ -160,8 +160,8 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   const std::string& fileName = args.Operands()[0];
   if (finding != nullptr) {
     // The dialog's search reads the IDE's configuration, the active project among it.
-    if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
-    if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+    if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+    if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
     if (const auto project = tolvane::ProjectOption(args)) ide.OpenFile(*project, false);
   }
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");

@@ -48,29 +48,46 @@ public:
 // The plan run to its end into found, on this thread: the command has nothing else to do
 // meanwhile. A failure is told as the dialogs tell it, in their error box, which the
 // command's user answers; what was found until then stays.
-void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found) {
-  found.Clear(plan.KeepExtension);
+void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found, bool keepLaterFiles = false) {
+  found.Clear(plan.KeepExtension, keepLaterFiles);
   if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
     vcl::MessageBox(*failure, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR);
 }
+
+// A plan without a folder or a project would find nothing and say nothing.
+bool NothingToSearch(const TSearchPlan& plan) {
+  return plan.Failure.empty() && plan.Folders.empty() && plan.ModuleFiles.empty() && plan.ProjectFile.empty();
+}
+
+// What find-unit and add-unit --find tell when their search has nothing to search.
+constexpr const char* kNoLibraryPath =
+    "nothing to search: no library path is set and fpc gave none; set one with 'tolvane env set LibraryPath DIR' "
+    "or pass --library-path";
 
 struct TListedEntry {
   std::string name;
   std::string path;
   bool selected;
+  bool later = false; // found under the name after the file listed (--all)
 };
 
-void PrintEntries(const std::vector<TListedEntry>& entries, bool json, std::ostream& out) {
+// With every file of each name (allFiles), a line's third field "later", or "first":false,
+// marks a file found under the name after the one listed, which the search passes over.
+void PrintEntries(const std::vector<TListedEntry>& entries, bool json, bool allFiles, std::ostream& out) {
   if (!json) {
     for (const TListedEntry& entry : entries)
-      out << (entry.selected ? '*' : ' ') << ' ' << LineField(entry.name) << '\t' << LineField(entry.path) << '\n';
+      out << (entry.selected ? '*' : ' ') << ' ' << LineField(entry.name) << '\t' << LineField(entry.path)
+          << (entry.later ? "\tlater\n" : "\n");
     return;
   }
   out << '[';
-  for (std::size_t i = 0; i < entries.size(); ++i)
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     out << (i == 0 ? "" : ",") << "\n  {\"name\":" << tolvane::JsonString(entries[i].name)
         << ",\"path\":" << tolvane::JsonString(entries[i].path)
-        << ",\"selected\":" << (entries[i].selected ? "true" : "false") << '}';
+        << ",\"selected\":" << (entries[i].selected ? "true" : "false");
+    if (allFiles) out << ",\"first\":" << (entries[i].later ? "false" : "true");
+    out << '}';
+  }
   out << (entries.empty() ? "]\n" : "\n]\n");
 }
 
@@ -90,21 +107,26 @@ bool TellUnreadableFolders(const TFoundFiles& found, std::set<std::string>& told
 // Every file the ended search found, in the dialog's order, or, with a query typed into the
 // dialog's edit box, what its list then shows. True when the search could not read a folder
 // (told on standard error).
-bool PrintSearch(const TFoundFiles& found, const std::string& query, bool json, std::ostream& out) {
+bool PrintSearch(const TFoundFiles& found, const std::string& query, bool json, bool allFiles, std::ostream& out) {
   std::set<std::string> told;
   const bool unreadableFolders = TellUnreadableFolders(found, told);
   std::vector<TListedEntry> entries;
+  const auto list = [&](const std::string& name, const std::string& path, bool selected) {
+    entries.push_back({name, path, selected});
+    if (allFiles)
+      for (const std::string& later : found.LaterPathsOf(name))
+        entries.push_back({rtl::ExtractFileName(later), later, false, true});
+  };
   if (query.empty()) {
-    for (int i = 0; i < found.Count(); ++i) entries.push_back({found.Name(i), found.Path(i), false});
+    for (int i = 0; i < found.Count(); ++i) list(found.Name(i), found.Path(i), false);
   } else {
     TTypedQuery typed(found, kBuild.selectsInnerMatch);
     typed.Type(query);
     const TListing& listing = typed.Listing();
     for (std::size_t row = 0; row < listing.Rows.size(); ++row)
-      entries.push_back({found.NameOf(listing.Rows[row]), found.PathOf(listing.Rows[row]),
-                         static_cast<int>(row) == listing.Selected});
+      list(found.NameOf(listing.Rows[row]), found.PathOf(listing.Rows[row]), static_cast<int>(row) == listing.Selected);
   }
-  PrintEntries(entries, json, out);
+  PrintEntries(entries, json, allFiles, out);
   return unreadableFolders;
 }
 
@@ -115,7 +137,10 @@ class TUnitCompletion {
 public:
   TFoundUnits Complete(const std::string& typed) {
     if (!FSearched) {
-      SearchToItsEnd(IdeSearchPlan(kAddUnitSearch), FFound);
+      const TSearchPlan plan = IdeSearchPlan(kAddUnitSearch);
+      // Before the first unit is added: every one would be added as typed.
+      if (NothingToSearch(plan)) throw rtl::Exception(kNoLibraryPath);
+      SearchToItsEnd(plan, FFound);
       FSearched = true;
     }
     TFoundUnits result;
@@ -154,13 +179,16 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   // The IDE runs without the options it cannot read; the command's output would then be
   // taken for what the stored options give.
   const bool unreadable = TellUnreadableSettings("the search runs without it");
-  if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
-  if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+  if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+  if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
   if (project) ide.OpenFile(*project, false);
 
+  const TSearchPlan plan = IdeSearchPlan(kFindUnitSearch, args.Value("--extensions"));
+  if (NothingToSearch(plan)) return Report(kNoLibraryPath);
   TFoundFiles found;
-  SearchToItsEnd(IdeSearchPlan(kFindUnitSearch, args.Value("--extensions")), found);
-  const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), out);
+  const bool allFiles = args.Has("--all");
+  SearchToItsEnd(plan, found, allFiles);
+  const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), allFiles, out);
   return user.Reported || unreadable || unreadableFolders ? 1 : 0;
 }
 
@@ -185,10 +213,13 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   // current folder, as find-unit does, so that each file is printed with its full path.
   std::vector<std::string> folders = ProjectSearchFolders(paths);
   for (std::string& folder : folders) folder = rtl::ExpandFileName(folder);
+  if (folders.empty())
+    return Report("nothing to search: no project folders are set; add one with 'tolvane projects-path add DIR' or "
+                  "pass --paths");
 
   TFoundFiles found;
   SearchToItsEnd(ProjectSearchPlan(std::move(folders)), found);
-  const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), out);
+  const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), false, out);
   return user.Reported || unreadableFolders ? 1 : 0;
 }
 

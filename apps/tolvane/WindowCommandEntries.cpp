@@ -48,19 +48,31 @@ tolvane::CommandTable WindowCommands() {
      "'*' or a blank (the entry the dialog selects), a blank, the name, a tab, the full path;\n"
      "a line break or tab in a name or path is written as \\n, \\r or \\t, and a backslash\n"
      "in it then as \\\\. Without QUERY it prints every file found, in the dialog's order.\n"
-     "Relative folders of the paths are taken from the current folder. A folder that cannot\n"
-     "be read is told on standard error, a line each (cannot read folder DIR: REASON); one\n"
-     "that does not exist is passed over.\n",
+     "Of the files of one name, the unit's source (.pas, .pp) is selected before the others.\n"
+     "Relative folders of the paths are taken from the current folder. A folder of a path\n"
+     "that ends with /* stands for the folders in it (not itself), one that ends with /**\n"
+     "for itself and every folder below it: they are searched at their place in the path,\n"
+     "level by level, in the byte order of their names, passing over folders whose names\n"
+     "begin with '.'; each folder is searched once, at its first place, and the first file\n"
+     "found under a name is the one listed. A folder that cannot be read is told on standard\n"
+     "error, a line each (cannot read folder DIR: REASON); one that does not exist is passed\n"
+     "over. With nothing to search (no folder and no project) it says so and how to set a\n"
+     "library path.\n",
      {{"--project", true, "FILE", "the active project: a .dpr, .dpk or .bpg file"},
-      {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';')"},
-      {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath"},
+      {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';');\n"
+                                       "@FILE reads them from FILE, separated by ';' or line breaks (a\n"
+                                       "folder whose name begins with '@' is given as ./@NAME)"},
+      {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath; @FILE as for --library-path"},
       {"--extensions", true, "LIST", "in place of FindExtensions: a comma list such as .pas,.inc"},
+      {"--all", false, "", "every file found under each name, in the order found: the one listed first,\n"
+                           "then each later one with a third field 'later' (\"first\":false in JSON)"},
       {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}; bytes of a name that are not\n"
                             "UTF-8 show as U+FFFD there"}},
      RunFindUnit,
      "Exit status 1 when the search failed (the dialog's error box is told on standard error),\n"
      "when a folder could not be read, or when the stored settings cannot be read (the search\n"
-     "then runs without them); what was found is printed. 2 for a project that cannot be read.\n"},
+     "then runs without them); what was found is printed. 1 as well when there is nothing to\n"
+     "search. 2 for a project or an @FILE that cannot be read.\n"},
     {"find-project", "list the projects the Find Project dialog finds, as QUERY is typed into it",
      {"[QUERY]"},
      "Runs the Find Project dialog's search to its end, without the dialog, over the\n"
@@ -78,7 +90,7 @@ tolvane::CommandTable WindowCommands() {
      RunFindProject,
      "Exit status 1 when ProjectSearchPath cannot be read (nothing is searched then), when a\n"
      "folder could not be read (what was found is printed) or the search failed (told on\n"
-     "standard error).\n"},
+     "standard error), and when there is no folder to search (told, with how to add one).\n"},
     {"projects-path", "show or change the directories Find Project searches",
      {},
      "The directories Find Project searches are the setting ProjectSearchPath, a comma list.\n"

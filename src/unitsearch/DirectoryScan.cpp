@@ -79,12 +79,31 @@ bool TVisitedFolders::Enter(const std::string& folder) {
   return id && FEntered.insert(*id).second;
 }
 
+bool TVisitedFolders::Holds(const std::string& folder) const {
+  const std::optional<rtl::TFileId> id = rtl::FolderIdOf(folder.empty() ? "." : folder);
+  return id && FEntered.count(*id) != 0;
+}
+
 bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
-                      const std::function<bool()>& stopRequested) {
+                      const std::function<bool()>& stopRequested, TEntryOrder order, int* readError) {
   rtl::TFolderNames names;
-  names.Read(folder.empty() ? "." : folder);
-  for (std::size_t i = 0; i < names.Count(); ++i) {
-    if (stopRequested && i > 0 && i % kNamesBetweenStops == 0 && stopRequested()) return true;
+  const int error = names.Read(folder.empty() ? "." : folder);
+  if (readError != nullptr) *readError = error;
+  return AppendSubFolders(folder, names, visited, queue, stopRequested, order);
+}
+
+bool AppendSubFolders(const std::string& folder, const rtl::TFolderNames& names, TVisitedFolders& visited,
+                      std::deque<std::string>& queue, const std::function<bool()>& stopRequested, TEntryOrder order) {
+  std::vector<std::size_t> entries(names.Count());
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = i;
+  // Sorted before any is entered, so that of two names that lead to one folder the first in
+  // that order keeps it.
+  if (order == TEntryOrder::kNameBytes)
+    std::sort(entries.begin(), entries.end(),
+              [&names](std::size_t a, std::size_t b) { return names.Name(a) < names.Name(b); });
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (stopRequested && k > 0 && k % kNamesBetweenStops == 0 && stopRequested()) return true;
+    const std::size_t i = entries[k];
     const std::string_view name = names.Name(i);
     // FindFirst without faHidden passes over every name that begins with '.'.
     if (name[0] == '.' || !names.MayBeFolder(i)) continue;

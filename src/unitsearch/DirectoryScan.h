@@ -36,6 +36,8 @@ public:
   // Why the folder of the last Scan could not be read, or not to its end: an errno value
   // (ENOENT for one that does not exist, EACCES for one the user may not read), or 0.
   int ReadError() const { return FReadError; }
+  // The names of the folder of the last Scan, as read, until the next Scan.
+  const rtl::TFolderNames& Names() const { return FNames; }
 
 private:
   rtl::TFolderNames FNames;
@@ -59,6 +61,9 @@ public:
   // looked at (gone, or a folder on the way that may not be searched): such a folder gives
   // no names, and entering it later, once it is there, still works.
   bool Enter(const std::string& folder);
+  // Whether the folder that folder leads to has been entered; false for a path that leads to
+  // no folder, or to one that cannot be looked at.
+  bool Holds(const std::string& folder) const;
   std::size_t Count() const { return FEntered.size(); }
 
 private:
@@ -68,13 +73,25 @@ private:
   std::unordered_set<rtl::TFileId, THash> FEntered;
 };
 
+// The order in which AppendSubFolders takes a folder's entries.
+enum class TEntryOrder {
+  kFileSystem, // as FindFirst lists them
+  kNameBytes,  // by their names' bytes, unsigned: the same on every machine
+};
+
 // Appends folder + name + "/" to queue for each sub-folder of folder (a path ending with
-// '/') that visited enters, in the file system's order: the entries FindFirst(folder + "*.*",
+// '/') that visited enters, in the order asked: the entries FindFirst(folder + "*.*",
 // faDirectory) lists that are folders, so hidden names (".git") are passed over, and a link
 // that leads to a folder counts as one. Each may be looked up, so after every 64 entries
 // stopRequested() is asked, when given; when it says true the appending ends there, with
-// the sub-folders queued until then, and the call gives true.
+// the sub-folders queued until then, and the call gives true. readError, when given, takes
+// why folder could not be listed (an errno value, as TFolderScanner::ReadError), or 0.
 bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,
-                      const std::function<bool()>& stopRequested = nullptr);
+                      const std::function<bool()>& stopRequested = nullptr,
+                      TEntryOrder order = TEntryOrder::kFileSystem, int* readError = nullptr);
+// The same from the names of folder as read already (a scanner's Names), so that a descent
+// lists each folder once.
+bool AppendSubFolders(const std::string& folder, const rtl::TFolderNames& names, TVisitedFolders& visited,
+                      std::deque<std::string>& queue, const std::function<bool()>& stopRequested, TEntryOrder order);
 
 } // namespace vantor

@@ -2,18 +2,22 @@
 
 namespace vantor {
 
-void TFoundFiles::Clear(bool keepExtension) {
+void TFoundFiles::Clear(bool keepExtension, bool keepLaterFiles) {
   rtl::TCriticalSectionGuard guard(FLock);
   FNames.Clear();
   FUnreadable.clear();
+  FLaterPaths.clear();
   FKeepExtension = keepExtension;
+  FKeepLaterFiles = keepLaterFiles;
 }
 
 void TFoundFiles::AddFile(const std::string& fileName, const std::string& folder) {
   rtl::TCriticalSectionGuard guard(FLock);
   std::string_view name = fileName;
   if (!FKeepExtension) name = name.substr(0, name.rfind('.'));
-  FNames.Add(name, fileName, folder);
+  if (FNames.Add(name, fileName, folder) || !FKeepLaterFiles) return;
+  TNameStore::TEntryId id = 0;
+  if (FNames.FindId(name, id)) FLaterPaths[id].push_back(folder + fileName);
 }
 
 void TFoundFiles::FolderUnreadable(const std::string& folder, int error) {
@@ -59,6 +63,14 @@ std::string TFoundFiles::NameOf(TNameStore::TEntryId id) const {
 std::string TFoundFiles::PathOf(TNameStore::TEntryId id) const {
   rtl::TCriticalSectionGuard guard(FLock);
   return FNames.PathOf(id);
+}
+
+std::vector<std::string> TFoundFiles::LaterPathsOf(std::string_view name) const {
+  rtl::TCriticalSectionGuard guard(FLock);
+  TNameStore::TEntryId id = 0;
+  if (!FNames.FindId(name, id)) return {};
+  const auto later = FLaterPaths.find(id);
+  return later == FLaterPaths.end() ? std::vector<std::string>() : later->second;
 }
 
 } // namespace vantor

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vantor {
@@ -18,8 +19,9 @@ namespace vantor {
 class TFoundFiles : public TSearchSink {
 public:
   // Empties it for a new run, whose files are listed by their names with their extensions or
-  // without them (the last one dropped).
-  void Clear(bool keepExtension);
+  // without them (the last one dropped). keepLaterFiles keeps, beside the list, every file
+  // found under a name after the one listed (LaterPathsOf); the dialogs keep none.
+  void Clear(bool keepExtension, bool keepLaterFiles = false);
 
   void AddFile(const std::string& fileName, const std::string& folder) override;
   void FolderUnreadable(const std::string& folder, int error) override;
@@ -39,12 +41,18 @@ public:
   // A listed entry's name and the full path of its file.
   std::string NameOf(TNameStore::TEntryId id) const;
   std::string PathOf(TNameStore::TEntryId id) const;
+  // The full paths of the files found under a listed name (ASCII case ignored) after the one
+  // listed, in the order the run came to them; none unless the run kept them (Clear).
+  std::vector<std::string> LaterPathsOf(std::string_view name) const;
 
 private:
   mutable rtl::TCriticalSection FLock;
   TNameStore FNames;
   std::vector<TUnreadableFolder> FUnreadable;
   bool FKeepExtension = true;
+  bool FKeepLaterFiles = false;
+  // Only the names found more than once, so a run that keeps them pays nothing for the rest.
+  std::unordered_map<TNameStore::TEntryId, std::vector<std::string>> FLaterPaths;
 };
 
 } // namespace vantor

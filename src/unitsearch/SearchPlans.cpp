@@ -49,6 +49,17 @@ IntfPtr<ota::IOTAProject> ActiveProject() {
   return project;
 }
 
+// An entry of a search path as the plan takes it: the folder made absolute and ended with
+// '/', and an entry's "/*" or "/**" kept after it for the run to expand.
+std::string SearchFolderOf(const std::string& entry) {
+  std::size_t stars = 0;
+  while (stars < 2 && stars < entry.size() && entry[entry.size() - 1 - stars] == '*') ++stars;
+  if (stars == 0 || entry.size() == stars || entry[entry.size() - 1 - stars] != '/')
+    return rtl::IncludeTrailingPathDelimiter(rtl::ExpandFileName(entry));
+  const std::string folder = entry.substr(0, entry.size() - stars);
+  return rtl::IncludeTrailingPathDelimiter(rtl::ExpandFileName(folder)) + std::string(stars, '*');
+}
+
 } // namespace
 
 TSearchPlan PlanSearch(const std::function<TSearchSteering()>& steer) {
@@ -101,8 +112,7 @@ std::vector<std::string> IdeSearchFolders(bool includeBrowsingPath, const std::s
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t end = std::min(path.find(';', start), path.size());
-    if (end > start)
-      folders.push_back(rtl::IncludeTrailingPathDelimiter(rtl::ExpandFileName(path.substr(start, end - start))));
+    if (end > start) folders.push_back(SearchFolderOf(path.substr(start, end - start)));
     start = end + 1;
   }
   return folders;

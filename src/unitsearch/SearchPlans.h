@@ -49,7 +49,8 @@ TSearchPlan PlanSearch(const std::function<TSearchSteering()>& steer);
 // folder, the library path (the environment option, then the IDE's library key where the
 // build has one), the browsing path likewise where included, the project's UnitDir. The
 // root macro is replaced by rootDir, relative folders are taken from the current folder,
-// empty entries are skipped and each folder ends with '/'.
+// empty entries are skipped and each folder ends with '/'; an entry that ends with "/*" or
+// "/**" keeps it after its folder's '/', for the run to expand (TSearchPlan::Folders).
 std::vector<std::string> IdeSearchFolders(bool includeBrowsingPath, const std::string& rootDir);
 // The IDE's root folder, which its search paths' root macro stands for: the folder that
 // holds the folder of its program, without a trailing '/'.

@@ -11,8 +11,12 @@ namespace vantor {
 // command line), so that the run calls neither into the IDE nor into a window system and
 // may run on a thread of its own.
 struct TSearchPlan {
-  std::vector<std::string> Folders;     // in search order, each ending with '/'
-  bool SubFolders = false;              // descend, breadth first
+  // In search order: a folder ending with '/', or such a folder followed by "*" (the folders
+  // in it, not itself) or by "**" (itself and every folder below it), which the run expands.
+  std::vector<std::string> Folders;
+  // Every folder ending with '/' is searched with every folder below it, those listed one
+  // after another in one descent, level by level through them all.
+  bool SubFolders = false;
   std::vector<std::string> Extensions;  // lower case, sorted
   std::vector<std::string> ModuleFiles; // the active project's, in its order
   std::string ProjectFile;              // the active project's file; empty without one
@@ -42,9 +46,13 @@ public:
 
 // Runs plan into sink on the calling thread: the active project's modules that have one of
 // the plan's extensions, in the project's order; each folder in order, extension by
-// extension (and where the plan descends, the folders below them, level by level, each
-// folder once); then sink.AddProjectFile. stopRequested is asked before the first folder
-// and after each module, each file found and each folder; a stop during the folders ends
+// extension; then sink.AddProjectFile. A folder followed by "*" or "**" is expanded at its
+// place, level by level, each folder's sub-folders in the byte order of their names, hidden
+// ones (a name beginning with '.') passed over and links to folders followed. Each folder is
+// searched once, at its first place, and descended into once: an explicit folder listed
+// before a "**" that holds it keeps its place, and the descent still goes below it.
+// stopRequested is asked before the first folder and after each module, each file found and
+// each folder, and while a folder's sub-folders are listed; a stop during the folders ends
 // the run there. True when the run came to its last step. A plan that could not be made
 // raises its Failure as rtl::Exception.
 bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<bool()>& stopRequested);

@@ -96,8 +96,8 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
       {{"add-unit", unit, "Classes"}, 1, true, "", "SysUtils, Classes;", "the IDE takes the default right margin"},
       {{"add-unit", "--find", unit, "strutils", "--library-path", lib}, 1, true, "", "SysUtils, StrUtils;",
        "the search runs without it"},
-      {{"add-unit", "--find", unit, "strut"}, 1, true, "", "SysUtils, strut;",
-       "tolvane: nothing found for 'strut'; added as typed\n"},
+      // Without its library path the search has nothing to search: it says so, and adds nothing.
+      {{"add-unit", "--find", unit, "strut"}, 1, true, "", nullptr, "tolvane: nothing to search: no library path"},
       {{"find-unit", "--library-path", lib}, 1, true, "  StrUtils.pas\t" + lib + "/StrUtils.pas\n", nullptr,
        "the search runs without it"},
       {{"find-project"}, 1, true, "", nullptr, nullptr},
@@ -186,6 +186,12 @@ TEST_F(CannotReadCli, FoldersThatCannotBeReadAreToldAndTheListingIsWhole) {
        toldLocked, nullptr},
       {{"add-unit", "--find", unit, "strutils", "Contnrs", "--library-path", lib + ";" + locked}, 1, "",
        toldLocked + "tolvane: nothing found for 'Contnrs'; added as typed\n", "SysUtils, StrUtils, Contnrs;"},
+      // A folder that cannot be read met in an expansion, or as the folder of a "/*", is told
+      // once.
+      {{"find-unit", "--library-path", locked + "/*;" + root.Path() + "/*"}, 1,
+       "  StrUtils.pas\t" + lib + "/StrUtils.pas\n", toldLocked, nullptr},
+      {{"find-unit", "--library-path", proj + "/**"}, 1, "",
+       "tolvane: cannot read folder " + proj + "/sub: Permission denied\n", nullptr},
       {{"find-unit", "--library-path", lib + ";" + missing}, 0, "  StrUtils.pas\t" + lib + "/StrUtils.pas\n", "",
        nullptr},
       {{"find-project", "--paths", missing + "," + Path("lib/StrUtils.pas")}, 0, "", "", nullptr},

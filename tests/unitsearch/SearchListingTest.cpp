@@ -95,6 +95,45 @@ TEST_F(SearchListingTest, AQueryTypedKeyByKeyAsIntoTheEditBox) {
   }
 }
 
+// Of the files of one name, the unit's source is selected and completed before an include
+// file (or a compiled unit) whose extension sorts first; the list keeps the store's order.
+TEST(UnitSourceFirst, AmongTheFilesOfOneNameTheUnitSourceIsSelected) {
+  TFoundFiles found;
+  found.Clear(true);
+  for (const char* name : {"sysutils.inc", "SysUtils.pp", "sysutils.dcu", "sysconst.inc", "sysutils.m.inc",
+                           "strings.inc", "strings.pas", "types.inc", "types.x.pas"})
+    found.AddFile(name, "/lib/");
+  struct Row {
+    const char* typed;
+    const char* text; // the edit box, completion included
+    const char* selected;
+  };
+  const Row rows[] = {
+      {"sysutils", "SysUtils.pp", "SysUtils.pp"},
+      {"SYSU", "SysUtils.pp", "SysUtils.pp"},
+      // Typed past the stem: only what begins with it is selected.
+      {"sysutils.i", "sysutils.inc", "sysutils.inc"},
+      // A name with no unit source keeps its first file.
+      {"sysc", "sysconst.inc", "sysconst.inc"},
+      {"str", "strings.pas", "strings.pas"},
+      // Another stem is another name.
+      {"types", "types.inc", "types.inc"},
+  };
+  for (const Row& row : rows) {
+    TTypedQuery query(found, false);
+    query.Type(row.typed);
+    const TListing& listing = query.Listing();
+    ASSERT_GE(listing.Selected, 0) << row.typed;
+    EXPECT_EQ(found.NameOf(listing.Rows[static_cast<std::size_t>(listing.Selected)]), row.selected) << row.typed;
+    EXPECT_EQ(query.Text(), row.text) << row.typed;
+  }
+  TListing listing;
+  found.List("sysutils", false, listing);
+  std::vector<std::string> names;
+  for (const TNameStore::TEntryId id : listing.Rows) names.push_back(found.NameOf(id));
+  EXPECT_EQ(names, (std::vector<std::string>{"sysutils.dcu", "sysutils.inc", "sysutils.m.inc", "SysUtils.pp"}));
+}
+
 TEST(CanConfirm, AnEntrySelectedOrATypedNameWhereTheDialogTakesOne) {
   struct Row {
     bool entrySelected;
