@@ -299,8 +299,10 @@ tolvane::CommandTable EditCommands() {
                               "or selects, else UNIT as typed, which is told (nothing found for\n"
                               "'UNIT'; added as typed); see find-unit for the search"},
         {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
-        {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
-        {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},
+        {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath; @FILE reads\n"
+                                             "the folders from FILE, as for find-unit"},
+        {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath; @FILE as\n"
+                                              "for --library-path"}},
        RunAddUnit,
        "A unit name offered for the clipboard is printed on standard output. Settings that\n"
        "cannot be read (RightMargin, unless --margin is given; with --find everything the\n"
