@@ -4,6 +4,7 @@
 #include "CommandSession.h"
 #include "CommonOptions.h"
 #include "ListingFields.h"
+#include "ProjectNotices.h"
 #include "SettingsCheck.h"
 
 #include "host/Ide.h"
@@ -20,6 +21,7 @@
 #include "vcl/Dialogs.h"
 
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +159,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (const auto path = args.Value("--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
   if (const auto path = args.Value("--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
   if (project) ide.OpenFile(*project, false);
+  TellProjectNotices(ide, std::cerr);
 
   TFoundFiles found;
   SearchToItsEnd(IdeSearchPlan(kFindUnitSearch, args.Value("--extensions")), found);

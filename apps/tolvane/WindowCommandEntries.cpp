@@ -51,7 +51,8 @@ tolvane::CommandTable WindowCommands() {
      "Relative folders of the paths are taken from the current folder. A folder that cannot\n"
      "be read is told on standard error, a line each (cannot read folder DIR: REASON); one\n"
      "that does not exist is passed over.\n",
-     {{"--project", true, "FILE", "the active project: a .dpr, .dpk or .bpg file"},
+     {{"--project", true, "FILE", "the active project: a .dpr, .dpk, .bpg, .lpi, .lpk or\n"
+                                        ".lpg file"},
       {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';')"},
       {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath"},
       {"--extensions", true, "LIST", "in place of FindExtensions: a comma list such as .pas,.inc"},
