@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -177,6 +183,44 @@ TEST_F(LazarusCli, AReadOnlyLpiOrLprRefusesTheRename) {
     EXPECT_FALSE(fs::exists(Path("common/Vocabulary.pas")));
     fs::permissions(Path(readOnly), fs::perms::owner_read | fs::perms::owner_write);
   }
+}
+
+// A unit that cannot be written once the .lpi and .lpr were saved: both are written back as
+// they were, with the rest.
+TEST_F(LazarusCli, AFailedWriteTakesTheLpiAndTheLprBack) {
+  WriteProject();
+  fs::permissions(Path("app/src/greeter.pas"), fs::perms::owner_read | fs::perms::group_read);
+  const ToolResult r = RunTool({"rename-unit", Path("common/words.pas"), Path("common/Vocabulary.pas"), "--project",
+                                Path("app/app.lpi"), "--yes"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("greeter.pas\": it is read-only"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the rename is taken back"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("app/app.lpi"), kLpi);
+  EXPECT_EQ(Read("app/app.lpr"), kLpr);
+  EXPECT_EQ(Read("app/src/greeter.pas"), kGreeter);
+  EXPECT_EQ(Read("common/words.pas"), kWords);
+  EXPECT_FALSE(fs::exists(Path("common/Vocabulary.pas")));
+}
+
+// The .lpi is locked with the files of the rename: the rename waits for another command
+// that holds it.
+TEST_F(LazarusCli, TheRenameWaitsForTheLpi) {
+  WriteProject();
+  const int fd = ::open(Path("app/app.lpi").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ToolResult r;
+  std::thread tool([&] {
+    r = RunTool({"rename-unit", Path("common/words.pas"), Path("common/Vocabulary.pas"), "--project",
+                 Path("app/app.lpi"), "--yes"});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  tool.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("waiting for another tolvane to finish with " + Path("app/app.lpi")), std::string::npos)
+      << r.err;
 }
 
 // A project file that cannot be read stops the command before anything is changed, with one
