@@ -7,6 +7,7 @@
 #include "rtl/Paths.h"
 
 #include "TempFolder.h"
+#include "TextFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,27 @@ TEST(LazarusFiles, ASaveUnderANewNameRenamesTheUnitsEntryInTheProjectAndItsSourc
   EXPECT_EQ(ide.SaveAll(), (Names{lpi, lpr})) << "the project's file and its source, with the rest";
   EXPECT_EQ(rtl::ReadFileBytes(lpi), lpiAfter);
   EXPECT_EQ(rtl::ReadFileBytes(lpr), "program App;\nuses Unit1 in 'Tom&Jerry/Renamed.pas', Other;\nbegin end.\n");
+}
+
+
+// A package has no source of its own to correct: its file's item takes the new name.
+TEST(LazarusFiles, ASaveUnderANewNameRenamesThePackagesItem) {
+  TempFolder folder;
+  const std::string item = "      <Item1>\n        <Filename Value=\"src/alpha.pas\"/>\n"
+                           "        <UnitName Value=\"Alpha\"/>\n      </Item1>\n";
+  const std::string before = "<?xml version=\"1.0\"?>\n<CONFIG>\n  <Package>\n    <Files Count=\"1\">\n" + item +
+                             "    </Files>\n  </Package>\n</CONFIG>\n";
+  const std::string lpk = folder.Write("pkg.lpk", before);
+  const std::string unit = folder.Write("src/alpha.pas", "unit Alpha;\ninterface\nimplementation\nend.\n");
+  host::Ide ide(pascal::kPlainNames);
+  const IntfPtr<ota::IOTAProject> package = ide.OpenProject(lpk, true);
+  EXPECT_EQ(package->GetModuleFileCount(), 0) << "no source";
+  const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
+  ide.SetSaveAsPrompt([](const std::string &) { return std::optional<std::string>("Beta.pas"); });
+  ASSERT_TRUE(module->Save(true, true));
+  ASSERT_TRUE(package->Save(false, false));
+  EXPECT_EQ(rtl::ReadFileBytes(lpk),
+            Replaced(Replaced(before, "src/alpha.pas", "src/Beta.pas"), "\"Alpha\"", "\"Beta\""));
 }
 
 } // namespace
