@@ -295,7 +295,7 @@ tolvane::CommandTable EditCommands() {
                               "completes or selects, else UNIT as typed, which is told (nothing\n"
                               "found for 'UNIT'; added as typed); see find-unit for the search"},
         {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk, .bpg, .lpi, .lpk\n"
-                                           "or .lpg)"},
+                                    "or .lpg)"},
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath"}},
        RunAddUnit,

@@ -52,7 +52,7 @@ tolvane::CommandTable WindowCommands() {
      "be read is told on standard error, a line each (cannot read folder DIR: REASON); one\n"
      "that does not exist is passed over.\n",
      {{"--project", true, "FILE", "the active project: a .dpr, .dpk, .bpg, .lpi, .lpk or\n"
-                                        ".lpg file"},
+                                  ".lpg file"},
       {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';')"},
       {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath"},
       {"--extensions", true, "LIST", "in place of FindExtensions: a comma list such as .pas,.inc"},
@@ -66,7 +66,8 @@ tolvane::CommandTable WindowCommands() {
      {"[QUERY]"},
      "Runs the Find Project dialog's search to its end, without the dialog, over the\n"
      "setting ProjectSearchPath (a comma list of folders; see tolvane config) or the folders\n"
-     "of --paths, for .bpg, .dpk and .dpr files; the newer build also searches every folder\n"
+     "of --paths, for .bpg, .dpk and .dpr files, then Lazarus's .lpi, .lpk and .lpg (unless\n"
+     "the setting FindLazarusProjects is 0); the newer build also searches every folder\n"
      "below them, level by level, passing over folders whose names begin with '.' and\n"
      "entering a folder reached again through a link only once. Then it types QUERY into\n"
      "the dialog and prints what the list shows, as find-unit does; without QUERY every file\n"
