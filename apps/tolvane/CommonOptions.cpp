@@ -2,6 +2,7 @@
 
 #include "CommandLineUser.h"
 
+#include "host/HostPaths.h"
 #include "rtl/FileText.h"
 #include "rtl/Paths.h"
 
@@ -11,13 +12,13 @@
 namespace tolvane {
 
 bool IsProjectFile(const std::string& fileName) {
-  return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".bpg");
+  return host::IsProjectFileName(fileName) || host::IsProjectGroupFileName(fileName);
 }
 
 std::optional<std::string> ProjectOption(const ParsedArgs& args) {
   std::optional<std::string> project = args.Value("--project");
   if (project && !IsProjectFile(*project))
-    throw UsageError("--project takes a .dpr, .dpk or .bpg file, not '" + *project + "'");
+    throw UsageError(std::string("--project takes a ") + kProjectFileKinds + " file, not '" + *project + "'");
   return project;
 }
 

@@ -9,7 +9,10 @@
 // The options that several commands take, read and checked here alone.
 namespace tolvane {
 
-// Whether the file is a project or a project group (.dpr, .dpk or .bpg).
+// The files that --project takes, as the texts name them.
+inline constexpr const char* kProjectFileKinds = ".dpr, .dpk, .bpg, .lpi, .lpk or .lpg";
+
+// Whether the file is a project or a project group (kProjectFileKinds), as the host opens it.
 bool IsProjectFile(const std::string& fileName);
 
 // --project's value; a UsageError for a file that is no project (a unit given there would be

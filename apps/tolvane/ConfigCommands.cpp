@@ -120,9 +120,10 @@ tolvane::CommandTable ConfigCommands() {
      "  get     one value; for a value the add-in reads that is not stored, its default\n"
      "          (told on standard error)\n"
      "  set     stores one value, creating the key: an integer for the dialog sizes\n"
-     "          (TFrmUnitFinder-Width, TFrmUnitAdder-Height...), a string for the others\n"
-     "          (FindExtensions, ProjectSearchPath); a name the add-in does not read is\n"
-     "          refused unless --force is given. A negative number is a value: -5\n"
+     "          (TFrmUnitFinder-Width, TFrmUnitAdder-Height...) and FindLazarusProjects, a\n"
+     "          string for the others (FindExtensions, ProjectSearchPath); a name the add-in\n"
+     "          does not read is refused unless --force is given. A negative number is a\n"
+     "          value: -5\n"
      "  unset   removes one value, so that the add-in takes its default again\n",
      {{"--force", false, "", "with set: store a value the add-in does not read"}},
      nullptr,

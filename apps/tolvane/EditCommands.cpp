@@ -4,6 +4,7 @@
 #include "CommandSession.h"
 #include "CommonOptions.h"
 #include "SearchCommands.h"
+#include "ProjectNotices.h"
 #include "SettingsCheck.h"
 #include "UnifiedDiff.h"
 
@@ -163,6 +164,7 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
     if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
     if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
     if (const auto project = tolvane::ProjectOption(args)) ide.OpenFile(*project, false);
+    TellProjectNotices(ide, std::cerr);
   }
   if (fileName == "-") throw UsageError("add-unit writes FILE back, so it cannot edit standard input ('-')");
   // A file that cannot be read (missing, a device, a folder) says so before anything else is
@@ -298,7 +300,8 @@ tolvane::CommandTable EditCommands() {
                               ".ppu files, and add what its OK gives back: the unit it completes\n"
                               "or selects, else UNIT as typed, which is told (nothing found for\n"
                               "'UNIT'; added as typed); see find-unit for the search"},
-        {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk or .bpg)"},
+        {"--project", true, "FILE", "with --find: the active project (.dpr, .dpk, .bpg, .lpi, .lpk\n"
+                                    "or .lpg)"},
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath; @FILE reads\n"
                                              "the folders from FILE, as for find-unit"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath; @FILE as\n"

@@ -3,6 +3,7 @@
 #include "CommandSession.h"
 #include "CommonOptions.h"
 #include "ExitStatus.h"
+#include "ProjectNotices.h"
 #include "SettingsCheck.h"
 #include "SignalDeferral.h"
 
@@ -39,7 +40,7 @@ using tolvane::UsageError;
 
 constexpr const char* kAloneHint = "name one with --project, or rename the unit alone with --no-references";
 
-// The one project (.dpr, .dpk or .bpg) of the file's folder. Without one, or with more than
+// The one project (tolvane::kProjectFileKinds) of the file's folder. Without one, or with more than
 // one to choose from, the references could not be corrected: a usage error, unless the user
 // asked for the rename alone.
 std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool referencesWanted) {
@@ -52,8 +53,8 @@ std::optional<std::string> ProjectOfFolder(const std::string& fileName, bool ref
   if (projects.size() == 1) return folder + projects.front();
   if (!referencesWanted) return std::nullopt;
   if (projects.empty())
-    throw UsageError(folder + " holds no project (.dpr, .dpk or .bpg) whose references to the unit could be corrected; " +
-                     kAloneHint);
+    throw UsageError(folder + " holds no project (" + tolvane::kProjectFileKinds +
+                     ") whose references to the unit could be corrected; " + kAloneHint);
   std::string names;
   for (const std::string& name : projects) names += (names.empty() ? "" : ", ") + name;
   throw UsageError(folder + " holds " + std::to_string(projects.size()) + " projects (" + names +
@@ -87,8 +88,9 @@ void CheckOperands(const ParsedArgs& args, const std::string& fileName, const st
 }
 
 // Every file the rename reads in order to write it or delete it, with the project (when
-// given) and FILE opened: the project's source and those of its group, every module they
-// name, and FILE with its form file.
+// given) and FILE opened: the project's file and source (one file but for a Lazarus
+// project, whose .lpi names the units its .lpr uses) and those of its group, every module
+// they name, and FILE with its form file.
 std::vector<std::string> OpenRenamedFiles(host::Ide& ide, const std::optional<std::string>& project,
                                           const std::string& fileName) {
   if (project) ide.OpenFile(*project, false);
@@ -98,9 +100,12 @@ std::vector<std::string> OpenRenamedFiles(host::Ide& ide, const std::optional<st
     const ota::IntfPtr<ota::IOTAModule> module = ide.Module(i);
     for (std::int32_t j = 0; j < module->GetModuleFileCount(); ++j)
       files.push_back(module->GetModuleFileEditor(j)->GetFileName());
-    if (const auto opened = QueryTest<ota::IOTAProject>(module))
+    if (const auto opened = QueryTest<ota::IOTAProject>(module)) {
+      if (std::find(files.begin(), files.end(), opened->GetFileName()) == files.end())
+        files.push_back(opened->GetFileName());
       for (std::int32_t k = 0; k < opened->GetModuleCount(); ++k)
         if (std::string name = opened->GetModule(k)->GetFileName(); !name.empty()) files.push_back(std::move(name));
+    }
   }
   return files;
 }
@@ -196,6 +201,7 @@ TTakenBack TakeBack(host::Ide& ide, const std::string& newFileName, const std::v
 
 void PrintMessages(const host::Ide& ide, std::ostream& out, const std::vector<std::string>* onlyFiles) {
   for (const host::ToolMessage& message : ide.Messages()) {
+    if (IsProjectNotice(message)) continue;
     if (onlyFiles != nullptr &&
         std::find(onlyFiles->begin(), onlyFiles->end(), message.FileName) == onlyFiles->end())
       continue;
@@ -229,6 +235,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     std::cerr << "tolvane: interrupted before anything was changed\n";
     return 1;
   }
+  TellProjectNotices(ide, std::cerr);
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
   const std::vector<TMadeFile> made = FilesToBeMade(ide, fileName, newFileName);
   // The question whether to correct the references is the first one the rename asks.
@@ -282,7 +289,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
   // Every line but a correction tells of something left: a module that could not be
   // corrected, a reference that may mean something else, an old file that stays.
   for (const host::ToolMessage& message : ide.Messages())
-    if (message.Text.rfind("Replaced ", 0) != 0) allCorrected = false;
+    if (!IsProjectNotice(message) && message.Text.rfind("Replaced ", 0) != 0) allCorrected = false;
   const bool interrupted = tolvane::TSignalDeferral::SignalCame();
   if (cancelled)
     std::cerr << "tolvane: the rename was " << (interrupted ? "interrupted" : "cancelled") << " after " << newFileName
@@ -302,23 +309,25 @@ tolvane::CommandTable RenameCommands() {
        "as NEWFILE (a .pas or .pp file named after a unit that a uses clause can hold; it may\n"
        "take the other extension, and the project then names it so), with its form files\n"
        "(.dfm, .lfm); the old name is corrected in the first two uses clauses of the project\n"
-       "source (a package's contains clause) and of each of the project's units, and so in\n"
-       "every other project of a group that names FILE; the projects and every corrected unit\n"
-       "are saved; only then FILE's old files and the compiled units of the old unit and of\n"
-       "the corrected ones are deleted: each .dcu or .ppu (with the .o, .rsj and .rst that fpc\n"
+       "source (a package's contains clause; a Lazarus project's .lpr, while its .lpi's entry\n"
+       "takes NEWFILE and its unit name) and of each of the project's units, and so in every\n"
+       "other project of a group that names FILE; the projects and every corrected unit are\n"
+       "saved; only then FILE's old files and the compiled units of the old unit and of the\n"
+       "corrected ones are deleted: each .dcu or .ppu (with the .o, .rsj and .rst that fpc\n"
        "writes beside a .ppu) beside its unit and in the project's unit output folder\n"
-       "(UnitOutputDir). The project is --project, or the one project (.dpr, .dpk or .bpg) of\n"
-       "FILE's folder; without one, or with several there, nothing is renamed unless\n"
-       "--no-references asks for the rename alone. Every file the rename reads to write or\n"
-       "delete is locked until then, so other tolvane commands on those files take turns with\n"
-       "it, and a file that another program changed meanwhile is neither overwritten nor\n"
+       "(UnitOutputDir). The project is --project, or the one project (.dpr, .dpk, .bpg, .lpi,\n"
+       ".lpk or .lpg) of FILE's folder; without one, or with several there, nothing is renamed\n"
+       "unless --no-references asks for the rename alone. Every file the rename reads to write\n"
+       "or delete is locked until then, so other tolvane commands on those files take turns\n"
+       "with it, and a file that another program changed meanwhile is neither overwritten nor\n"
        "deleted. A write that fails takes the rename back. The questions (a read-only old\n"
        "file, whether to correct the references) take the --answer values in order, then yes\n"
        "with --yes, then the terminal, else no. Every changed file is written back in its own\n"
        "line breaks, and each saved correction is printed as FILE:LINE:COLUMN: PREFIX: TEXT.\n"
        "SIGINT, SIGTERM and SIGHUP wait until the files agree again (the rename completed,\n"
        "or taken back), which is told.\n",
-       {{"--project", true, "FILE", "the project whose files are corrected (.dpr, .dpk or .bpg)"},
+       {{"--project", true, "FILE", "the project whose files are corrected (.dpr, .dpk, .bpg, .lpi, .lpk\n"
+                                    "or .lpg)"},
         {"--no-references", false, "", "rename the unit alone: correct no references (the project's\n"
                                         "entry for FILE still names NEWFILE)"},
         {"--answer", true, "yes|no|cancel", "the answer to the next question (any case)", true},

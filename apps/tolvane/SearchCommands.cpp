@@ -4,6 +4,7 @@
 #include "CommandSession.h"
 #include "CommonOptions.h"
 #include "ListingFields.h"
+#include "ProjectNotices.h"
 #include "SettingsCheck.h"
 
 #include "host/Ide.h"
@@ -20,6 +21,7 @@
 #include "vcl/Dialogs.h"
 
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -182,6 +184,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
   if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
   if (project) ide.OpenFile(*project, false);
+  TellProjectNotices(ide, std::cerr);
 
   const TSearchPlan plan = IdeSearchPlan(kFindUnitSearch, args.Value("--extensions"));
   if (NothingToSearch(plan)) return Report(kNoLibraryPath);

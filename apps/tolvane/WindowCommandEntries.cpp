@@ -58,7 +58,8 @@ tolvane::CommandTable WindowCommands() {
      "error, a line each (cannot read folder DIR: REASON); one that does not exist is passed\n"
      "over. With nothing to search (no folder and no project) it says so and how to set a\n"
      "library path.\n",
-     {{"--project", true, "FILE", "the active project: a .dpr, .dpk or .bpg file"},
+     {{"--project", true, "FILE", "the active project: a .dpr, .dpk, .bpg, .lpi, .lpk or\n"
+                                  ".lpg file"},
       {"--library-path", true, "PATH", "in place of the environment's LibraryPath (folders separated by ';');\n"
                                        "@FILE reads them from FILE, separated by ';' or line breaks (a\n"
                                        "folder whose name begins with '@' is given as ./@NAME)"},
@@ -77,7 +78,8 @@ tolvane::CommandTable WindowCommands() {
      {"[QUERY]"},
      "Runs the Find Project dialog's search to its end, without the dialog, over the\n"
      "setting ProjectSearchPath (a comma list of folders; see tolvane config) or the folders\n"
-     "of --paths, for .bpg, .dpk and .dpr files; the newer build also searches every folder\n"
+     "of --paths, for .bpg, .dpk and .dpr files, then Lazarus's .lpi, .lpk and .lpg (unless\n"
+     "the setting FindLazarusProjects is 0); the newer build also searches every folder\n"
      "below them, level by level, passing over folders whose names begin with '.' and\n"
      "entering a folder reached again through a link only once. Then it types QUERY into\n"
      "the dialog and prints what the list shows, as find-unit does; without QUERY every file\n"

@@ -1,6 +1,7 @@
 #include "host/HostPaths.h"
 
 #include "rtl/FileAttributes.h"
+#include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
 #include <algorithm>
@@ -14,6 +15,19 @@ std::string ResolveFileName(const std::string& folder, const std::string& name) 
   std::filesystem::path path(slashed);
   if (path.is_relative()) path = std::filesystem::absolute(std::filesystem::path(folder) / path);
   return path.lexically_normal().string();
+}
+
+bool IsProjectFileName(const std::string& fileName) {
+  return rtl::HasFileExt(fileName, ".dpr") || rtl::HasFileExt(fileName, ".dpk") || rtl::HasFileExt(fileName, ".lpi") ||
+         rtl::HasFileExt(fileName, ".lpk");
+}
+
+bool IsProjectGroupFileName(const std::string& fileName) {
+  return rtl::HasFileExt(fileName, ".bpg") || rtl::HasFileExt(fileName, ".lpg");
+}
+
+bool IsLazarusFileName(const std::string& fileName) {
+  return rtl::HasFileExt(fileName, ".lpi") || rtl::HasFileExt(fileName, ".lpk") || rtl::HasFileExt(fileName, ".lpg");
 }
 
 std::string FolderOfFile(const std::string& fileName) {

@@ -18,6 +18,13 @@ std::string FolderOfFile(const std::string& fileName);
 // exist, else the same name, compared as the host compares file names (case ignored).
 bool SameFile(const std::string& a, const std::string& b);
 
+// The kinds of project files the host opens: a project or package (.dpr, .dpk; the Free
+// Pascal IDE's .lpi, .lpk), a project group (.bpg; .lpg); the Free Pascal IDE's three, which
+// are XML.
+bool IsProjectFileName(const std::string& fileName);
+bool IsProjectGroupFileName(const std::string& fileName);
+bool IsLazarusFileName(const std::string& fileName);
+
 // One file name that many are compared with as SameFile compares them, its file looked up
 // once.
 class TFileNamed {

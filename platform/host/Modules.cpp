@@ -2,6 +2,7 @@
 
 #include "host/HostPaths.h"
 #include "host/Ide.h"
+#include "host/LazarusFiles.h"
 #include "host/ProjectFile.h"
 #include "host/UndoableWriter.h"
 #include "host/UnitHeading.h"
@@ -163,9 +164,18 @@ void ModuleFiles::DetachFromIde() {
 }
 
 TProjectModule::TProjectModule(ModuleFiles files, Ide* ide, std::vector<std::string> moduleFileNames,
-                               ProjectOptions options)
+                               ProjectOptions options, ota::IntfPtr<TEditBuffer> projectFile)
     : TModuleObject(std::move(files)), FIde(ide), FModuleFileNames(std::move(moduleFileNames)),
-      FOptions(std::move(options)) {}
+      FOptions(std::move(options)), FProjectFile(std::move(projectFile)) {}
+
+bool TProjectModule::Save(bool changeName, bool forceSave) {
+  if (FProjectFile && !changeName) {
+    TextDocument& document = FProjectFile->Document();
+    if (forceSave) document.SaveAs(document.FileName());
+    else document.Save();
+  }
+  return TModuleObject::Save(changeName, forceSave) || (FProjectFile && !changeName);
+}
 
 ota::IntfPtr<ota::IOTAModuleInfo> TProjectModule::GetModule(int32_t index) {
   if (index < 0 || index >= GetModuleCount()) IndexError(index, GetModuleCount());
@@ -196,11 +206,31 @@ bool TProjectModule::RenameModuleFile(const std::string& oldFileName, const std:
         replacements.push_back({entry.Literal, RenamedModuleEntryLiteral(entry.FileName, oldFileName, newFileName, folder)});
     ReplaceInDocument(document, std::move(replacements));
   }
+  if (FProjectFile) RenameUnitEntry(oldFileName, newFileName);
   return true;
+}
+
+void TProjectModule::RenameUnitEntry(const std::string& oldFileName, const std::string& newFileName) {
+  const TFileNamed oldFile(oldFileName);
+  TextDocument& document = FProjectFile->Document();
+  const std::string folder = FolderOfFile(FileName());
+  const std::string unitName = FIde != nullptr ? UnitNameOfFile(FIde->Dialect(), newFileName) : std::string();
+  std::vector<Replacement> replacements;
+  for (const LazarusUnitEntry& entry : LocateLazarusUnitEntries(document.Text(), document.FileName())) {
+    if (entry.FileNameValue.Length < 0 || !oldFile.Is(ResolveFileName(folder, entry.FileName))) continue;
+    replacements.push_back(
+        {entry.FileNameValue, XmlAttributeText(RenamedModuleEntryName(entry.FileName, oldFileName, newFileName, folder))});
+    if (entry.UnitNameValue.Length >= 0 && !unitName.empty())
+      replacements.push_back({entry.UnitNameValue, XmlAttributeText(unitName)});
+  }
+  std::sort(replacements.begin(), replacements.end(),
+            [](const Replacement& a, const Replacement& b) { return a.Span.Offset < b.Span.Offset; });
+  ReplaceInDocument(document, std::move(replacements));
 }
 
 void TProjectModule::DetachFromIde() {
   FIde = nullptr;
+  if (FProjectFile) FProjectFile->DetachFromIde();
   TModuleObject::DetachFromIde();
 }
 

@@ -21,6 +21,9 @@ public:
   virtual TEditBuffer* SourceBuffer() const = 0;
   // Whether the editor is one of the module's form files.
   virtual bool HasFormEditor(const ota::IOTAEditor* editor) const = 0;
+  // The buffer of the module's own file where that is not its source: a Lazarus project
+  // (.lpi, .lpk), whose XML names its units. Null for every other module.
+  virtual TEditBuffer* ProjectFileBuffer() const { return nullptr; }
   virtual void DetachFromIde() = 0;
 
 protected:
@@ -82,26 +85,39 @@ private:
   std::function<std::string(const std::string&)> FValue;
 };
 
+// A project: its file, its source (the same file for a .dpr or .dpk; a Lazarus project's
+// main unit, .lpr, beside the .lpi that is its file; none for a Lazarus package) and the
+// modules it holds. A Lazarus project's own file is a buffer of its own, which the module
+// saves with its source and which no one reads as Pascal.
 class TProjectModule : public TModuleObject<ota::IOTAProject> {
 public:
-  TProjectModule(ModuleFiles files, Ide* ide, std::vector<std::string> moduleFileNames, ProjectOptions options);
+  TProjectModule(ModuleFiles files, Ide* ide, std::vector<std::string> moduleFileNames, ProjectOptions options,
+                 ota::IntfPtr<TEditBuffer> projectFile = {});
 
   int32_t GetModuleCount() override { return static_cast<int32_t>(FModuleFileNames.size()); }
   ota::IntfPtr<ota::IOTAModuleInfo> GetModule(int32_t index) override;
   ota::IntfPtr<ota::IOTAOptions> GetProjectOptions() override;
+  // The project's own file first, where it is not the source, then the source.
+  bool Save(bool changeName, bool forceSave) override;
+  TEditBuffer* ProjectFileBuffer() const override { return FProjectFile.Get(); }
 
   // After a module's file was saved under a new name: the module list names the new file,
   // and so does each `in 'file'` of the project's source that named the old one, edited in
-  // the source buffer as one undo step (the unit's identifier before `in` stays). False
-  // when the project does not hold the file.
+  // the source buffer as one undo step (the unit's identifier before `in` stays); in a
+  // Lazarus project's file the unit's entry takes the new Filename and UnitName values, in
+  // one undo step of that buffer, the rest of its text as it was. False when the project
+  // does not hold the file.
   bool RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
 
   void DetachFromIde() override;
 
 private:
+  void RenameUnitEntry(const std::string& oldFileName, const std::string& newFileName);
+
   Ide* FIde;
   std::vector<std::string> FModuleFileNames;
   ProjectOptions FOptions;
+  ota::IntfPtr<TEditBuffer> FProjectFile;
 };
 
 class TProjectGroupModule : public TModuleObject<ota::IOTAProjectGroup> {

@@ -2,6 +2,7 @@
 
 #include "host/EditBuffer.h"
 #include "host/HostPaths.h"
+#include "host/Ide.h"
 #include "host/Modules.h"
 #include "host/ProjectFile.h"
 #include "host/ProjectGroupFile.h"
@@ -99,6 +100,11 @@ HostModule* OpenModules::FindHostModule(const std::string& fileName) const {
   const std::string wanted = ResolveFileName(".", fileName);
   for (const OpenModule& module : FModules)
     if (rtl::SameText(module.Host->FileName(), wanted)) return module.Host;
+  // A Lazarus project's source (.lpr) is the project's, as a .dpr is.
+  for (const OpenModule& module : FModules)
+    if (module.Host->ProjectFileBuffer() != nullptr && module.Host->SourceBuffer() != nullptr &&
+        rtl::SameText(module.Host->SourceBuffer()->GetFileName(), wanted))
+      return module.Host;
   return nullptr;
 }
 
@@ -133,7 +139,7 @@ void OpenModules::CloseAll() {
 
 IntfPtr<ota::IOTAModule> OpenModules::OpenFile(const std::string& fileName, bool show) {
   const std::string name = ResolveFileName(".", fileName);
-  if (rtl::HasFileExt(name, ".dpr") || rtl::HasFileExt(name, ".dpk")) {
+  if (IsProjectFileName(name)) {
     IntfPtr<ota::IOTAModule> project;
     if (HostModule* open = FindHostModule(name)) project = IntfPtr<ota::IOTAModule>(open->AsModule());
     else project = OpenProject(name, true);
@@ -144,7 +150,7 @@ IntfPtr<ota::IOTAModule> OpenModules::OpenFile(const std::string& fileName, bool
     }
     return project;
   }
-  if (rtl::HasFileExt(name, ".bpg")) return OpenProjectGroup(name);
+  if (IsProjectGroupFileName(name)) return OpenProjectGroup(name);
   if (HostModule* open = FindHostModule(name)) {
     if (show && open->SourceBuffer() != nullptr) ShowEditor(open->SourceBuffer());
     return IntfPtr<ota::IOTAModule>(open->AsModule());
@@ -164,9 +170,27 @@ IntfPtr<TEditBuffer> OpenModules::ReadBuffer(const std::string& fileName) {
 
 IntfPtr<TProjectModule> OpenModules::ReadProject(const std::string& fileName) {
   ProjectFile file = ProjectFile::Read(fileName);
-  IntfPtr<TEditBuffer> source = ReadBuffer(file.FileName());
+  IntfPtr<TEditBuffer> source;
+  if (!file.SourceFileName().empty()) source = ReadBuffer(file.SourceFileName());
+  IntfPtr<TEditBuffer> projectFile;
+  if (file.SourceFileName() != file.FileName()) projectFile = ReadBuffer(file.FileName());
+  TellNotices(file.Notices());
   return IntfPtr<TProjectModule>(new TProjectModule(ModuleFiles(FIde, file.FileName(), source, {}), FIde,
-                                                    file.ModuleFileNames(), file.Options()));
+                                                    file.ModuleFileNames(), file.Options(), projectFile));
+}
+
+// In the message view, once: a project read again (the rename reads its files twice, around
+// its locks) tells nothing new.
+void OpenModules::TellNotices(const std::vector<ProjectNotice>& notices) {
+  if (FIde == nullptr) return;
+  for (const ProjectNotice& notice : notices) {
+    const std::vector<ToolMessage>& told = FIde->Messages();
+    if (std::none_of(told.begin(), told.end(), [&](const ToolMessage& message) {
+          return message.Prefix == kProjectNoticePrefix && message.FileName == notice.FileName &&
+                 message.Line == notice.Line && message.Text == notice.Text;
+        }))
+      FIde->AddToolMessage({notice.FileName, notice.Text, kProjectNoticePrefix, notice.Line, 0});
+  }
 }
 
 TProjectGroupModule* OpenModules::ProjectGroup() const {
@@ -258,17 +282,17 @@ void OpenModules::RenameModuleFile(const std::string& oldFileName, const std::st
 
 std::vector<TEditBuffer*> OpenModules::SourceBuffers() const {
   std::vector<TEditBuffer*> buffers;
-  for (const OpenModule& module : FModules)
+  for (const OpenModule& module : FModules) {
+    if (TEditBuffer* buffer = module.Host->ProjectFileBuffer()) buffers.push_back(buffer);
     if (TEditBuffer* buffer = module.Host->SourceBuffer()) buffers.push_back(buffer);
+  }
   return buffers;
 }
 
 std::vector<std::string> OpenModules::SaveAll() {
   std::vector<std::string> written;
   std::string failures;
-  for (const OpenModule& module : FModules) {
-    TEditBuffer* buffer = module.Host->SourceBuffer();
-    if (buffer == nullptr) continue;
+  for (TEditBuffer* buffer : SourceBuffers()) {
     try {
       if (buffer->Document().Save()) written.push_back(buffer->Document().FileName());
     } catch (const rtl::EFileWriteError& e) {

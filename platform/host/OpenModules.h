@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/ProjectFile.h"
 #include "ota/ToolsAPI.h"
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace host {
+
+// The prefix of the message view's lines that tell what a project's reader left out.
+inline constexpr const char* kProjectNoticePrefix = "Project";
 
 class HostModule;
 class Ide;
@@ -23,9 +27,11 @@ public:
   OpenModules(const OpenModules&) = delete;
   OpenModules& operator=(const OpenModules&) = delete;
 
-  // Opens a unit, a project (.dpr, .dpk; in a project group of its own) or a project group
-  // (.bpg), or finds it open already. A unit is brought to the front. rtl::Exception when
-  // a file cannot be read.
+  // Opens a unit, a project (.dpr, .dpk, .lpi, .lpk; in a project group of its own) or a
+  // project group (.bpg, .lpg), or finds it open already; a Lazarus project's source (.lpr)
+  // is found as its project. A unit is brought to the front. rtl::Exception when a file
+  // cannot be read. What a project's reader tells of it goes to the message view, with the
+  // prefix kProjectNoticePrefix.
   ota::IntfPtr<ota::IOTAModule> OpenFile(const std::string& fileName, bool show);
   // A project in a new project group, or added to the open one as its active project.
   ota::IntfPtr<ota::IOTAProject> OpenProject(const std::string& fileName, bool newGroup);
@@ -45,7 +51,8 @@ public:
   TEditBuffer& Buffer(const std::string& fileName) const;
   // Tells every open project that a module's file was saved under a new name.
   void RenameModuleFile(const std::string& oldFileName, const std::string& newFileName);
-  // The source buffers of the open modules, in the order they were opened.
+  // The buffers of the open modules, in the order they were opened: each module's own file
+  // where it is not its source (a Lazarus project's), then its source.
   std::vector<TEditBuffer*> SourceBuffers() const;
   // Saves every modified buffer whose text differs from its file; the names written. A
   // buffer that cannot be written does not keep the others from being saved: once each was
@@ -64,6 +71,7 @@ private:
   void Remove(HostModule* module);
   ota::IntfPtr<TEditBuffer> ReadBuffer(const std::string& fileName);
   ota::IntfPtr<TProjectModule> ReadProject(const std::string& fileName);
+  void TellNotices(const std::vector<ProjectNotice>& notices);
   ota::IntfPtr<ota::IOTAModule> OpenProjectGroup(const std::string& fileName);
   TProjectGroupModule* ProjectGroup() const;
   void CloseProjectGroup();

@@ -1,6 +1,7 @@
 #include "host/ProjectFile.h"
 
 #include "host/HostPaths.h"
+#include "host/LazarusFiles.h"
 #include "pascal/uPasParser.h"
 #include "pascal/uUsesParser.h"
 #include "rtl/Paths.h"
@@ -95,8 +96,8 @@ std::vector<std::string> ModuleEntriesOfProjectSource(const std::string& text, b
   return names;
 }
 
-std::string RenamedModuleEntryLiteral(const std::string& written, const std::string& oldFileName,
-                                      const std::string& newFileName, const std::string& projectFolder) {
+std::string RenamedModuleEntryName(const std::string& written, const std::string& oldFileName,
+                                   const std::string& newFileName, const std::string& projectFolder) {
   const char separator = written.find('\\') != std::string::npos ? '\\' : '/';
   std::string name;
   if (FolderOfFile(oldFileName) == FolderOfFile(newFileName)) {
@@ -109,20 +110,31 @@ std::string RenamedModuleEntryLiteral(const std::string& written, const std::str
     name = absolute ? target.string() : target.lexically_relative(projectFolder).string();
     std::replace(name.begin(), name.end(), '/', separator);
   }
+  return name;
+}
+
+std::string RenamedModuleEntryLiteral(const std::string& written, const std::string& oldFileName,
+                                      const std::string& newFileName, const std::string& projectFolder) {
+  const std::string name = RenamedModuleEntryName(written, oldFileName, newFileName, projectFolder);
   std::string literal = "'";
   for (const char c : name) literal += c == '\'' ? std::string("''") : std::string(1, c);
   return literal + "'";
 }
 
+ProjectFile::ProjectFile(std::string fileName, std::string sourceFileName, std::vector<std::string> moduleFileNames,
+                         ProjectOptions options, std::vector<ProjectNotice> notices)
+    : FFileName(std::move(fileName)), FSourceFileName(std::move(sourceFileName)),
+      FModuleFileNames(std::move(moduleFileNames)), FOptions(std::move(options)), FNotices(std::move(notices)) {}
+
 ProjectFile ProjectFile::Read(const std::string& fileName) {
-  ProjectFile project;
-  project.FFileName = ResolveFileName(".", fileName);
-  const std::string text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(project.FFileName));
-  const std::string folder = FolderOfFile(project.FFileName);
+  const std::string name = ResolveFileName(".", fileName);
+  if (IsLazarusFileName(name)) return ReadLazarusProject(name, InstalledCompilerTarget());
+  const std::string text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(name));
+  const std::string folder = FolderOfFile(name);
+  std::vector<std::string> modules;
   for (const std::string& entry : ModuleEntriesOfProjectSource(text, rtl::HasFileExt(fileName, ".dpk")))
-    project.FModuleFileNames.push_back(ResolveFileName(folder, entry));
-  project.FOptions = ProjectOptions::ReadForProject(project.FFileName);
-  return project;
+    modules.push_back(ResolveFileName(folder, entry));
+  return ProjectFile(name, name, std::move(modules), ProjectOptions::ReadForProject(name));
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 #include "host/ProjectGroupFile.h"
 
 #include "host/HostPaths.h"
+#include "host/LazarusFiles.h"
 #include "rtl/Paths.h"
 #include "rtl/FileText.h"
 #include "rtl/TextCase.h"
@@ -8,8 +9,9 @@
 namespace host {
 
 ProjectGroupFile ProjectGroupFile::Read(const std::string& fileName) {
-  ProjectGroupFile group;
-  group.FFileName = ResolveFileName(".", fileName);
+  const std::string name = ResolveFileName(".", fileName);
+  if (IsLazarusFileName(name)) return ReadLazarusProjectGroup(name);
+  ProjectGroupFile group(name, {});
   const std::string text = rtl::ReadFileBytes(group.FFileName);
   const std::string folder = FolderOfFile(group.FFileName);
   std::size_t from = 0;

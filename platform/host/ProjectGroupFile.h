@@ -6,9 +6,13 @@
 namespace host {
 
 // A project group as its .bpg file lists it: every make rule `target: file.dpr` (or .dpk)
-// names one project, in order; the first is the active one.
+// names one project, in order; the first is the active one. A group of the Free Pascal IDE
+// (.lpg) is read by ReadLazarusProjectGroup.
 class ProjectGroupFile {
 public:
+  ProjectGroupFile(std::string fileName, std::vector<std::string> projectFileNames)
+      : FFileName(std::move(fileName)), FProjectFileNames(std::move(projectFileNames)) {}
+
   // Throws rtl::Exception when the file cannot be read.
   static ProjectGroupFile Read(const std::string& fileName);
 

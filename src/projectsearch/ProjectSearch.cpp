@@ -1,6 +1,7 @@
 #include "projectsearch/ProjectSearch.h"
 
 #include "rtl/Paths.h"
+#include "settings/uSettings.h"
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
@@ -15,8 +16,20 @@ std::vector<std::string> ProjectSearchFolders(const std::string& projectSearchPa
   return folders;
 }
 
+std::vector<std::string> ProjectSearchExtensions() {
+  std::vector<std::string> extensions = KindExtensions(kFindProjectSearch);
+  bool lazarus = true;
+  try {
+    lazarus = ReadFindLazarusProjects();
+  } catch (const ESettingsUnreadable&) {
+  }
+  if (lazarus)
+    for (std::string& extension : CommaListEntries(kLazarusProjectExtensions)) extensions.push_back(std::move(extension));
+  return extensions;
+}
+
 TSearchPlan ProjectSearchPlan(std::vector<std::string> folders) {
-  return PlanSearch([&] { return SteeringOf(kFindProjectSearch, std::move(folders), KindExtensions(kFindProjectSearch)); });
+  return PlanSearch([&] { return SteeringOf(kFindProjectSearch, std::move(folders), ProjectSearchExtensions()); });
 }
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -13,6 +13,14 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // project folders (the setting ProjectSearchPath) and, where the build descends, in every
 // folder below them.
 inline constexpr TSearchKind kFindProjectSearch{"Find Project", ".dpr,.bpg,.dpk", true, true, true, true, false};
+// Lazarus's project, package and group files, which Find Project finds after those of the
+// kind unless the setting FindLazarusProjects is 0.
+inline constexpr const char* kLazarusProjectExtensions = ".lpi,.lpk,.lpg";
+
+// The extensions Find Project looks for: the kind's, then Lazarus's where the setting asks
+// for them (as where the settings cannot be read at all); rtl::ERegistryException for a
+// setting that is no integer.
+std::vector<std::string> ProjectSearchExtensions();
 
 // The builds whose Find Project does not descend into sub-directories offer to add a
 // directory's sub-directories with it instead, in the Projects Paths dialog.

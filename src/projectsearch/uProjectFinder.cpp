@@ -43,6 +43,11 @@ void TFrmProjectFinder::GetSearchDirs(rtl::TStringList& list) {
   for (const std::string& folder : ProjectSearchFolders(FProjectSearchPath)) list.Add(folder);
 }
 
+void TFrmProjectFinder::GetExtensions(rtl::TStringList& list) {
+  list.Clear();
+  for (const std::string& extension : ProjectSearchExtensions()) list.Add(extension);
+}
+
 std::string TFrmProjectFinder::ClassName() const { return "TFrmProjectFinder"; }
 
 void TFrmProjectFinder::LoadProjectPath() { FProjectSearchPath = ReadProjectSearchPath(); }
@@ -86,7 +91,7 @@ void ExecuteFindProject() {
   if (dialog->ShowModal() != vcl::mrOk || dialog->SelectedFiles.Count() == 0) return;
   const std::string file = dialog->SelectedFiles[0];
   const ota::IntfPtr<ota::IOTAActionServices> actions = IDEService<ota::IOTAActionServices>();
-  if (rtl::SameText(rtl::ExtractFileExt(file), ".bpg")) actions->OpenFile(file);
+  if (rtl::HasFileExt(file, ".bpg") || rtl::HasFileExt(file, ".lpg")) actions->OpenFile(file);
   else actions->OpenProject(file, true);
 }
 

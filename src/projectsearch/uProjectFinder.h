@@ -22,6 +22,8 @@ public:
 
   // The folders of the loaded list (ProjectSearchFolders).
   void GetSearchDirs(rtl::TStringList& list) override;
+  // ProjectSearchExtensions.
+  void GetExtensions(rtl::TStringList& list) override;
   std::string ClassName() const override;
 
   // FProjectSearchPath from the settings; left empty when the key is missing. Settings that
@@ -44,8 +46,8 @@ protected:
   std::string FProjectSearchPath;
 };
 
-// The Find Project command: the dialog, then the first chosen file opened, a group as a
-// file and a project or package as a project in a new group.
+// The Find Project command: the dialog, then the first chosen file opened, a group (.bpg,
+// .lpg) as a file and a project or package as a project in a new group.
 void ExecuteFindProject();
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -222,15 +222,22 @@ void TRenameUnitHelper::RenameUnit() {
 }
 
 // A project that names the unit's file takes the new name with the save; one that cannot be
-// written would stop the rename only once the unit is saved under its new name.
+// written would stop the rename only once the unit is saved under its new name. The
+// project's file and its source may be two files (a .lpi and its .lpr): both are written.
 void TRenameUnitHelper::CheckProjectsWritable(const std::string& fileName) {
   const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
-  for (int32_t i = 0; i < services->GetModuleCount(); ++i)
-    if (const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i));
-        project && NamesFile(project.Get(), fileName) && IsFileReadOnly(project->GetFileName()))
-      throw ERenameRefused(TReason::ReadOnlyProject, "Cannot rename " + fileName + ": the project " +
-                                                         project->GetFileName() +
-                                                         " that names it is read-only; nothing is renamed");
+  for (int32_t i = 0; i < services->GetModuleCount(); ++i) {
+    const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i));
+    if (!project || !NamesFile(project.Get(), fileName)) continue;
+    std::vector<std::string> files = {project->GetFileName()};
+    IntfPtr<ota::IOTASourceEditor> source;
+    if (GetModuleSourceEditor(project.Get(), source)) files.push_back(source->GetFileName());
+    for (const std::string& file : files)
+      if (IsFileReadOnly(file))
+        throw ERenameRefused(TReason::ReadOnlyProject, "Cannot rename " + fileName + ": the project " +
+                                                           (file == project->GetFileName() ? file : "source " + file) +
+                                                           " that names it is read-only; nothing is renamed");
+  }
 }
 
 // The IDE renames the heading of the unit's file; a unit whose heading an include file holds

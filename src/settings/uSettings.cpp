@@ -12,6 +12,8 @@ const std::vector<TSettingInfo>& KnownSettings() {
   static const std::vector<TSettingInfo> settings = {
       {kFindExtensionsValue, false, kDefaultFindExtensions, "the extensions the unit search looks for"},
       {kProjectSearchPathValue, false, "", "the directories Find Project searches, a comma list"},
+      {kFindLazarusProjectsValue, true, "1",
+       "whether Find Project also finds Lazarus projects, packages and groups (.lpi, .lpk, .lpg): 1, or 0 for not"},
       {"TFrmUnitFinder-Width", true, "302", "the Find Unit dialog's width"},
       {"TFrmUnitFinder-Height", true, "334", "the Find Unit dialog's height"},
       {"TFrmUnitAdder-Width", true, "306", "the Add Unit dialog's width"},
@@ -56,6 +58,12 @@ void WriteFindExtensions(const std::string& extensions) {
   rtl::TRegistry registry;
   OpenSettingsKeyForWriting(registry);
   registry.WriteString(kFindExtensionsValue, extensions);
+}
+
+bool ReadFindLazarusProjects() {
+  rtl::TRegistry registry(rtl::KEY_READ);
+  if (!OpenSettingsKey(registry) || !registry.ValueExists(kFindLazarusProjectsValue)) return true;
+  return registry.ReadInteger(kFindLazarusProjectsValue) != 0;
 }
 
 std::string ReadProjectSearchPath() {

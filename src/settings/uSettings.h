@@ -22,6 +22,7 @@ namespace vantor {
 inline constexpr const char* kSettingsKey = "\\Software\\Corvale\\Vantor";
 inline constexpr const char* kFindExtensionsValue = "FindExtensions";
 inline constexpr const char* kProjectSearchPathValue = "ProjectSearchPath";
+inline constexpr const char* kFindLazarusProjectsValue = "FindLazarusProjects";
 // The extensions the unit search looks for when the setting is missing or empty.
 inline constexpr const char* kDefaultFindExtensions = ".pas,.pp,.inc,.int";
 
@@ -65,6 +66,11 @@ void OpenSettingsKeyForWriting(rtl::TRegistry& registry);
 std::string ReadFindExtensions();
 // Stores FindExtensions, creating the key where it is missing.
 void WriteFindExtensions(const std::string& extensions);
+
+// Whether Find Project also finds Lazarus projects, packages and groups: FindLazarusProjects
+// as stored, not 0; true when it is missing. rtl::ERegistryException for a value that is no
+// integer.
+bool ReadFindLazarusProjects();
 
 // ProjectSearchPath as stored (a comma list); empty when it is missing.
 std::string ReadProjectSearchPath();

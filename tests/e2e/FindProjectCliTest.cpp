@@ -51,6 +51,24 @@ TEST_F(FindProjectCli, ListsWhatTheSettingsFoldersHoldAndWhatTheListShowsForAQue
   EXPECT_EQ(home.ReadHive(), hive) << "a search from the command line keeps nothing";
 }
 
+// Lazarus's projects, packages and groups after the add-in's three, unless the setting says not.
+TEST_F(FindProjectCli, LazarusFilesAreFoundUnlessSwitchedOff) {
+  for (const char* name : {"top/App.dpr", "top/laz/app.lpi", "top/laz/app.lpr", "top/laz/app.lps", "top/pkg/tools.lpk",
+                           "top/all.lpg"})
+    Touch(name);
+  const std::string all = "  all.lpg\t" + Dir("top") + "all.lpg\n  App.dpr\t" + Dir("top") + "App.dpr\n  app.lpi\t" +
+                          Dir("top") + "laz/app.lpi\n  tools.lpk\t" + Dir("top") + "pkg/tools.lpk\n";
+  ToolResult r = RunTool({"find-project", "--paths", Dir("top")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, all);
+  ASSERT_EQ(RunTool({"config", "set", "FindLazarusProjects", "0"}).status, 0);
+  r = RunTool({"find-project", "--paths", Dir("top")});
+  EXPECT_EQ(r.out, "  App.dpr\t" + Dir("top") + "App.dpr\n");
+  ASSERT_EQ(RunTool({"config", "set", "FindLazarusProjects", "1"}).status, 0);
+  EXPECT_EQ(RunTool({"find-project", "--paths", Dir("top")}).out, all);
+  EXPECT_EQ(RunTool({"config", "set", "FindLazarusProjects", "no"}).status, 2) << "a whole number";
+}
+
 TEST_F(FindProjectCli, PathsInPlaceOfTheSettingAndJson) {
   Touch("stored/Stored.dpr");
   Touch("given/Given.dpk");

@@ -165,7 +165,7 @@ TEST_F(FindUnitCli, ProblemsAreToldWithTheirStatus) {
   };
   const Row rows[] = {
       {{"find-unit", "a", "b"}, 2, "unexpected operand 'b'"},
-      {{"find-unit", "--project", "x.pas"}, 2, "--project takes a .dpr, .dpk or .bpg file"},
+      {{"find-unit", "--project", "x.pas"}, 2, "--project takes a .dpr, .dpk, .bpg, .lpi, .lpk or .lpg file"},
       {{"find-unit", "--project", "/nonexistent/App.dpr"}, 2, "App.dpr"},
   };
   for (const Row& row : rows) {
@@ -236,7 +236,7 @@ TEST_F(FindUnitCli, AddUnitFindAddsWhatTheAddUnitDialogGivesBack) {
   const std::string file = Touch("Unit1.pas", kUnit1);
   const ToolResult notAProject = RunTool({"add-unit", "--find", file, "SysUtils", "--project", file});
   EXPECT_EQ(notAProject.status, 2) << notAProject.err;
-  EXPECT_NE(notAProject.err.find("--project takes a .dpr, .dpk or .bpg file"), std::string::npos) << notAProject.err;
+  EXPECT_NE(notAProject.err.find("--project takes a .dpr, .dpk, .bpg, .lpi, .lpk or .lpg file"), std::string::npos) << notAProject.err;
   EXPECT_EQ(Read(file), kUnit1);
 }
 

@@ -87,16 +87,37 @@ TEST_F(ProjectFinderTest, FindsProjectsGroupsAndPackagesInTheListedFolders) {
   EXPECT_EQ(finder->ProjectSearchPath(), top + ",\"" + other + "\"");
 }
 
-TEST_F(ProjectFinderTest, SearchesForTheThreeExtensionsOnly) {
+// Lazarus's three after the add-in's own, unless the setting says not.
+TEST_F(ProjectFinderTest, SearchesForTheProjectExtensionsOnly) {
+  const struct {
+    std::optional<int> stored;
+    std::vector<std::string> found;
+    const char* extensions;
+  } cases[] = {
+      {std::nullopt, {"A.dpr", "B.DPK", "C.bpg", "H.lpi", "I.LPK", "J.lpg"}, ".dpr,.bpg,.dpk,.lpi,.lpk,.lpg"},
+      {1, {"A.dpr", "B.DPK", "C.bpg", "H.lpi", "I.LPK", "J.lpg"}, ".dpr,.bpg,.dpk,.lpi,.lpk,.lpg"},
+      {0, {"A.dpr", "B.DPK", "C.bpg"}, ".dpr,.bpg,.dpk"},
+  };
   const std::string top = Folder("top");
-  for (const char* name : {"A.dpr", "B.DPK", "C.bpg", "D.dof", "E.pas", "F.dproj", "G.dpr.bak"}) Touch(std::string("top/") + name);
+  for (const char* name : {"A.dpr", "B.DPK", "C.bpg", "D.dof", "E.pas", "F.dproj", "G.dpr.bak", "H.lpi", "I.LPK",
+                           "J.lpg", "K.lpr", "L.lps"})
+    Touch(std::string("top/") + name);
   StorePaths(top);
-  const auto finder = Searched<TFrmProjectFinder>();
-  EXPECT_EQ(Names(FoundOf(*finder)), (std::vector<std::string>{"A.dpr", "B.DPK", "C.bpg"}));
-  rtl::TStringList list;
-  list.Add(".pas");
-  finder->GetExtensions(list);
-  EXPECT_EQ(list.CommaText(), ".dpr,.bpg,.dpk") << "the list is replaced";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extensions);
+    {
+      rtl::TRegistry registry(rtl::KEY_READ_WRITE);
+      ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+      if (c.stored) registry.WriteInteger(kFindLazarusProjectsValue, *c.stored);
+      else registry.DeleteValue(kFindLazarusProjectsValue);
+    }
+    const auto finder = Searched<TFrmProjectFinder>();
+    EXPECT_EQ(Names(FoundOf(*finder)), c.found);
+    rtl::TStringList list;
+    list.Add(".pas");
+    finder->GetExtensions(list);
+    EXPECT_EQ(list.CommaText(), c.extensions) << "the list is replaced";
+  }
 }
 
 struct SearchDirsCase {
@@ -397,6 +418,20 @@ TEST_F(FindProjectCommandTest, OpensAGroupAsAFile) {
   EXPECT_EQ(opened->GetFileName(), group);
   EXPECT_EQ(OpenProjects(), (std::vector<std::string>{first, second}));
   EXPECT_EQ(opened->GetActiveProject()->GetFileName(), first);
+}
+
+TEST_F(FindProjectCommandTest, OpensALazarusGroupAsAFile) {
+  StorePaths(Folder("top"));
+  const std::string lpi = Touch("top/a/a.lpi", "<CONFIG><ProjectOptions/></CONFIG>\n");
+  const std::string lpk = Touch("top/b/b.lpk", "<CONFIG><Package><Files/></Package></CONFIG>\n");
+  const std::string lpg = Touch("top/all.lpg", "<CONFIG><ProjectGroup><Targets><Target FileName=\"a/a.lpi\"/>"
+                                               "<Target FileName=\"b/b.lpk\"/></Targets></ProjectGroup></CONFIG>\n");
+  RunCommand({"all.lpg"});
+  const auto opened = Group();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->GetFileName(), lpg);
+  EXPECT_EQ(OpenProjects(), (std::vector<std::string>{lpi, lpk}));
+  EXPECT_EQ(opened->GetActiveProject()->GetFileName(), lpi);
 }
 
 TEST_F(FindProjectCommandTest, OpensAProjectInANewGroupWithItsModules) {
