@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace fpc {
 namespace {
@@ -25,6 +26,11 @@ bool IsTargetWord(const std::string& text) {
 } // namespace
 
 ECompilerUnusable::~ECompilerUnusable() = default;
+
+std::string CompilerProgram() {
+  const char* named = std::getenv("FPC");
+  return named != nullptr && *named != '\0' ? named : "fpc";
+}
 
 std::optional<CompilerInfo> AskCompiler(const std::string& program, int timeoutMs) {
   const QString name = QString::fromStdString(program);

@@ -27,6 +27,10 @@ struct CompilerInfo {
   std::string Target() const { return Cpu + '-' + Os; }
 };
 
+// The compiler that is asked: $FPC when it is set and not empty (as fpcmake takes it), else
+// fpc on PATH.
+std::string CompilerProgram();
+
 // Asks the program (a name found on PATH, or a path) for its version and target by running
 // `PROGRAM -iVWTPTO`, without a shell, for at most timeoutMs. No such program: nothing, an
 // outcome. ECompilerUnusable when it is found but its answer cannot be taken.

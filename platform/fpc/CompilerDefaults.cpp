@@ -76,7 +76,7 @@ CompilerDefaults ReadCompilerDefaults(const CompilerSetup& setup) {
     defaults.BrowsingFolders.Origin = defaults.UnitPath.Origin;
     return defaults;
   }
-  const std::string named = setup.Program + " " + compiler->Version + " for " + compiler->Target();
+  const std::string named = "fpc " + compiler->Version + " for " + compiler->Target();
   const ConfigPlaces places = setup.Places ? *setup.Places : SystemConfigPlaces(*compiler);
 
   // Without a configuration file that can be read, the sources are those of the units the

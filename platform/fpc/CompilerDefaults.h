@@ -26,7 +26,7 @@ struct CompilerDefaults {
 
 // Where the defaults are looked for; each part has the system's value unless given.
 struct CompilerSetup {
-  std::string Program = "fpc";
+  std::string Program = CompilerProgram();
   std::optional<ConfigPlaces> Places; // else SystemConfigPlaces
   std::string SourcesRoot = "/usr/share/fpcsrc";
 };

@@ -17,7 +17,7 @@ TEST(EnvCli, SetGetAndListTheOptionsWhateverTheCaseOfTheirNames) {
   const TempConfigHome home;
   ToolResult r = RunTool({"env", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "LibraryPath= (default)\nBrowsingPath= (default)\nRightMargin=80 (default)\n");
+  EXPECT_EQ(r.out, "LibraryPath= (default: no tolvane-tests-ask-no-fpc on PATH)\nBrowsingPath= (default: no tolvane-tests-ask-no-fpc on PATH)\nRightMargin=80 (default)\n");
   EXPECT_FALSE(home.HiveExists());
 
   r = RunTool({"env", "get", "rightmargin"});
@@ -33,7 +33,7 @@ TEST(EnvCli, SetGetAndListTheOptionsWhateverTheCaseOfTheirNames) {
   EXPECT_EQ(r.err, "");
   r = RunTool({"env", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "LibraryPath=/opt/lib;/home/a b/lib\nBrowsingPath= (default)\nRightMargin=1024\n");
+  EXPECT_EQ(r.out, "LibraryPath=/opt/lib;/home/a b/lib\nBrowsingPath= (default: no tolvane-tests-ask-no-fpc on PATH)\nRightMargin=1024\n");
   // Stored as the host spells the names, the margin as an integer.
   EXPECT_NE(home.ReadHive().find("\"RightMargin\": 1024"), std::string::npos) << home.ReadHive();
   EXPECT_NE(home.ReadHive().find("\"LibraryPath\": "), std::string::npos) << home.ReadHive();
@@ -46,7 +46,7 @@ TEST(EnvCli, AStoredLineBreakIsShownEscaped) {
   home.WriteHive(HiveWithEnvironment(R"("BrowsingPath":"C:\\src\nRightMargin=3")"));
   const ToolResult r = RunTool({"env", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "LibraryPath= (default)\nBrowsingPath=C:\\\\src\\nRightMargin=3\nRightMargin=80 (default)\n");
+  EXPECT_EQ(r.out, "LibraryPath= (default: no tolvane-tests-ask-no-fpc on PATH)\nBrowsingPath=C:\\\\src\\nRightMargin=3\nRightMargin=80 (default)\n");
 }
 
 TEST(EnvCli, TheStoredMarginIsAddUnitsDefaultAndTheFlagWins) {
@@ -113,7 +113,7 @@ TEST(EnvCli, ProblemsGiveStatusOneAndLeaveTheHiveAlone) {
       {"a truncated hive, listed", "{\"Software\":{", {"env", "list"}, "", "registry.json"},
       {"a truncated hive, got", "{\"Software\":{", {"env", "get", "LibraryPath"}, "", "registry.json"},
       {"a margin passed over, listed", badMargin, {"env", "list"},
-       "LibraryPath=/opt/lib\nBrowsingPath= (default)\nRightMargin=80 (default)\n",
+       "LibraryPath=/opt/lib\nBrowsingPath= (default: no tolvane-tests-ask-no-fpc on PATH)\nRightMargin=80 (default)\n",
        "RightMargin is stored as 0, not a whole number from 1 to 1024; the IDE takes the default"},
       {"a margin passed over, got", badMargin, {"env", "get", "RightMargin"}, "80\n", "the IDE takes the default"},
   };
