@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace fpc {
@@ -42,6 +43,14 @@ std::string SymbolOf(std::string_view text) {
   return rtl::UpperCase(rtl::Trim(text.substr(0, end)));
 }
 
+// The file as one name, whichever link or spelling reached it, so that a loop of includes is
+// seen however it is spelled.
+std::string SameFileName(const std::string& file) {
+  const QFileInfo info(QString::fromStdString(file));
+  const QString canonical = info.canonicalFilePath();
+  return (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toStdString();
+}
+
 class ConfigReader {
 public:
   ConfigReader(const CompilerInfo& compiler, std::string home)
@@ -68,7 +77,7 @@ private:
     } catch (const rtl::EFileReadError& e) {
       throw EConfigError(includedBy + e.Message());
     }
-    FReading.push_back(QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString());
+    FReading.push_back(SameFileName(file));
     std::vector<Conditional> open;
     int number = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -192,8 +201,7 @@ private:
         }
       }
     }
-    const std::string absolute = QFileInfo(QString::fromStdString(found)).absoluteFilePath().toStdString();
-    if (std::find(FReading.begin(), FReading.end(), absolute) != FReading.end())
+    if (std::find(FReading.begin(), FReading.end(), SameFileName(found)) != FReading.end())
       Fail(file, line, "#INCLUDE " + argument + " includes a file that is being read (" + found + ")");
     ReadFile(found, file + ":" + std::to_string(line) + ": #INCLUDE " + argument + ": ");
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -149,8 +150,18 @@ TEST(ConfigReader, AFileThatCannotBeReadOrMakesNoSenseIsOneErrorNamingTheFileAnd
       }
     }
   }
-  // The file itself cannot be read: an rtl::EFileReadError naming it.
+  // A loop through a link to the file.
   const TempFolder folder;
+  folder.Write("fpc.cfg", "#INCLUDE link.cfg\n");
+  std::filesystem::create_symlink(folder.Path() + "/fpc.cfg", folder.Path() + "/link.cfg");
+  try {
+    ReadConfig(folder.Path() + "/fpc.cfg", kCompiler, folder.Path());
+    ADD_FAILURE() << "read without an error";
+  } catch (const fpc::EConfigError& e) {
+    EXPECT_EQ(e.Message(), folder.Path() + "/fpc.cfg:1: #INCLUDE link.cfg includes a file that is being read (" +
+                               folder.Path() + "/link.cfg)");
+  }
+  // The file itself cannot be read: an rtl::EFileReadError naming it.
   EXPECT_THROW(ReadConfig(folder.Path() + "/none.cfg", kCompiler, folder.Path()), rtl::EFileReadError);
 }
 
