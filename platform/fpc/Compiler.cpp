@@ -51,7 +51,7 @@ std::optional<CompilerInfo> AskCompiler(const std::string& program, int timeoutM
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished(1000);
-    throw ECompilerUnusable(shown + " -iVWTPTO gave no answer within " + std::to_string(timeoutMs / 1000) + " seconds");
+    throw ECompilerUnusable(shown + " -iVWTPTO gave no answer within " + std::to_string(timeoutMs) + " ms");
   }
   const std::string answer = process.readAllStandardOutput().trimmed().toStdString();
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

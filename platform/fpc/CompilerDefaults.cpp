@@ -67,7 +67,7 @@ CompilerDefaults ReadCompilerDefaults(const CompilerSetup& setup) {
   try {
     compiler = AskCompiler(setup.Program);
   } catch (const ECompilerUnusable& e) {
-    defaults.UnitPath = {{}, "no compiler that answers", e.Message(), {}};
+    defaults.UnitPath = {{}, setup.Program + ", which could not be asked", e.Message(), {}};
     defaults.BrowsingFolders = defaults.UnitPath;
     return defaults;
   }
