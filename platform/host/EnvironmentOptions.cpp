@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
+#include <optional>
 
 namespace host {
 namespace {
@@ -51,10 +53,18 @@ void ReadStored(const rtl::TRegistry& registry, EnvironmentValue& value) {
 
 } // namespace
 
+// Shared by the copies of one reading, so that the compiler is asked once.
+struct EnvironmentOptions::PendingDefaults {
+  std::mutex Lock;
+  CompilerDefaultsSource Source;
+  std::optional<fpc::CompilerDefaults> Defaults;
+};
+
 const std::vector<EnvironmentOptionInfo>& EnvironmentOptions::Known() {
+  using Default = EnvironmentOptionInfo::Default;
   static const std::vector<EnvironmentOptionInfo> known = {
-      {"LibraryPath", false, ""},
-      {"BrowsingPath", false, ""},
+      {"LibraryPath", false, "", Default::kCompilerUnitPath},
+      {"BrowsingPath", false, "", Default::kCompilerSources},
       {kRightMargin, true, std::to_string(BufferOptions::kDefaultRightMargin)},
   };
   return known;
@@ -77,12 +87,19 @@ std::string EnvironmentOptions::CheckValue(const EnvironmentOptionInfo& option, 
   return {};
 }
 
-EnvironmentOptions::EnvironmentOptions() {
-  for (const EnvironmentOptionInfo& option : Known()) FValues.push_back({&option, option.DefaultValue, false, {}});
+EnvironmentOptions::EnvironmentOptions(CompilerDefaultsSource compilerDefaults)
+    : FPending(std::make_shared<PendingDefaults>()) {
+  FPending->Source = std::move(compilerDefaults);
+  for (const EnvironmentOptionInfo& option : Known()) {
+    FValues.push_back({&option, option.DefaultValue, false, {}, {}, {}, {}});
+    FWaiting.push_back(option.From != EnvironmentOptionInfo::Default::kFixed);
+  }
 }
 
-EnvironmentOptions EnvironmentOptions::Read() {
-  EnvironmentOptions options;
+EnvironmentOptions EnvironmentOptions::Read() { return Read([] { return fpc::ReadCompilerDefaults(); }); }
+
+EnvironmentOptions EnvironmentOptions::Read(CompilerDefaultsSource compilerDefaults) {
+  EnvironmentOptions options(compilerDefaults);
   try {
     rtl::TRegistry registry(rtl::KEY_READ);
     if (!registry.OpenKey(kKey, false)) {
@@ -91,15 +108,38 @@ EnvironmentOptions EnvironmentOptions::Read() {
       if (!root.OpenKey("\\", false)) options.FUnreadable = root.LastErrorMsg();
       return options;
     }
-    for (EnvironmentValue& value : options.FValues)
+    for (std::size_t i = 0; i < options.FValues.size(); ++i) {
+      EnvironmentValue& value = options.FValues[i];
       if (registry.ValueExists(value.Option->Name)) ReadStored(registry, value);
+      if (value.Stored) options.FWaiting[i] = false;
+    }
   } catch (const rtl::ERegistryException& e) {
     // The hive changed under the reading (a value's type between its look and its read):
     // the defaults, as for a hive that cannot be read.
-    options = EnvironmentOptions();
+    options = EnvironmentOptions(std::move(compilerDefaults));
     options.FUnreadable = e.Message();
   }
   return options;
+}
+
+void EnvironmentOptions::TakeCompilerDefault(EnvironmentValue& value) const {
+  const std::size_t index = static_cast<std::size_t>(&value - FValues.data());
+  const std::lock_guard<std::mutex> lock(FPending->Lock);
+  if (!FWaiting[index]) return;
+  if (!FPending->Defaults) FPending->Defaults = FPending->Source();
+  const fpc::PathDefault& given = value.Option->From == EnvironmentOptionInfo::Default::kCompilerUnitPath
+                                      ? FPending->Defaults->UnitPath
+                                      : FPending->Defaults->BrowsingFolders;
+  value.Text = given.Value;
+  value.Origin = given.Origin;
+  value.OriginProblem = given.Problem;
+  value.LeftOut = given.LeftOut;
+  FWaiting[index] = false;
+}
+
+const std::vector<EnvironmentValue>& EnvironmentOptions::Values() const& {
+  for (EnvironmentValue& value : FValues) TakeCompilerDefault(value);
+  return FValues;
 }
 
 void EnvironmentOptions::Store(const std::string& name, const std::string& value) {
@@ -116,6 +156,7 @@ const EnvironmentValue& EnvironmentOptions::Value(const std::string& name) const
   const auto it = std::find_if(FValues.begin(), FValues.end(),
                                [&](const EnvironmentValue& value) { return rtl::SameText(value.Option->Name, name); });
   if (it == FValues.end()) throw rtl::Exception("The IDE has no environment option '" + name + "'");
+  TakeCompilerDefault(*it);
   return *it;
 }
 

@@ -49,8 +49,6 @@ Ide::Ide(pascal::TDialect dialect, IdeOptions options)
   FActionList->SetName("ActionList");
   FImageList->SetName("ImageList");
   FMainMenu->SetName("MainMenu");
-  for (const EnvironmentValue& value : FStoredEnvironment.Values())
-    if (value.Stored && !value.Option->Integer) FEnvironment.SetOptionValue(value.Option->Name, value.Text);
   BuildMainMenu();
   FGlobals.Publish(FServices.Get(), FToolServices.Get(), FApplication.get());
 }
@@ -89,9 +87,17 @@ std::optional<std::string> Ide::AskSaveAs(const std::string& fileName) const {
 
 void Ide::SetEnvironmentOption(const std::string& name, const std::string& value) {
   FEnvironment.SetOptionValue(name, value);
+  FEnvironmentSet.insert(rtl::LowerCase(name));
 }
 
-std::string Ide::EnvironmentOption(const std::string& name) const { return FEnvironment.GetOptionValue(name); }
+// A path that is not set for this IDE is the stored one or its default; the defaults from
+// the compiler are asked for only here, when an add-in or a command looks at them.
+std::string Ide::EnvironmentOption(const std::string& name) const {
+  if (FEnvironmentSet.count(rtl::LowerCase(name)) == 0)
+    if (const EnvironmentOptionInfo* option = EnvironmentOptions::Find(name); option && !option->Integer)
+      return FStoredEnvironment.Value(option->Name).Text;
+  return FEnvironment.GetOptionValue(name);
+}
 
 vcl::TMenuItem* Ide::FindMenuItem(const std::string& name) const { return FindItem(FMainMenu->Items(), name); }
 

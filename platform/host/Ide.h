@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,9 @@ struct ToolMessage {
 // throw is reported as the IDE reports errors and never leaves the host.
 //
 // The environment options start as the user stored them (EnvironmentOptions); an
-// unreadable store leaves the defaults. SetEnvironmentOption changes them for this IDE
-// only: storing is EnvironmentOptions::Store.
+// unreadable store leaves the defaults, for the paths those of the installed compiler,
+// looked for when first read. SetEnvironmentOption changes them for this IDE only:
+// storing is EnvironmentOptions::Store.
 //
 // The IDE reads Pascal in the dialect it is made with, that of the add-ins it serves: a
 // unit saved as Alpha.Beta.pas is named Alpha.Beta in its heading only where a dot joins
@@ -185,6 +187,7 @@ private:
   AddinLoader FAddins;
   SaveAsPrompt FSaveAsPrompt;
   ProjectOptions FEnvironment; // a map of option values, names without case
+  std::set<std::string> FEnvironmentSet; // the names of the values SetEnvironmentOption gave, lower case
   std::vector<ToolMessage> FMessages;
   std::optional<std::string> FCurrentFileName;
 };

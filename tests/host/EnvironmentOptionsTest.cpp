@@ -142,6 +142,57 @@ TEST(EnvironmentOptions, AStoredValueTheOptionCannotTakeIsPassedOver) {
   EXPECT_NE(browsing.Ignored.find("an integer"), std::string::npos) << browsing.Ignored;
 }
 
+// The compiler is asked once, and only when a path's default is looked at; a stored path
+// needs none.
+TEST(EnvironmentOptions, ThePathsDefaultsComeFromTheCompilerWhenFirstLookedAt) {
+  const TempConfigHome home;
+  int asked = 0;
+  const auto compiler = [&asked] {
+    ++asked;
+    fpc::CompilerDefaults defaults;
+    defaults.UnitPath = {"/units/rtl;/units/*", "the unit path of /etc/fpc.cfg, fpc 3.2.2 for x86_64-linux", "",
+                         {"/etc/fpc.cfg:9: -Fu/$bogus: the macro $bogus has no value for x86_64-linux"}};
+    defaults.BrowsingFolders = {"/src/rtl/unix;/src/rtl/inc", "the sources", "", {}};
+    return defaults;
+  };
+  {
+    const EnvironmentOptions stored = EnvironmentOptions::Read(compiler);
+    EXPECT_EQ(stored.RightMargin(), 80);
+    EXPECT_EQ(asked, 0);
+    const EnvironmentOptions copy = stored;
+    const host::EnvironmentValue& library = copy.Value("LibraryPath");
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(library.Stored);
+    EXPECT_EQ(library.Text, "/units/rtl;/units/*");
+    EXPECT_EQ(library.Origin, "the unit path of /etc/fpc.cfg, fpc 3.2.2 for x86_64-linux");
+    EXPECT_EQ(library.LeftOut.size(), 1u);
+    EXPECT_EQ(stored.Value("BrowsingPath").Text, "/src/rtl/unix;/src/rtl/inc");
+    EXPECT_EQ(stored.Value("BrowsingPath").Origin, "the sources");
+    EXPECT_EQ(stored.Value("RightMargin").Origin, "");
+    EXPECT_EQ(asked, 1);
+  }
+  home.WriteHive(HiveWithEnvironment(R"("LibraryPath":"","BrowsingPath":"/mine")"));
+  const EnvironmentOptions stored = EnvironmentOptions::Read(compiler);
+  for (const host::EnvironmentValue& value : stored.Values()) EXPECT_EQ(value.Origin, "") << value.Option->Name;
+  EXPECT_EQ(stored.Value("LibraryPath").Text, "");
+  EXPECT_EQ(asked, 1);
+}
+
+// A configuration that cannot be read leaves its path's default empty, with the reason.
+TEST(EnvironmentOptions, AProblemOfTheCompilersIsKeptWithTheDefault) {
+  const TempConfigHome home;
+  const EnvironmentOptions stored = EnvironmentOptions::Read([] {
+    fpc::CompilerDefaults defaults;
+    defaults.UnitPath = {"", "the unit path of /etc/fpc.cfg, fpc 3.2.2 for x86_64-linux",
+                         "/etc/fpc.cfg:4: #ELSE without #IFDEF or #IFNDEF", {}};
+    defaults.BrowsingFolders = {"/src/rtl", "the sources", "", {}};
+    return defaults;
+  });
+  EXPECT_EQ(stored.Value("LibraryPath").OriginProblem, "/etc/fpc.cfg:4: #ELSE without #IFDEF or #IFNDEF");
+  EXPECT_EQ(stored.Value("BrowsingPath").Text, "/src/rtl");
+  EXPECT_EQ(stored.Value("BrowsingPath").OriginProblem, "");
+}
+
 TEST(EnvironmentOptions, StoreWritesUnderTheHostsSpellingAndRefusesWhatItCannotTake) {
   const TempConfigHome home;
   EnvironmentOptions::Store("rightmargin", "120");

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const TempConfigHome home;
+  // Nor does the run see the machine's Free Pascal, whose paths would be the environment's
+  // defaults: a test of those names the compiler it asks.
+  setenv("FPC", "tolvane-tests-ask-no-fpc", 1);
   return RUN_ALL_TESTS();
 }
