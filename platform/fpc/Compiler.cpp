@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <mutex>
+
 namespace fpc {
 namespace {
 
@@ -65,6 +67,19 @@ std::optional<CompilerInfo> AskCompiler(const std::string& program, int timeoutM
     throw ECompilerUnusable(shown + " -iVWTPTO answered '" + answer.substr(0, 200) +
                             "', not a version, a full version, a CPU and an OS");
   return info;
+}
+
+const std::optional<CompilerInfo>& InstalledCompiler() {
+  static std::once_flag asked;
+  static std::optional<CompilerInfo> compiler;
+  std::call_once(asked, [] {
+    try {
+      compiler = AskCompiler(CompilerProgram());
+    } catch (const ECompilerUnusable&) {
+      // Macros that name the target stay unexpanded, and are told where they are used.
+    }
+  });
+  return compiler;
 }
 
 } // namespace fpc

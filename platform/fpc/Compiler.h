@@ -36,4 +36,8 @@ std::string CompilerProgram();
 // outcome. ECompilerUnusable when it is found but its answer cannot be taken.
 std::optional<CompilerInfo> AskCompiler(const std::string& program = "fpc", int timeoutMs = 5000);
 
+// CompilerProgram's answer, asked once per process on first use: nothing where there is no
+// compiler or its answer cannot be taken.
+const std::optional<CompilerInfo>& InstalledCompiler();
+
 } // namespace fpc

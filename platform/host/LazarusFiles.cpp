@@ -118,7 +118,7 @@ private:
   std::map<std::string, TValue> FValues;
 };
 
-TMacros CompilerMacros(const std::optional<CompilerTarget> &target) {
+TMacros CompilerMacros(const std::optional<fpc::CompilerInfo> &target) {
   TMacros macros;
   if (!target) {
     for (const char *name : {"TargetCPU", "TargetOS", "SrcOS", "FPCVer"})
@@ -203,7 +203,7 @@ bool IsPascalSource(const std::string &fileName) {
 }
 
 ProjectFile ReadProjectOptions(const std::string &fileName, const XmlElement &root,
-                               const std::optional<CompilerTarget> &target) {
+                               const std::optional<fpc::CompilerInfo> &target) {
   const XmlElement &project = KindElement(root, fileName, "ProjectOptions", "project");
   const std::string folder = FolderOfFile(fileName);
   const std::vector<const XmlElement *> units = ListEntries(project.Child("Units"), "Unit");
@@ -248,7 +248,7 @@ ProjectFile ReadProjectOptions(const std::string &fileName, const XmlElement &ro
 }
 
 ProjectFile ReadPackage(const std::string &fileName, const XmlElement &root,
-                        const std::optional<CompilerTarget> &target) {
+                        const std::optional<fpc::CompilerInfo> &target) {
   const XmlElement &package = KindElement(root, fileName, "Package", "package");
   const std::string folder = FolderOfFile(fileName);
   std::vector<std::string> modules;
@@ -269,7 +269,7 @@ ProjectFile ReadPackage(const std::string &fileName, const XmlElement &root,
 
 } // namespace
 
-ProjectFile ReadLazarusProject(const std::string &fileName, const std::optional<CompilerTarget> &target) {
+ProjectFile ReadLazarusProject(const std::string &fileName, const std::optional<fpc::CompilerInfo> &target) {
   const std::string name = ResolveFileName(".", fileName);
   const XmlElement root = ReadLazarusXml(name);
   if (rtl::HasFileExt(name, ".lpk"))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/CompilerTarget.h"
+#include "fpc/Compiler.h"
 #include "host/ProjectFile.h"
 #include "host/ProjectGroupFile.h"
 #include "host/UnitHeading.h"
@@ -25,7 +25,7 @@ namespace host {
 // macros expanded for target (the compiler's); an entry with a macro that cannot be
 // expanded is left out, and told in the notices. rtl::EFileReadError naming the file and
 // the line for a file that cannot be read, is no XML or is no such file.
-ProjectFile ReadLazarusProject(const std::string &fileName, const std::optional<CompilerTarget> &target);
+ProjectFile ReadLazarusProject(const std::string &fileName, const std::optional<fpc::CompilerInfo> &target);
 
 // Reads a project group (.lpg): its targets' .lpi and .lpk files, in order, absolute.
 ProjectGroupFile ReadLazarusProjectGroup(const std::string &fileName);

@@ -128,7 +128,7 @@ ProjectFile::ProjectFile(std::string fileName, std::string sourceFileName, std::
 
 ProjectFile ProjectFile::Read(const std::string& fileName) {
   const std::string name = ResolveFileName(".", fileName);
-  if (IsLazarusFileName(name)) return ReadLazarusProject(name, InstalledCompilerTarget());
+  if (IsLazarusFileName(name)) return ReadLazarusProject(name, fpc::InstalledCompiler());
   const std::string text = rtl::AdjustLineBreaks(rtl::ReadFileBytes(name));
   const std::string folder = FolderOfFile(name);
   std::vector<std::string> modules;

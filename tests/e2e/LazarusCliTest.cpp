@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -72,6 +73,10 @@ const std::string kWords = "unit Words;\n\ninterface\n\nconst\n  Hello = 'hello'
 
 class LazarusCli : public ::testing::Test {
 protected:
+  // The projects' macros ($(TargetCPU)) take the machine's compiler, in the tool as here.
+  void SetUp() override { setenv("FPC", "fpc", 1); }
+  void TearDown() override { setenv("FPC", "tolvane-tests-ask-no-fpc", 1); }
+
   std::string Write(const std::string &name, const std::string &text) const {
     const fs::path path = fs::path(root.Path()) / name;
     fs::create_directories(path.parent_path());
@@ -93,7 +98,7 @@ protected:
   // Builds the .lpr as the project's options say: the units from UnitDir, the compiled units
   // into UnitOutputDir, the program beside the project; runs it and gives what it printed.
   std::string BuildAndRun() const {
-    const host::ProjectFile project = host::ReadLazarusProject(Path("app/app.lpi"), host::InstalledCompilerTarget());
+    const host::ProjectFile project = host::ReadLazarusProject(Path("app/app.lpi"), fpc::AskCompiler());
     std::vector<std::string> fpc = {"fpc", "-FU" + project.Options().GetOptionValue("UnitOutputDir"),
                                     "-FE" + Path("app")};
     const std::string unitDir = project.Options().GetOptionValue("UnitDir");

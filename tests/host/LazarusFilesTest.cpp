@@ -19,7 +19,7 @@ namespace {
 using Names = std::vector<std::string>;
 using ota::IntfPtr;
 
-const host::CompilerTarget kTarget{"3.2.2", "x86_64", "linux"};
+const fpc::CompilerInfo kTarget{.Version = "3.2.2", .Cpu = "x86_64", .Os = "linux"};
 
 std::string Lpi(const std::string &projectOptions, const std::string &searchPaths = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n" + projectOptions +
@@ -89,7 +89,7 @@ TEST(LazarusFiles, TheProjectsUnitsAreItsModulesAndItsMainUnitItsSource) {
 struct PathsCase {
   const char *name;
   std::string searchPaths;
-  std::optional<host::CompilerTarget> target;
+  std::optional<fpc::CompilerInfo> target;
   const char *unitDir;
   const char *includeDir;
   const char *outputDir;
