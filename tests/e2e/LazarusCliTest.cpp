@@ -118,13 +118,14 @@ protected:
   const TempFolder root;
 };
 
-bool FpcInstalled() { return RunProgram({"sh", "-c", "command -v fpc"}).status == 0; }
+bool FpcInstalled() { return fpc::AskCompiler().has_value(); }
 
 TEST_F(LazarusCli, ARenameCorrectsTheLprAndTheLpiAndTheProjectBuildsAgain) {
   WriteProject();
   const bool fpc = FpcInstalled();
-  if (fpc)
+  if (fpc) {
     EXPECT_EQ(BuildAndRun(), "hello world hello\n") << "the old build output";
+  }
 
   const ToolResult r = RunTool({"rename-unit", Path("common/words.pas"), Path("common/Vocabulary.pas"), "--project",
                                 Path("app/app.lpi"), "--yes"});

@@ -19,7 +19,7 @@ namespace {
 using Names = std::vector<std::string>;
 using ota::IntfPtr;
 
-const fpc::CompilerInfo kTarget{.Version = "3.2.2", .Cpu = "x86_64", .Os = "linux"};
+const fpc::CompilerInfo kTarget{"fpc", "3.2.2", "3.2.2", "x86_64", "linux"};
 
 std::string Lpi(const std::string &projectOptions, const std::string &searchPaths = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n" + projectOptions +
