@@ -1,6 +1,7 @@
 // Lazarus projects through the command line: a .lpi as --project and as the one project of a
 // unit's folder, its .lpr and its unit entries renamed with the unit, and what it builds with
 // Free Pascal before and after.
+#include "LazarusBuild.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "TextFixtures.h"
@@ -99,17 +100,8 @@ protected:
   // into UnitOutputDir, the program beside the project; runs it and gives what it printed.
   std::string BuildAndRun() const {
     const host::ProjectFile project = host::ReadLazarusProject(Path("app/app.lpi"), fpc::AskCompiler());
-    std::vector<std::string> fpc = {"fpc", "-FU" + project.Options().GetOptionValue("UnitOutputDir"),
-                                    "-FE" + Path("app")};
-    const std::string unitDir = project.Options().GetOptionValue("UnitDir");
-    for (std::size_t from = 0; from <= unitDir.size();) {
-      const std::size_t end = std::min(unitDir.find(';', from), unitDir.size());
-      fpc.push_back("-Fu" + unitDir.substr(from, end - from));
-      from = end + 1;
-    }
-    fpc.push_back(project.SourceFileName());
     fs::create_directories(project.Options().GetOptionValue("UnitOutputDir"));
-    const ToolResult built = RunProgram(fpc);
+    const ToolResult built = RunProgram(FpcCommandOf(project, Path("app")));
     EXPECT_EQ(built.status, 0) << built.out << built.err;
     return RunProgram({Path("app/app")}).out;
   }

@@ -3,6 +3,7 @@
 // built once so that compiled units lie in its unit output folder, then taken through every
 // command. After each rename fpc must build it over the old build output and from clean, and
 // the program must still print what it printed before.
+#include "LazarusBuild.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
 
@@ -57,15 +58,7 @@ protected:
     if (clean)
       fs::remove_all(out);
     fs::create_directories(out);
-    std::vector<std::string> fpc = {"fpc", "-FU" + out, "-FE" + root.Path()};
-    const std::string unitDir = project.Options().GetOptionValue("UnitDir");
-    for (std::size_t from = 0; from <= unitDir.size();) {
-      const std::size_t end = std::min(unitDir.find(';', from), unitDir.size());
-      fpc.push_back("-Fu" + unitDir.substr(from, end - from));
-      from = end + 1;
-    }
-    fpc.push_back(project.SourceFileName());
-    const ToolResult built = RunProgram(fpc);
+    const ToolResult built = RunProgram(FpcCommandOf(project, root.Path()));
     EXPECT_EQ(built.status, 0) << built.out << built.err;
     for (const fs::directory_entry& entry : fs::directory_iterator(out))
       fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::hours(1));
