@@ -6,15 +6,17 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <string_view>
+
 namespace host {
 namespace {
 
-// The byte offset in the UTF-8 text of each UTF-16 unit of its decoding, and one for its end:
-// the reader counts its position in UTF-16 units.
-std::vector<std::size_t> ByteOffsetsOfUnits(const std::string &text) {
+// The byte offset in the UTF-8 text of each UTF-16 unit of its decoding from byte from on,
+// and one for its end: the reader counts its position in UTF-16 units.
+std::vector<std::size_t> ByteOffsetsOfUnits(const std::string &text, std::size_t from) {
   std::vector<std::size_t> offsets;
-  offsets.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  offsets.reserve(text.size() - from + 1);
+  for (std::size_t i = from; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if ((byte & 0xC0) == 0x80)
       continue;
@@ -97,8 +99,11 @@ std::string XmlElement::ValueOf(const std::string &childName) const {
 }
 
 XmlElement ReadXmlElements(const std::string &text, const std::string &fileName) {
-  const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const std::vector<std::size_t> offsets = ByteOffsetsOfUnits(text);
+  // A byte order mark is no character of the text, and the decoding drops it: the offsets
+  // begin after it.
+  const std::size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const QString decoded = QString::fromUtf8(text.data() + start, static_cast<qsizetype>(text.size() - start));
+  const std::vector<std::size_t> offsets = ByteOffsetsOfUnits(text, start);
   // Text that is no UTF-8 decodes to other units than the offsets count: its values are
   // read, but no span can be trusted.
   const bool spansKnown = offsets.size() == static_cast<std::size_t>(decoded.size()) + 1;

@@ -318,4 +318,28 @@ TEST(LazarusFiles, ASaveUnderANewNameRenamesThePackagesItem) {
             Replaced(Replaced(before, "src/alpha.pas", "src/Beta.pas"), "\"Alpha\"", "\"Beta\""));
 }
 
+// A project file that begins with a byte order mark, as editors on some systems write it,
+// is renamed in as a file without one: the mark stays and the entry takes the new name.
+TEST(LazarusFiles, ASaveUnderANewNameRenamesTheEntryOfAFileWithAByteOrderMark) {
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(mark.empty() ? "without a mark" : "with a mark");
+    TempFolder folder;
+    const std::string before = mark +
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <Package>\n"
+                               "    <Files Count=\"1\">\n      <Item1>\n        <Filename Value=\"alpha.pas\"/>\n"
+                               "        <UnitName Value=\"Alpha\"/>\n      </Item1>\n    </Files>\n"
+                               "  </Package>\n</CONFIG>\n";
+    const std::string lpk = folder.Write("pkg.lpk", before);
+    const std::string unit = folder.Write("alpha.pas", "unit Alpha;\ninterface\nimplementation\nend.\n");
+    host::Ide ide(pascal::kPlainNames);
+    const IntfPtr<ota::IOTAProject> package = ide.OpenProject(lpk, true);
+    const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
+    ide.SetSaveAsPrompt([](const std::string &) { return std::optional<std::string>("Beta.pas"); });
+    ASSERT_TRUE(module->Save(true, true));
+    ASSERT_TRUE(package->Save(false, false));
+    EXPECT_EQ(rtl::ReadFileBytes(lpk),
+              Replaced(Replaced(before, "\"alpha.pas\"", "\"Beta.pas\""), "\"Alpha\"", "\"Beta\""));
+  }
+}
+
 } // namespace
