@@ -129,14 +129,17 @@ std::string CannotRename(const std::string& fileName, const std::string& newFile
 // code and resource string tables that fpc writes with it, and in a unit output folder the
 // copies of the form files that fpc puts there for {$R *.lfm} (formCopies). Those go only
 // with a .ppu: an .o of the unit's name alone may be another program's, linked with {$L}.
+// A form file beside a unit source of the name is that unit's own, no copy: an output
+// folder may be another project's source folder.
 struct TCompiledUnitFiles {
   std::vector<std::string> units;      // .dcu, .ppu
   std::vector<std::string> companions; // beside a .ppu
 };
 
 TCompiledUnitFiles CompiledUnitFilesIn(const std::string& folder, const std::string& unitName, bool formCopies) {
-  std::vector<std::string> units, companions;
+  std::vector<std::string> units, companions, forms;
   bool ppuFound = false;
+  bool sourceFound = false;
   rtl::TSearchRec found;
   for (int result = rtl::FindFirst(folder + unitName + ".*", 0, found); result == 0;
        result = rtl::FindNext(found)) {
@@ -146,12 +149,16 @@ TCompiledUnitFiles CompiledUnitFilesIn(const std::string& folder, const std::str
       units.push_back(folder + found.Name);
       ppuFound = ppuFound || rtl::SameText(extension, ".ppu");
     } else if (std::any_of(kPpuCompanionExtensions.begin(), kPpuCompanionExtensions.end(),
-                           [&](std::string_view companion) { return rtl::SameText(extension, companion); }) ||
-               (formCopies && IsFormFile(extension))) {
+                           [&](std::string_view companion) { return rtl::SameText(extension, companion); })) {
       companions.push_back(folder + found.Name);
+    } else if (formCopies && IsFormFile(extension)) {
+      forms.push_back(folder + found.Name);
+    } else if (IsUnitSourceFile(extension)) {
+      sourceFound = true;
     }
   }
   rtl::FindClose(found);
+  if (!sourceFound) companions.insert(companions.end(), forms.begin(), forms.end());
   std::sort(units.begin(), units.end());
   std::sort(companions.begin(), companions.end());
   if (!ppuFound) companions.clear();
