@@ -100,12 +100,19 @@ std::string XmlElement::ValueOf(const std::string &childName) const {
 
 XmlElement ReadXmlElements(const std::string &text, const std::string &fileName) {
   // A byte order mark is no character of the text, and the decoding drops it: the offsets
-  // begin after it.
+  // begin after it. A byte that is no part of a UTF-8 sequence (Latin-1 text) is read as
+  // '?', one unit for one byte, so that the spans of the values stay known.
   const std::size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  const QString decoded = QString::fromUtf8(text.data() + start, static_cast<qsizetype>(text.size() - start));
-  const std::vector<std::size_t> offsets = ByteOffsetsOfUnits(text, start);
-  // Text that is no UTF-8 decodes to other units than the offsets count: its values are
-  // read, but no span can be trusted.
+  std::string readable = text;
+  for (std::size_t i = start; i < readable.size();) {
+    const std::size_t length = rtl::Utf8CharLength(readable, i);
+    if (length == 1 && static_cast<unsigned char>(readable[i]) >= 0x80)
+      readable[i] = '?';
+    i += length;
+  }
+  const QString decoded =
+      QString::fromUtf8(readable.data() + start, static_cast<qsizetype>(readable.size() - start));
+  const std::vector<std::size_t> offsets = ByteOffsetsOfUnits(readable, start);
   const bool spansKnown = offsets.size() == static_cast<std::size_t>(decoded.size()) + 1;
   QXmlStreamReader reader(decoded);
   XmlElement root;

@@ -319,13 +319,25 @@ TEST(LazarusFiles, ASaveUnderANewNameRenamesThePackagesItem) {
 }
 
 // A project file that begins with a byte order mark, as editors on some systems write it,
-// is renamed in as a file without one: the mark stays and the entry takes the new name.
-TEST(LazarusFiles, ASaveUnderANewNameRenamesTheEntryOfAFileWithAByteOrderMark) {
-  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
-    SCOPED_TRACE(mark.empty() ? "without a mark" : "with a mark");
+// or holds Latin-1 text, is renamed in as a file of UTF-8 alone: every other byte stays and
+// the entry takes the new name.
+TEST(LazarusFiles, ASaveUnderANewNameRenamesTheEntryOfAFileWithAByteOrderMarkOrLatin1) {
+  const struct {
+    const char *name;
+    std::string mark;        // before the declaration
+    std::string description; // a Latin-1 or UTF-8 text before the entry
+  } cases[] = {{"UTF-8", "", "Gr\xC3\xBC\xC3\x9F"
+                             "e"},
+               {"a byte order mark", "\xEF\xBB\xBF", "Gr\xC3\xBC\xC3\x9F"
+                                                     "e"},
+               {"Latin-1", "", "5 \xB5s, Gr\xFC\xDF"
+                               "e at 3\xB0"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
     TempFolder folder;
-    const std::string before = mark +
+    const std::string before = c.mark +
                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <Package>\n"
+                               "    <Description Value=\"" + c.description + "\"/>\n"
                                "    <Files Count=\"1\">\n      <Item1>\n        <Filename Value=\"alpha.pas\"/>\n"
                                "        <UnitName Value=\"Alpha\"/>\n      </Item1>\n    </Files>\n"
                                "  </Package>\n</CONFIG>\n";
