@@ -65,6 +65,18 @@ TEST(LazarusFiles, TheProjectsUnitsAreItsModulesAndItsMainUnitItsSource) {
        "      </Unit>\n    </Units>\n",
        "",
        {"p/unit1.pas"}},
+      {"files that are no Pascal sources are no modules",
+       "    <Units>\n"
+       "      <Unit>\n        <Filename Value=\"app.lpr\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit>\n"
+       "      <Unit>\n        <Filename Value=\"readme.txt\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
+       "      </Unit>\n"
+       "      <Unit>\n        <Filename Value=\"body.inc\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
+       "      </Unit>\n"
+       "      <Unit>\n        <Filename Value=\"Tools.PP\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
+       "      </Unit>\n"
+       "    </Units>\n",
+       "p/app.lpr",
+       {"p/Tools.PP"}},
       {"a first unit that is no program is no main unit",
        "    <Units>\n      <Unit>\n        <Filename Value=\"unit1.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
        "      </Unit>\n    </Units>\n",
