@@ -236,6 +236,7 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     return 1;
   }
   TellProjectNotices(ide, std::cerr);
+  TRenameUnitHelper::CheckNewNameFree(fileName, newFileName);
   ide.SetSaveAsPrompt([&newFileName](const std::string&) { return std::optional<std::string>(newFileName); });
   const std::vector<TMadeFile> made = FilesToBeMade(ide, fileName, newFileName);
   // The question whether to correct the references is the first one the rename asks.

@@ -1,5 +1,7 @@
 #include "fpc/Compiler.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,8 @@
 
 namespace fpc {
 namespace {
+
+constexpr qsizetype kMaxAnswerBytes = 4096;
 
 bool IsVersion(const std::string& text) {
   return !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) &&
@@ -42,6 +46,7 @@ std::optional<CompilerInfo> AskCompiler(const std::string& program, int timeoutM
   QProcess process;
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
   process.start(executable, {QStringLiteral("-iVWTPTO")});
   const std::string shown = executable.toStdString();
   if (!process.waitForStarted(timeoutMs)) {
@@ -50,13 +55,36 @@ std::optional<CompilerInfo> AskCompiler(const std::string& program, int timeoutM
       return std::nullopt;
     throw ECompilerUnusable(shown + " did not start: " + process.errorString().toStdString());
   }
-  if (!process.waitForFinished(timeoutMs)) {
+  const auto stop = [&process] {
     process.kill();
     process.waitForFinished(1000);
-    throw ECompilerUnusable(shown + " -iVWTPTO gave no answer within " + std::to_string(timeoutMs) + " ms");
+  };
+  // The answer is one short line: a program that says more is no compiler asked for its
+  // version, and what it says is not kept.
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray output;
+  for (;;) {
+    output += process.readAllStandardOutput();
+    if (output.size() > kMaxAnswerBytes) {
+      stop();
+      throw ECompilerUnusable(shown + " -iVWTPTO answered more than " + std::to_string(kMaxAnswerBytes) +
+                              " bytes, not a version, a full version, a CPU and an OS");
+    }
+    if (process.state() == QProcess::NotRunning)
+      break;
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0) {
+      stop();
+      throw ECompilerUnusable(shown + " -iVWTPTO gave no answer within " + std::to_string(timeoutMs) + " ms");
+    }
+    if (!process.waitForReadyRead(static_cast<int>(left)) && process.state() != QProcess::NotRunning)
+      process.waitForFinished(static_cast<int>(std::max<qint64>(0, timeoutMs - clock.elapsed())));
   }
-  const std::string answer = process.readAllStandardOutput().trimmed().toStdString();
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+  const std::string answer = output.trimmed().toStdString();
+  if (process.exitStatus() != QProcess::NormalExit)
+    throw ECompilerUnusable(shown + " -iVWTPTO was ended by a signal");
+  if (process.exitCode() != 0)
     throw ECompilerUnusable(shown + " -iVWTPTO failed (exit status " + std::to_string(process.exitCode()) + ")");
   const QStringList words = QString::fromStdString(answer).split(' ', Qt::SkipEmptyParts);
   CompilerInfo info;

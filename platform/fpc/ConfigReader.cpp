@@ -14,6 +14,13 @@
 namespace fpc {
 namespace {
 
+// What a configuration and its includes may hold in all: an fpc.cfg is a few kilobytes and
+// a few files, and without a bound, includes of includes (a file included twice at each of
+// thirty levels) or of a large file many times would keep every command that reads the
+// defaults busy and its memory growing.
+constexpr std::size_t kMaxConfigBytes = 16u << 20;
+constexpr int kMaxConfigFiles = 1000;
+
 // One #IFDEF or #IFNDEF that is open.
 struct Conditional {
   bool outerActive; // the lines around it are read
@@ -77,6 +84,11 @@ private:
     } catch (const rtl::EFileReadError& e) {
       throw EConfigError(includedBy + e.Message());
     }
+    FBytesRead += text.size();
+    if (++FFilesRead > kMaxConfigFiles || FBytesRead > kMaxConfigBytes)
+      throw EConfigError(includedBy + file + ": the configuration and its includes are more than " +
+                         std::to_string(kMaxConfigFiles) + " files or " + std::to_string(kMaxConfigBytes >> 20) +
+                         " MiB, more than a configuration holds");
     FReading.push_back(SameFileName(file));
     std::vector<Conditional> open;
     int number = 0;
@@ -244,6 +256,8 @@ private:
   std::vector<std::vector<std::string>> FUnitOptions;
   std::vector<std::vector<std::string>> FIncludeOptions;
   CompilerConfig FConfig;
+  std::size_t FBytesRead = 0;
+  int FFilesRead = 0;
 };
 
 } // namespace

@@ -234,9 +234,11 @@ ProjectFile ReadProjectOptions(const std::string &fileName, const XmlElement &ro
     if (written.empty())
       continue;
     const std::string name = ResolveFileName(folder, written);
+    // A project holds other files too (include files, texts): they are no units, and the
+    // rename corrects no reference in them, as in a package.
     if (static_cast<int>(i) == mainIndex)
       source = name;
-    else if (IsTrue(units[i]->ValueOf("IsPartOfProject")))
+    else if (IsTrue(units[i]->ValueOf("IsPartOfProject")) && IsPascalSource(written))
       modules.push_back(name);
   }
   ProjectOptions options;

@@ -236,12 +236,25 @@ IntfPtr<ota::IOTAProject> OpenModules::OpenProject(const std::string& fileName, 
 IntfPtr<ota::IOTAModule> OpenModules::OpenProjectGroup(const std::string& fileName) {
   if (HostModule* open = FindHostModule(fileName)) return IntfPtr<ota::IOTAModule>(open->AsModule());
   ProjectGroupFile file = ProjectGroupFile::Read(fileName);
+  // A project that the group names twice, by any path, is one project: two modules of one
+  // file would each write it.
   std::vector<IntfPtr<TProjectModule>> projects;
-  for (const std::string& projectName : file.ProjectFileNames()) projects.push_back(ReadProject(projectName));
+  std::vector<TFileNamed> read;
+  int activeIndex = -1;
+  const std::vector<std::string>& names = file.ProjectFileNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto same = std::find_if(read.begin(), read.end(), [&](const TFileNamed& r) { return r.Is(names[i]); });
+    const int index = static_cast<int>(same - read.begin());
+    if (same == read.end()) {
+      read.emplace_back(names[i]);
+      projects.push_back(ReadProject(names[i]));
+    }
+    if (static_cast<int>(i) == file.ActiveIndex()) activeIndex = index;
+  }
   IntfPtr<TEditBuffer> source(new TEditBuffer(FIde, file.FileName()));
   CloseProjectGroup();
   IntfPtr<TProjectGroupModule> group(
-      new TProjectGroupModule(ModuleFiles(FIde, file.FileName(), source, {}), projects, file.ActiveIndex()));
+      new TProjectGroupModule(ModuleFiles(FIde, file.FileName(), source, {}), projects, activeIndex));
   Add(group, group.Get());
   for (IntfPtr<TProjectModule>& project : projects) Add(project, project.Get());
   return group;

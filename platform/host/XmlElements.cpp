@@ -6,15 +6,17 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <string_view>
+
 namespace host {
 namespace {
 
-// The byte offset in the UTF-8 text of each UTF-16 unit of its decoding, and one for its end:
-// the reader counts its position in UTF-16 units.
-std::vector<std::size_t> ByteOffsetsOfUnits(const std::string &text) {
+// The byte offset in the UTF-8 text of each UTF-16 unit of its decoding from byte from on,
+// and one for its end: the reader counts its position in UTF-16 units.
+std::vector<std::size_t> ByteOffsetsOfUnits(const std::string &text, std::size_t from) {
   std::vector<std::size_t> offsets;
-  offsets.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  offsets.reserve(text.size() - from + 1);
+  for (std::size_t i = from; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if ((byte & 0xC0) == 0x80)
       continue;
@@ -97,10 +99,20 @@ std::string XmlElement::ValueOf(const std::string &childName) const {
 }
 
 XmlElement ReadXmlElements(const std::string &text, const std::string &fileName) {
-  const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const std::vector<std::size_t> offsets = ByteOffsetsOfUnits(text);
-  // Text that is no UTF-8 decodes to other units than the offsets count: its values are
-  // read, but no span can be trusted.
+  // A byte order mark is no character of the text, and the decoding drops it: the offsets
+  // begin after it. A byte that is no part of a UTF-8 sequence (Latin-1 text) is read as
+  // '?', one unit for one byte, so that the spans of the values stay known.
+  const std::size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  std::string readable = text;
+  for (std::size_t i = start; i < readable.size();) {
+    const std::size_t length = rtl::Utf8CharLength(readable, i);
+    if (length == 1 && static_cast<unsigned char>(readable[i]) >= 0x80)
+      readable[i] = '?';
+    i += length;
+  }
+  const QString decoded =
+      QString::fromUtf8(readable.data() + start, static_cast<qsizetype>(readable.size() - start));
+  const std::vector<std::size_t> offsets = ByteOffsetsOfUnits(readable, start);
   const bool spansKnown = offsets.size() == static_cast<std::size_t>(decoded.size()) + 1;
   QXmlStreamReader reader(decoded);
   XmlElement root;

@@ -9,7 +9,8 @@ namespace host {
 
 // One attribute of an element: its value as the XML means it (entities replaced) and the
 // bytes between its quotes in the text that was read, where a new value is written (Length
-// -1 where they are not known: a text that is no UTF-8).
+// -1 where they are not known). A byte of the text that is no part of a UTF-8 sequence
+// stands as '?' in Value.
 struct XmlAttribute {
   std::string Name;
   std::string Value;

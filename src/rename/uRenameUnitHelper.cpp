@@ -114,6 +114,40 @@ std::optional<TNewFileRefusal> NewFileRefusal(const std::string& newFileName) {
   return TNewFileRefusal{TReason::NewNameNotAUnitName, name + " is no unit name (" + why + ")", why};
 }
 
+// The unit source, other than the old and the new file, that has the new file's unit name
+// already: an open project's module, or a file in the new file's folder; or the program of
+// an open project (a program's name is an identifier of its own units as well); empty for none.
+std::string UnitTakingNameOf(const std::string& oldFile, const std::string& newFile) {
+  const std::string newName = TRenameUnitHelper::UnitNameOf(newFile);
+  const auto named = [&](const std::string& file) {
+    return rtl::SameText(TRenameUnitHelper::UnitNameOf(file), newName) && !SameFile(file, oldFile) &&
+           !SameFile(file, newFile);
+  };
+  const auto takes = [&](const std::string& file) { return IsUnitSourceFile(file) && named(file); };
+  const IntfPtr<ota::IOTAModuleServices> services = IDEService<ota::IOTAModuleServices>();
+  for (int32_t i = 0; i < services->GetModuleCount(); ++i) {
+    const IntfPtr<ota::IOTAProject> project = QueryTest<ota::IOTAProject>(services->GetModule(i));
+    if (!project) continue;
+    IntfPtr<ota::IOTASourceEditor> source;
+    if (GetModuleSourceEditor(project.Get(), source) && IsProgramFile(source->GetFileName()) &&
+        named(source->GetFileName()))
+      return source->GetFileName();
+    for (int32_t j = 0; j < project->GetModuleCount(); ++j) {
+      const IntfPtr<ota::IOTAModuleInfo> info = project->GetModule(j);
+      const std::string entry = info ? info->GetFileName() : std::string();
+      if (!entry.empty() && takes(entry)) return entry;
+    }
+  }
+  const std::string folder = rtl::ExtractFilePath(newFile);
+  std::string taken;
+  rtl::TSearchRec found;
+  for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0 && taken.empty();
+       result = rtl::FindNext(found))
+    if (takes(folder + found.Name)) taken = folder + found.Name;
+  rtl::FindClose(found);
+  return taken;
+}
+
 void CheckUnitSource(const std::string& fileName) {
   if (!IsUnitSourceFile(fileName))
     throw ERenameRefused(TReason::NotAUnitSource, "Cannot rename " + fileName + ": it is no unit source file (" +
@@ -129,14 +163,17 @@ std::string CannotRename(const std::string& fileName, const std::string& newFile
 // code and resource string tables that fpc writes with it, and in a unit output folder the
 // copies of the form files that fpc puts there for {$R *.lfm} (formCopies). Those go only
 // with a .ppu: an .o of the unit's name alone may be another program's, linked with {$L}.
+// A form file beside a unit source of the name is that unit's own, no copy: an output
+// folder may be another project's source folder.
 struct TCompiledUnitFiles {
   std::vector<std::string> units;      // .dcu, .ppu
   std::vector<std::string> companions; // beside a .ppu
 };
 
 TCompiledUnitFiles CompiledUnitFilesIn(const std::string& folder, const std::string& unitName, bool formCopies) {
-  std::vector<std::string> units, companions;
+  std::vector<std::string> units, companions, forms;
   bool ppuFound = false;
+  bool sourceFound = false;
   rtl::TSearchRec found;
   for (int result = rtl::FindFirst(folder + unitName + ".*", 0, found); result == 0;
        result = rtl::FindNext(found)) {
@@ -146,12 +183,16 @@ TCompiledUnitFiles CompiledUnitFilesIn(const std::string& folder, const std::str
       units.push_back(folder + found.Name);
       ppuFound = ppuFound || rtl::SameText(extension, ".ppu");
     } else if (std::any_of(kPpuCompanionExtensions.begin(), kPpuCompanionExtensions.end(),
-                           [&](std::string_view companion) { return rtl::SameText(extension, companion); }) ||
-               (formCopies && IsFormFile(extension))) {
+                           [&](std::string_view companion) { return rtl::SameText(extension, companion); })) {
       companions.push_back(folder + found.Name);
+    } else if (formCopies && IsFormFile(extension)) {
+      forms.push_back(folder + found.Name);
+    } else if (IsUnitSourceFile(extension)) {
+      sourceFound = true;
     }
   }
   rtl::FindClose(found);
+  if (!sourceFound) companions.insert(companions.end(), forms.begin(), forms.end());
   std::sort(units.begin(), units.end());
   std::sort(companions.begin(), companions.end());
   if (!ppuFound) companions.clear();
@@ -185,6 +226,15 @@ void TRenameUnitHelper::CheckNames(const std::string& fileName, const std::strin
                          refusal->why);
 }
 
+void TRenameUnitHelper::CheckNewNameFree(const std::string& fileName, const std::string& newFileName) {
+  const std::string taken = UnitTakingNameOf(fileName, newFileName);
+  if (!taken.empty())
+    throw ERenameRefused(TReason::NewNameTaken,
+                         CannotRename(fileName, newFileName,
+                                      UnitNameOf(taken) + " of " + taken + " has that name already") +
+                             "; nothing is renamed");
+}
+
 void TRenameUnitHelper::RenameUnit() {
   const std::vector<std::string> oldNames = ModuleFileNames(FModule.Get());
   const std::string oldFile = FModule->GetFileName();
@@ -203,6 +253,10 @@ void TRenameUnitHelper::RenameUnit() {
   if (const std::optional<TNewFileRefusal> refusal = NewFileRefusal(newFile))
     throw rtl::Exception(CannotRename(oldFile, newFile, refusal->text) + "; the unit is saved as " + newFile +
                          ", its old files stay and no reference is corrected");
+  if (const std::string taken = UnitTakingNameOf(oldFile, newFile); !taken.empty())
+    throw rtl::Exception(CannotRename(oldFile, newFile,
+                                      UnitNameOf(taken) + " of " + taken + " has that name already") +
+                         "; the unit is saved as " + newFile + ", its old files stay and no reference is corrected");
 
   FNewFiles = ModuleFileNames(FModule.Get());
   FNewFiles.push_back(newFile);

@@ -24,6 +24,7 @@ public:
     NewFileNotAUnitSource, // the new file is no unit source file (.pas, .pp)
     NewNameNotAUnitName,   // the new file's name is no unit name (Why says why)
     NewNameReadAsKeyword,  // a unit name that the scanner reads as a keyword of its own (index)
+    NewNameTaken,          // another unit of an open project, or of the new file's folder, has the name
   };
   ERenameRefused(TReason reason, const std::string& message, std::string why = {});
   ~ERenameRefused() override;
@@ -66,6 +67,12 @@ public:
   // (the command line answers the question itself) checks it first, so that a refused
   // rename opens and saves nothing.
   static void CheckNames(const std::string& fileName, const std::string& newFileName);
+  // Raises ERenameRefused (NewNameTaken) when another unit has the new name already: a unit
+  // of an open project, or a unit source in the new file's folder in any letter case and
+  // either extension. Two units of one name do not build together. RenameUnit checks it once
+  // the IDE has saved under the name; a front end that knows the name, with the projects
+  // open, checks it first.
+  static void CheckNewNameFree(const std::string& fileName, const std::string& newFileName);
 
   // The unit a file name stands for: without folder and extension.
   static std::string UnitNameOf(const std::string& fileName);

@@ -216,6 +216,25 @@ TEST_F(FreePascalFilesCli, OldCompiledUnitsAreDeletedWithCare) {
   EXPECT_FALSE(fs::exists(root.Path() + "/tools.pp"));
 }
 
+// A unit output folder may be another project's source folder: a form file there beside a
+// unit source of the old name is that unit's own, and stays; the compiled unit goes, as fpc
+// would write over it.
+TEST_F(FreePascalFilesCli, AFormFileBesideAUnitSourceInTheOutputFolderIsNoCopy) {
+  Write("app/tools.pp", "unit Tools;\n\ninterface\n\nimplementation\n\nend.\n");
+  Write("app/App.dpr", "program App;\n\nuses\n  Tools in 'tools.pp';\n\nbegin\nend.\n");
+  Write("app/App.dof", "[Directories]\nUnitOutputDir=..\n");
+  Write("tools.pas", "unit Tools;\n\ninterface\n\nimplementation\n\n{$R *.lfm}\n\nend.\n");
+  Write("tools.lfm", "object ToolsForm: TToolsForm\nend\n");
+  Write("tools.ppu", "compiled");
+  Write("tools.o", "compiled");
+  const ToolResult r = RunTool({"rename-unit", root.Path() + "/app/tools.pp", root.Path() + "/app/Helpers.pp", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(root.Path() + "/tools.lfm"), "object ToolsForm: TToolsForm\nend\n");
+  EXPECT_TRUE(fs::exists(root.Path() + "/tools.pas"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/tools.ppu"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/app/tools.pp"));
+}
+
 // A rename that fails takes back every file it made: each form file's copy goes too.
 TEST_F(FreePascalFilesCli, ARenameTakenBackRemovesTheNewFormFiles) {
   WriteProject("");

@@ -163,6 +163,23 @@ TEST_F(LazarusCli, TheLpiIsTheOneProjectOfTheUnitsFolder) {
   EXPECT_EQ(Read("project1.lpr"), "program project1;\n\nuses\n  MainForm;\n\nbegin\nend.\n");
 }
 
+// A group that names its project twice, by two paths, opens it once: the rename writes the
+// .lpi and the .lpr once each.
+TEST_F(LazarusCli, AGroupThatNamesAProjectTwiceRenamesInItOnce) {
+  WriteProject();
+  Write("all.lpg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectGroup FileVersion=\"2\">\n"
+                   "    <Targets Count=\"3\">\n      <Target0 FileName=\"app/app.lpi\"/>\n"
+                   "      <Target1 FileName=\"./app/../app/app.lpi\"/>\n      <Target2 FileName=\"all.lpg\"/>\n"
+                   "    </Targets>\n  </ProjectGroup>\n</CONFIG>\n");
+  const ToolResult r = RunTool(
+      {"rename-unit", Path("common/words.pas"), Path("common/Vocabulary.pas"), "--project", Path("all.lpg"), "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("app/app.lpi"), Replaced(Replaced(kLpi, "../common/words.pas", "../common/Vocabulary.pas"),
+                                          "<UnitName Value=\"Words\"/>", "<UnitName Value=\"Vocabulary\"/>"));
+  EXPECT_EQ(Read("app/app.lpr"), Replaced(kLpr, "Greeter, Words;", "Greeter, Vocabulary;"));
+  EXPECT_FALSE(fs::exists(Path("common/words.pas")));
+}
+
 // The project's file and its source are both written: either read-only refuses the rename
 // before anything changes, as a read-only .dpr does.
 TEST_F(LazarusCli, AReadOnlyLpiOrLprRefusesTheRename) {

@@ -167,6 +167,38 @@ TEST_F(RenameUnitCli, ANewFileThatIsThereAlreadyIsNotReplaced) {
   EXPECT_EQ(Read("App.dpr"), project);
 }
 
+// Two units of one name do not build together, nor a unit named as the program: a new name
+// that another unit of the project, or a unit source of the new file's folder, has already
+// in any letter case and either extension, or the program's, is refused before anything changes.
+TEST_F(RenameUnitCli, ANameThatAnotherUnitHasIsRefused) {
+  const struct {
+    const char* newFile;
+    const char* taken; // the file that has the name
+  } cases[] = {
+      {"STRINGS1.pas", "Strings1.pas"},
+      {"strings1.pp", "Strings1.pas"},
+      {"sub/Strings1.pas", "Strings1.pas"},
+      {"Spare.PP", "spare.pas"},
+      {"app.pas", "App.dpr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newFile);
+    WriteProject();
+    Write("spare.pas", "unit Spare;\n\ninterface\n\nimplementation\n\nend.\n");
+    fs::create_directories(root.Path() + "/sub");
+    const std::string unit = Read("Unit1.pas"), uses = Read("Strings1.pas"), project = Read("App.dpr");
+    const ToolResult r = RunTool({"rename-unit", root.Path() + "/Unit1.pas", root.Path() + "/" + c.newFile, "--yes"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(root.Path() + "/" + c.taken + " has that name already; nothing is renamed"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(root.Path() + "/" + c.newFile));
+    EXPECT_EQ(Read("Unit1.pas"), unit);
+    EXPECT_EQ(Read("Strings1.pas"), uses);
+    EXPECT_EQ(Read("App.dpr"), project);
+  }
+}
+
 // A project that cannot be written would be left naming the deleted unit: nothing is done.
 TEST_F(RenameUnitCli, AProjectThatCannotBeWrittenStopsTheRenameBeforeItBegins) {
   WriteProject();

@@ -165,4 +165,42 @@ TEST(ConfigReader, AFileThatCannotBeReadOrMakesNoSenseIsOneErrorNamingTheFileAnd
   EXPECT_THROW(ReadConfig(folder.Path() + "/none.cfg", kCompiler, folder.Path()), rtl::EFileReadError);
 }
 
+// Includes that multiply (each file including the next twice) or a large file included many
+// times end the reading with an error, at once, not after a billion files.
+TEST(ConfigReader, IncludesBeyondWhatAConfigurationHoldsAreAnError) {
+  const TempFolder doubling;
+  doubling.Write("fpc.cfg", "#INCLUDE l1.cfg\n");
+  for (int level = 1; level < 40; ++level)
+    doubling.Write("l" + std::to_string(level) + ".cfg", "-Fu/a\n#INCLUDE l" + std::to_string(level + 1) +
+                                                            ".cfg\n#INCLUDE l" + std::to_string(level + 1) + ".cfg\n");
+  doubling.Write("l40.cfg", "-Fu/b\n");
+  const TempFolder repeating;
+  repeating.Write("large.cfg", std::string(1u << 20, '#') + "\n-Fu/a\n");
+  std::string includes;
+  for (int i = 0; i < 20; ++i)
+    includes += "#INCLUDE large.cfg\n";
+  repeating.Write("fpc.cfg", includes);
+  for (const TempFolder* folder : {&doubling, &repeating}) {
+    try {
+      ReadConfig(folder->Path() + "/fpc.cfg", kCompiler, folder->Path());
+      ADD_FAILURE() << "read without an error";
+    } catch (const fpc::EConfigError& e) {
+      EXPECT_NE(e.Message().find(": the configuration and its includes are more than 1000 files or 16 MiB"),
+                std::string::npos)
+          << e.Message();
+      EXPECT_EQ(e.Message().rfind(folder->Path() + "/", 0), 0u) << e.Message();
+    }
+  }
+  // Within the bounds a file may be included many times.
+  const TempFolder many;
+  many.Write("i.cfg", "-Fu/a\n");
+  many.Write("fpc.cfg", std::string("-Fu/b\n") + [] {
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+      text += "#INCLUDE i.cfg\n";
+    return text;
+  }());
+  EXPECT_EQ(ReadConfig(many.Path() + "/fpc.cfg", kCompiler, many.Path()).UnitPath, (std::vector<std::string>{"/a", "/b"}));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -42,6 +43,26 @@ TEST(Compiler, WhatTheCompilerTellsOfItselfIsChecked) {
                                                         {"slow", "sleep 5\n"}}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(fpc::AskCompiler(Script(folder, name, body), 300), fpc::ECompilerUnusable);
+  }
+}
+
+// A program that is no compiler may say much, or crash: each is told for what it is, and what
+// it says is not kept beyond a short answer.
+TEST(Compiler, AProgramThatSaysTooMuchOrCrashesIsTold) {
+  const TempFolder folder;
+  for (const auto& [name, body, told] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"endless", "yes 3.2.2\n", "answered more than 4096 bytes"},
+           {"long", "head -c 100000 /dev/zero | tr '\\0' 1; echo\n", "answered more than 4096 bytes"},
+           {"crashing", "kill -SEGV $$\n", "was ended by a signal"},
+           {"failing", "exit 3\n", "failed (exit status 3)"}}) {
+    SCOPED_TRACE(name);
+    try {
+      fpc::AskCompiler(Script(folder, name, body), 20000);
+      ADD_FAILURE() << "taken";
+    } catch (const fpc::ECompilerUnusable& e) {
+      EXPECT_EQ(e.Message(), folder.Path() + "/" + name + " -iVWTPTO " + told +
+                                 (told.starts_with("answered") ? ", not a version, a full version, a CPU and an OS" : ""));
+    }
   }
 }
 

@@ -65,6 +65,18 @@ TEST(LazarusFiles, TheProjectsUnitsAreItsModulesAndItsMainUnitItsSource) {
        "      </Unit>\n    </Units>\n",
        "",
        {"p/unit1.pas"}},
+      {"files that are no Pascal sources are no modules",
+       "    <Units>\n"
+       "      <Unit>\n        <Filename Value=\"app.lpr\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit>\n"
+       "      <Unit>\n        <Filename Value=\"readme.txt\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
+       "      </Unit>\n"
+       "      <Unit>\n        <Filename Value=\"body.inc\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
+       "      </Unit>\n"
+       "      <Unit>\n        <Filename Value=\"Tools.PP\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
+       "      </Unit>\n"
+       "    </Units>\n",
+       "p/app.lpr",
+       {"p/Tools.PP"}},
       {"a first unit that is no program is no main unit",
        "    <Units>\n      <Unit>\n        <Filename Value=\"unit1.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n"
        "      </Unit>\n    </Units>\n",
@@ -316,6 +328,42 @@ TEST(LazarusFiles, ASaveUnderANewNameRenamesThePackagesItem) {
   ASSERT_TRUE(package->Save(false, false));
   EXPECT_EQ(rtl::ReadFileBytes(lpk),
             Replaced(Replaced(before, "src/alpha.pas", "src/Beta.pas"), "\"Alpha\"", "\"Beta\""));
+}
+
+// A project file that begins with a byte order mark, as editors on some systems write it,
+// or holds Latin-1 text, is renamed in as a file of UTF-8 alone: every other byte stays and
+// the entry takes the new name.
+TEST(LazarusFiles, ASaveUnderANewNameRenamesTheEntryOfAFileWithAByteOrderMarkOrLatin1) {
+  const struct {
+    const char *name;
+    std::string mark;        // before the declaration
+    std::string description; // a Latin-1 or UTF-8 text before the entry
+  } cases[] = {{"UTF-8", "", "Gr\xC3\xBC\xC3\x9F"
+                             "e"},
+               {"a byte order mark", "\xEF\xBB\xBF", "Gr\xC3\xBC\xC3\x9F"
+                                                     "e"},
+               {"Latin-1", "", "5 \xB5s, Gr\xFC\xDF"
+                               "e at 3\xB0"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string before = c.mark +
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <Package>\n"
+                               "    <Description Value=\"" + c.description + "\"/>\n"
+                               "    <Files Count=\"1\">\n      <Item1>\n        <Filename Value=\"alpha.pas\"/>\n"
+                               "        <UnitName Value=\"Alpha\"/>\n      </Item1>\n    </Files>\n"
+                               "  </Package>\n</CONFIG>\n";
+    const std::string lpk = folder.Write("pkg.lpk", before);
+    const std::string unit = folder.Write("alpha.pas", "unit Alpha;\ninterface\nimplementation\nend.\n");
+    host::Ide ide(pascal::kPlainNames);
+    const IntfPtr<ota::IOTAProject> package = ide.OpenProject(lpk, true);
+    const IntfPtr<ota::IOTAModule> module = ide.OpenFile(unit);
+    ide.SetSaveAsPrompt([](const std::string &) { return std::optional<std::string>("Beta.pas"); });
+    ASSERT_TRUE(module->Save(true, true));
+    ASSERT_TRUE(package->Save(false, false));
+    EXPECT_EQ(rtl::ReadFileBytes(lpk),
+              Replaced(Replaced(before, "\"alpha.pas\"", "\"Beta.pas\""), "\"Alpha\"", "\"Beta\""));
+  }
 }
 
 } // namespace

@@ -342,10 +342,10 @@ TEST_F(RenameUnitTest, ADottedNameIsOneNameInTheNewerBuild) {
 // The IDE asks for the new name and saves under it at once: a name that cannot hold the unit
 // is refused then, before any correction or deletion, and the old files stay the unit that
 // compiles. Where the build knows no dotted unit names, neither does its IDE: Alpha.Beta.pas
-// cannot hold the unit there.
+// cannot hold the unit there. Nor can the name of another unit of the project (Unit3).
 TEST_F(RenameUnitTest, ANewFileThatCannotHoldTheUnitIsRefusedOnceTheIDESavedIt) {
-  std::vector<std::string> newNames = {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas", "Alpha..Beta.pas",
-                                       "Index.pas",   "Unit2.inc",  "Unit1.lpr"};
+  std::vector<std::string> newNames = {"my-unit.pas", "it's a.pas", "Begin.pas", "1st.pas",  "Alpha..Beta.pas",
+                                       "Index.pas",   "Unit2.inc",  "Unit1.lpr", "UNIT3.PP",  "unit3.pp"};
   if (!kDialect.dottedUnitNames) newNames.push_back("Alpha.Beta.pas");
   for (const std::string& newName : newNames) {
     SCOPED_TRACE(newName);
