@@ -63,8 +63,8 @@ bool NothingToSearch(const TSearchPlan& plan) {
 
 // What find-unit and add-unit --find tell when their search has nothing to search.
 constexpr const char* kNoLibraryPath =
-    "nothing to search: no library path is set and fpc gave none; set one with 'tolvane env set LibraryPath DIR' "
-    "or pass --library-path";
+    "nothing to search: the library path names no folder and there is no project; set it with 'tolvane env set "
+    "LibraryPath DIR' or pass --library-path (by default it is fpc's unit path, where fpc is installed)";
 
 struct TListedEntry {
   std::string name;

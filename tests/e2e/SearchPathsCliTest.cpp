@@ -114,8 +114,9 @@ TEST_F(SearchPathsCli, AtFileReadsThePathFromAFile) {
 }
 
 TEST_F(SearchPathsCli, NothingToSearchIsToldWithHowToSetItUp) {
-  const std::string noLibrary = "tolvane: nothing to search: no library path is set and fpc gave none; set one with "
-                                "'tolvane env set LibraryPath DIR' or pass --library-path\n";
+  const std::string noLibrary = "tolvane: nothing to search: the library path names no folder and there is no project; "
+                                "set it with 'tolvane env set LibraryPath DIR' or pass --library-path (by default it "
+                                "is fpc's unit path, where fpc is installed)\n";
   const std::string sourceFile = Path("Unit1.pas");
   const std::string unit = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
   Write("Unit1.pas", unit);
