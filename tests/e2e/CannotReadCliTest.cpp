@@ -97,7 +97,7 @@ TEST_F(CannotReadCli, EveryCommandThatReadsTheSettingsTellsAFileItCannotRead) {
       {{"add-unit", "--find", unit, "strutils", "--library-path", lib}, 1, true, "", "SysUtils, StrUtils;",
        "the search runs without it"},
       // Without its library path the search has nothing to search: it says so, and adds nothing.
-      {{"add-unit", "--find", unit, "strut"}, 1, true, "", nullptr, "tolvane: nothing to search: no library path"},
+      {{"add-unit", "--find", unit, "strut"}, 1, true, "", nullptr, "tolvane: nothing to search: the library path names no folder"},
       {{"find-unit", "--library-path", lib}, 1, true, "  StrUtils.pas\t" + lib + "/StrUtils.pas\n", nullptr,
        "the search runs without it"},
       {{"find-project"}, 1, true, "", nullptr, nullptr},
