@@ -34,13 +34,8 @@ std::optional<std::string> SearchPathOption(const ParsedArgs& args, const std::s
     throw rtl::EFileReadError(option + " " + *value + ": " + e.Message());
   }
   std::string path;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find_first_of(";\r\n", start), text.size());
-    const std::string_view entry = std::string_view(text).substr(start, end - start);
-    if (entry.find_first_not_of(" \t") != std::string_view::npos) path.append(path.empty() ? "" : ";").append(entry);
-    start = end + 1;
-  }
+  for (const std::string& entry : rtl::SplitPathList(text, ";\r\n"))
+    if (entry.find_first_not_of(" \t") != std::string::npos) path.append(path.empty() ? "" : ";").append(entry);
   return path;
 }
 

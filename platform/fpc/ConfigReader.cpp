@@ -31,19 +31,6 @@ struct Conditional {
 
 enum class PathKind { kUnit, kInclude };
 
-std::vector<std::string> SplitPathList(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= text.size(); ++at) {
-    if (at == text.size() || text[at] == ';' || text[at] == ':') {
-      if (at > start)
-        parts.push_back(text.substr(start, at - start));
-      start = at + 1;
-    }
-  }
-  return parts;
-}
-
 // The symbol of a -d or #DEFINE: up to an assignment of a value, upper case.
 std::string SymbolOf(std::string_view text) {
   const std::size_t end = text.find_first_of(":= \t");
@@ -220,13 +207,13 @@ private:
 
   void AddConfigFolder(const std::string& file, int line, const std::string& argument) {
     const std::string folders = Expanded(file, line, argument, "#CFGDIR " + argument);
-    for (const std::string& folder : SplitPathList(folders))
+    for (const std::string& folder : rtl::SplitPathList(folders, ";:"))
       FConfigFolders.push_back(folder);
   }
 
   void AddPaths(const std::string& file, int line, const std::string& option, PathKind kind) {
     std::vector<std::string> entries;
-    for (const std::string& entry : SplitPathList(option.substr(3))) {
+    for (const std::string& entry : rtl::SplitPathList(option.substr(3), ";:")) {
       std::string folder = Expanded(file, line, entry, option.substr(0, 3) + entry);
       if (folder.empty())
         continue;

@@ -166,13 +166,8 @@ void ReadSearchPaths(const XmlElement *compilerOptions, const std::string &fileN
     if (value == nullptr)
       continue;
     std::string result;
-    std::size_t from = 0;
-    while (from <= value->Value.size()) {
-      std::size_t end = value->Value.find(';', from);
-      if (end == std::string::npos)
-        end = value->Value.size();
-      const std::string entry = rtl::Trim(value->Value.substr(from, end - from));
-      from = end + 1;
+    for (const std::string &written : rtl::SplitPathList(value->Value)) {
+      const std::string entry = rtl::Trim(written);
       if (entry.empty())
         continue;
       std::string why;

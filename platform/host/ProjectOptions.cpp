@@ -2,6 +2,7 @@
 
 #include "host/HostPaths.h"
 #include "rtl/FileText.h"
+#include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
 #include <filesystem>
@@ -52,12 +53,8 @@ std::string IniValue(const std::string& text, const char* section, const char* k
 // expands them.
 std::string ResolveSearchPath(const std::string& searchPath, const std::string& projectFolder, bool keepMacros) {
   std::string result;
-  std::size_t from = 0;
-  while (from <= searchPath.size()) {
-    std::size_t end = searchPath.find(';', from);
-    if (end == std::string::npos) end = searchPath.size();
-    const std::string entry = rtl::Trim(searchPath.substr(from, end - from));
-    from = end + 1;
+  for (const std::string& written : rtl::SplitPathList(searchPath)) {
+    const std::string entry = rtl::Trim(written);
     const bool macro = entry.find("$(") != std::string::npos;
     if (entry.empty() || (macro && !keepMacros)) continue;
     if (!result.empty()) result += ';';

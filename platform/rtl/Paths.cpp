@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace rtl {
 namespace {
 
@@ -53,6 +55,16 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path) {
   std::string result(path);
   if (!result.empty() && result.back() == PathDelim) result.pop_back();
   return result;
+}
+
+std::vector<std::string> SplitPathList(std::string_view path, std::string_view separators) {
+  std::vector<std::string> entries;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+    if (end > start) entries.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
 }
 
 bool FileExists(const std::string& fileName) {

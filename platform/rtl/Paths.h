@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtl {
 
@@ -25,6 +26,10 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 // Removes one trailing delimiter, so "/" becomes "".
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
+
+// The entries of a list of folders (a search path), in order: the text between the
+// separators (';', or each character of separators), empty entries left out.
+std::vector<std::string> SplitPathList(std::string_view path, std::string_view separators = ";");
 
 // A file that is not a directory (links followed).
 bool FileExists(const std::string& fileName);

@@ -398,11 +398,8 @@ std::vector<std::string> TRenameUnitHelper::UnitOutputFolders(const std::string&
     if (!project || (project.Get() != active.Get() && !NamesFile(project.Get(), newFile))) continue;
     const IntfPtr<ota::IOTAOptions> options = project->GetProjectOptions();
     const std::string path = options ? options->GetOptionValue("UnitOutputDir") : std::string();
-    for (std::size_t start = 0; start < path.size();) {
-      const std::size_t end = std::min(path.find(';', start), path.size());
-      if (end > start) folders.push_back(rtl::IncludeTrailingPathDelimiter(path.substr(start, end - start)));
-      start = end + 1;
-    }
+    for (const std::string& folder : rtl::SplitPathList(path))
+      folders.push_back(rtl::IncludeTrailingPathDelimiter(folder));
   }
   return folders;
 }

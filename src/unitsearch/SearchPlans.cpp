@@ -109,12 +109,7 @@ std::vector<std::string> IdeSearchFolders(bool includeBrowsingPath, const std::s
   path = ReplaceMacro(path, kBuild.rootMacro, rootDir);
 
   std::vector<std::string> folders;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find(';', start), path.size());
-    if (end > start) folders.push_back(SearchFolderOf(path.substr(start, end - start)));
-    start = end + 1;
-  }
+  for (const std::string& entry : rtl::SplitPathList(path)) folders.push_back(SearchFolderOf(entry));
   return folders;
 }
 

@@ -76,3 +76,12 @@ TEST(PathFunctions, FileAndDirectoryExist) {
 }
 
 } // namespace
+
+TEST(PathFunctions, SplitPathList) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(rtl::SplitPathList(""), List{});
+  EXPECT_EQ(rtl::SplitPathList(";;"), List{});
+  EXPECT_EQ(rtl::SplitPathList("/a;;b/ c;/d/*;"), (List{"/a", "b/ c", "/d/*"}));
+  EXPECT_EQ(rtl::SplitPathList("/a:/b;/c", ";:"), (List{"/a", "/b", "/c"}));
+  EXPECT_EQ(rtl::SplitPathList("/a:/b", ";"), List{"/a:/b"});
+}
