@@ -2,6 +2,7 @@
 
 #include "host/HostPaths.h"
 #include "host/XmlElements.h"
+#include "pascal/PascalFiles.h"
 #include "rtl/FileText.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
@@ -192,9 +193,9 @@ void ReadSearchPaths(const XmlElement *compilerOptions, const std::string &fileN
   }
 }
 
+// Lazarus also takes the old .p for a unit source.
 bool IsPascalSource(const std::string &fileName) {
-  return rtl::HasFileExt(fileName, ".pas") || rtl::HasFileExt(fileName, ".pp") || rtl::HasFileExt(fileName, ".p") ||
-         rtl::HasFileExt(fileName, ".lpr") || rtl::HasFileExt(fileName, ".dpr");
+  return pascal::IsUnitSourceFile(fileName) || pascal::IsProgramFile(fileName) || rtl::HasFileExt(fileName, ".p");
 }
 
 ProjectFile ReadProjectOptions(const std::string &fileName, const XmlElement &root,
@@ -217,7 +218,7 @@ ProjectFile ReadProjectOptions(const std::string &fileName, const XmlElement &ro
     for (std::size_t i = 0; i < units.size() && mainIndex < 0; ++i)
       if (IsTrue(units[i]->ValueOf("IsPartOfProject"))) {
         const std::string name = units[i]->ValueOf("Filename");
-        if (rtl::HasFileExt(name, ".lpr") || rtl::HasFileExt(name, ".dpr"))
+        if (pascal::IsProgramFile(name))
           mainIndex = static_cast<int>(i);
         break;
       }
