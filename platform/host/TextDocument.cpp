@@ -61,7 +61,8 @@ void TextDocument::Subscription::Unsubscribe() {
   FId = 0;
 }
 
-TextDocument::TextDocument() : FObservers(std::make_shared<Subscription::Observers>()) {}
+TextDocument::TextDocument()
+    : FObservers(std::make_shared<Subscription::Observers>()), FLifetime(std::make_shared<char>()) {}
 
 TextDocument::~TextDocument() {
   if (FOpenWriter != nullptr) FOpenWriter->Detach();
@@ -161,7 +162,11 @@ bool TextDocument::Save() {
   if (!Modified()) return false;
   std::string bytes = FileBytes();
   std::optional<std::string> onDisk;
-  if (rtl::FileStampOf(FFileName).exists) {
+  // A write staged but not yet in place counts as on disk: it is what this save replaces.
+  const rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
+  if (const std::string* pending = staged != nullptr ? staged->StagedBytesOf(FFileName) : nullptr) {
+    onDisk = *pending;
+  } else if (rtl::FileStampOf(FFileName).exists) {
     // A file that became unreadable (a folder, a FIFO, too large) since it was read cannot be
     // written either, and is left as it is.
     try {
@@ -182,7 +187,7 @@ bool TextDocument::Save() {
     FSavedId = StateId();
     return false;
   }
-  rtl::WriteFileAtomically(FFileName, bytes);
+  WriteOrStage(FFileName, bytes);
   FSavedId = StateId();
   FDiskHash = std::hash<std::string>()(bytes);
   return true;
@@ -190,10 +195,28 @@ bool TextDocument::Save() {
 
 void TextDocument::SaveAs(const std::string& fileName) {
   std::string bytes = FileBytes();
-  rtl::WriteFileAtomically(fileName, bytes);
+  WriteOrStage(fileName, bytes);
   FFileName = fileName;
   FSavedId = StateId();
   FDiskHash = std::hash<std::string>()(bytes);
+}
+
+// Within a batch of staged writes the document counts as saved at once; should the batch
+// discard the write, it is again as it was before the save.
+void TextDocument::WriteOrStage(const std::string& fileName, const std::string& bytes) {
+  rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
+  if (staged == nullptr) {
+    rtl::WriteFileAtomically(fileName, bytes);
+    return;
+  }
+  staged->Stage(fileName, bytes,
+                [this, alive = std::weak_ptr<char>(FLifetime), name = FFileName, savedId = FSavedId,
+                 diskHash = FDiskHash] {
+                  if (alive.expired()) return;
+                  FFileName = name;
+                  FSavedId = savedId;
+                  FDiskHash = diskHash;
+                });
 }
 
 bool TextDocument::FileUnchanged() const {

@@ -64,7 +64,9 @@ public:
   // Writes the file atomically when the text was modified and differs from the file on
   // disk; true when it wrote. An unmodified document never touches its file, and a file
   // that changed on disk since it was read or written here is not overwritten
-  // (rtl::EFileWriteError).
+  // (rtl::EFileWriteError). While an rtl::TStagedWrites lives on this thread, Save and
+  // SaveAs stage their writes there (what they staged counts as the file's bytes), and a
+  // write the batch discards leaves the document as it was before the save.
   bool Save();
   // Writes the text under a new name (always) and keeps that name.
   void SaveAs(const std::string& fileName);
@@ -148,6 +150,7 @@ private:
   void Reset();
   void Load(const std::string& fileBytes);
   void CheckNotNotifying(const char* operation) const;
+  void WriteOrStage(const std::string& fileName, const std::string& bytes);
   void Notify() noexcept;
 
   std::string FFileName;
@@ -165,6 +168,8 @@ private:
   std::optional<TextChangeRange> FChanged;
   std::int32_t FGrowth = 0;
   std::shared_ptr<Subscription::Observers> FObservers;
+  // Ends with the document: a staged write discarded later finds it gone.
+  std::shared_ptr<char> FLifetime;
 };
 
 } // namespace host

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <linux/fs.h>
 #include <memory>
 #include <mutex>
@@ -23,7 +25,9 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace rtl {
@@ -118,7 +122,7 @@ private:
 // errno when none can be made.
 std::unique_ptr<TScratchFile> CreateScratchFile(const std::string& prefix, const std::string& suffix, mode_t mode) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
+  thread_local std::mt19937_64 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = prefix + ".tlv-";
@@ -134,9 +138,12 @@ std::unique_ptr<TScratchFile> CreateScratchFile(const std::string& prefix, const
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-// Writes the bytes from the start of the file; gives the errno of a failure, 0 on success,
-// or EINTR when a held-back signal came (only when stopping for one is asked).
-int WriteBytes(int fd, const std::string& bytes, bool stopOnSignal) {
+enum class TFlush : bool { Later, Now };
+
+// Writes the bytes from the start of the file, flushed unless that is left for later;
+// gives the errno of a failure, 0 on success, or EINTR when a held-back signal came (only
+// when stopping for one is asked).
+int WriteBytes(int fd, const std::string& bytes, bool stopOnSignal, TFlush flush = TFlush::Now) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (stopOnSignal && TSignalHold::SignalCame()) return EINTR;
@@ -148,6 +155,7 @@ int WriteBytes(int fd, const std::string& bytes, bool stopOnSignal) {
     done += static_cast<std::size_t>(n);
   }
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  if (flush == TFlush::Later) return 0;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -302,31 +310,48 @@ void SyncFolder(const std::string& prefix) {
   FlushFolder(folder);
 }
 
+// A scratch file beside the target that holds the bytes and everything of the target but
+// its bytes, closed. Null, with nothing changed, when the target's metadata or folder does
+// not allow it; throws when writing fails.
+std::unique_ptr<TScratchFile> MakeScratchCopy(const std::string& fileName, const std::string& target, int current,
+                                              const struct stat& old, const std::string& bytes, TFlush flush) {
+  const std::string prefix = ExtractFilePath(target);
+  if (current >= 0 && !FolderLetsFilesGo(prefix)) return nullptr;
+  std::unique_ptr<TScratchFile> scratch =
+      current >= 0 ? CreateScratchFile(prefix, "", 0600) : CreateScratchFile(prefix, "", 0666);
+  if (scratch == nullptr) {
+    if (current >= 0 && MayFallBackInPlace(errno)) return nullptr;
+    Fail(fileName, errno);
+  }
+  const int fd = scratch->File().Get();
+  if (current >= 0 && !CopyMetadata(current, old, fd)) return nullptr;
+  if (const int error = WriteBytes(fd, bytes, true, flush)) Fail(fileName, error);
+  if (const int error = scratch->File().Close()) Fail(fileName, error);
+  return scratch;
+}
+
+// Puts a scratch file, flushed, in the target's place. False, with nothing changed, where
+// the folder allows no rename over the target (a sticky folder, say).
+bool PlaceScratchFile(const std::string& fileName, TScratchFile& scratch, const std::string& target, bool existed,
+                      const struct stat& old) {
+  if (const int error = RenameOver(fileName, scratch.Path(), target, existed, old)) {
+    if (existed && MayFallBackInPlace(error)) return false;
+    Fail(fileName, error);
+  }
+  scratch.Keep();
+  return true;
+}
+
 // The target's bytes go to a scratch file that is renamed over it. False, with nothing
 // changed, when the target's metadata or folder does not allow it; throws when writing
 // fails.
 bool WriteByRename(const std::string& fileName, const std::string& target, int current, const struct stat& old,
                    const std::string& bytes) {
-  const std::string prefix = ExtractFilePath(target);
-  if (current >= 0 && !FolderLetsFilesGo(prefix)) return false;
-  const std::unique_ptr<TScratchFile> scratch =
-      current >= 0 ? CreateScratchFile(prefix, "", 0600) : CreateScratchFile(prefix, "", 0666);
-  if (scratch == nullptr) {
-    if (current >= 0 && MayFallBackInPlace(errno)) return false;
-    Fail(fileName, errno);
-  }
-  const int fd = scratch->File().Get();
-  if (current >= 0 && !CopyMetadata(current, old, fd)) return false;
-  if (const int error = WriteBytes(fd, bytes, true)) Fail(fileName, error);
-  if (const int error = scratch->File().Close()) Fail(fileName, error);
-  if (TSignalHold::SignalCame()) Fail(fileName, EINTR);
-  if (const int error = RenameOver(fileName, scratch->Path(), target, current >= 0, old)) {
-    if (current >= 0 && MayFallBackInPlace(error)) return false; // a sticky folder, say
-    Fail(fileName, error);
-  }
-  scratch->Keep();
+  const std::unique_ptr<TScratchFile> scratch = MakeScratchCopy(fileName, target, current, old, bytes, TFlush::Now);
+  if (scratch != nullptr && TSignalHold::SignalCame()) Fail(fileName, EINTR);
+  if (scratch == nullptr || !PlaceScratchFile(fileName, *scratch, target, current >= 0, old)) return false;
   // The rename itself is durable only once the folder is flushed.
-  SyncFolder(prefix);
+  SyncFolder(ExtractFilePath(target));
   return true;
 }
 
@@ -403,6 +428,41 @@ std::string FollowLinks(const std::string& fileName) {
   return resolved;
 }
 
+// The file a write replaces as the write finds it, links followed: whether it is there, and
+// where it is, its status and an open descriptor. Throws where it may not be written: it is
+// no regular file, or it is read-only.
+struct TTarget {
+  std::string Path;
+  bool Exists = false;
+  struct stat Old {};
+  TFileDescriptor Current;
+};
+
+TTarget LookAtTarget(const std::string& fileName) {
+  TTarget target;
+  target.Path = FollowLinks(fileName);
+  if (::stat(target.Path.c_str(), &target.Old) != 0) {
+    if (errno != ENOENT) Fail(fileName, errno);
+    return target;
+  }
+  target.Exists = true;
+  if (!S_ISREG(target.Old.st_mode))
+    Fail(fileName, "it is not a regular file (" + FileKindName(target.Old.st_mode) + ")");
+  // The mode counts as well as access(): root may write anything, yet a file without any
+  // write bit is one its owner meant to keep.
+  if ((target.Old.st_mode & 0222) == 0) Fail(fileName, "it is read-only");
+  if (::access(target.Path.c_str(), W_OK) != 0) {
+    if (errno == EACCES) Fail(fileName, "it is read-only");
+    Fail(fileName, errno);
+  }
+  target.Current = TFileDescriptor(::open(target.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!target.Current.IsOpen()) Fail(fileName, errno);
+  if (::fstat(target.Current.Get(), &target.Old) != 0) Fail(fileName, errno);
+  if (!S_ISREG(target.Old.st_mode))
+    Fail(fileName, "it is not a regular file (" + FileKindName(target.Old.st_mode) + ")");
+  return target;
+}
+
 } // namespace
 
 TFolderSyncBatch::TFolderSyncBatch() {
@@ -425,28 +485,199 @@ TFolderSyncBatch::~TFolderSyncBatch() {
 void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
   // First made, last gone: a held-back signal is raised after every scratch file is gone.
   const TSignalHold hold;
-  const std::string target = FollowLinks(fileName);
-  struct stat old {};
-  if (::stat(target.c_str(), &old) != 0) {
-    if (errno != ENOENT) Fail(fileName, errno);
-    if (!FolderLetsFilesGo(ExtractFilePath(target))) WriteNewFileInPlace(fileName, target, bytes);
-    else WriteByRename(fileName, target, -1, old, bytes);
+  const TTarget target = LookAtTarget(fileName);
+  if (!target.Exists) {
+    if (!FolderLetsFilesGo(ExtractFilePath(target.Path))) WriteNewFileInPlace(fileName, target.Path, bytes);
+    else WriteByRename(fileName, target.Path, -1, target.Old, bytes);
     return;
   }
-  if (!S_ISREG(old.st_mode)) Fail(fileName, "it is not a regular file (" + FileKindName(old.st_mode) + ")");
-  // The mode counts as well as access(): root may write anything, yet a file without any
-  // write bit is one its owner meant to keep.
-  if ((old.st_mode & 0222) == 0) Fail(fileName, "it is read-only");
-  if (::access(target.c_str(), W_OK) != 0) {
-    if (errno == EACCES) Fail(fileName, "it is read-only");
-    Fail(fileName, errno);
+  if (target.Old.st_nlink == 1 && WriteByRename(fileName, target.Path, target.Current.Get(), target.Old, bytes))
+    return;
+  WriteInPlace(fileName, target.Path, target.Current.Get(), target.Old, bytes);
+}
+
+struct TStagedWrites::TState {
+  struct TEntry {
+    std::string FileName;
+    std::string Target;
+    bool Existed = false;
+    struct stat Old {};
+    // Null where the write is made in place at its turn, as WriteFileAtomically makes it.
+    std::unique_ptr<TScratchFile> Scratch;
+    std::string Bytes;
+    std::vector<std::function<void()>> Discarded;
+  };
+
+  // First made, last gone, as in WriteFileAtomically.
+  TSignalHold Hold;
+  TStagedWrites* Previous = nullptr;
+  std::vector<TEntry> Entries; // those not yet in place, in the order staged
+  std::map<std::string, std::size_t> ByTarget;
+
+  void DiscardAll() noexcept {
+    for (auto entry = Entries.rbegin(); entry != Entries.rend(); ++entry) {
+      entry->Scratch.reset();
+      for (auto told = entry->Discarded.rbegin(); told != entry->Discarded.rend(); ++told) (*told)();
+    }
+    Entries.clear();
+    ByTarget.clear();
   }
-  const TFileDescriptor current(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!current.IsOpen()) Fail(fileName, errno);
-  if (::fstat(current.Get(), &old) != 0) Fail(fileName, errno);
-  if (!S_ISREG(old.st_mode)) Fail(fileName, "it is not a regular file (" + FileKindName(old.st_mode) + ")");
-  if (old.st_nlink == 1 && WriteByRename(fileName, target, current.Get(), old, bytes)) return;
-  WriteInPlace(fileName, target, current.Get(), old, bytes);
+};
+
+namespace {
+
+thread_local TStagedWrites* tStagedWrites = nullptr;
+
+std::string FolderOfTarget(const std::string& target) {
+  const std::string prefix = ExtractFilePath(target);
+  return prefix.empty() ? "." : prefix;
+}
+
+// The folders that earlier writes left to a TFolderSyncBatch, flushed now: a staged file
+// may name a file that they made.
+void FlushPendingFolders() {
+  std::set<std::string> folders;
+  {
+    TPendingFolders& pending = PendingFolders();
+    const std::lock_guard<std::mutex> guard(pending.Mutex);
+    folders.swap(pending.Folders);
+  }
+  for (const std::string& folder : folders) FlushFolder(folder);
+}
+
+// Flushes the files on several threads, so that the file system commits many in one go;
+// gives each file's errno, 0 where it was flushed.
+std::vector<int> FlushFiles(const std::vector<const std::string*>& paths) {
+  std::vector<int> errors(paths.size(), 0);
+  std::atomic<std::size_t> next{0};
+  const auto flushSome = [&] {
+    for (std::size_t i = next++; i < paths.size(); i = next++) {
+      TFileDescriptor file(::open(paths[i]->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+      if (!file.IsOpen() || ::fsync(file.Get()) != 0) errors[i] = errno;
+      else errors[i] = file.Close();
+    }
+  };
+  constexpr std::size_t kFilesPerThread = 16;
+  constexpr std::size_t kMostThreads = 32;
+  const std::size_t threads =
+      std::min({kMostThreads, (paths.size() + kFilesPerThread - 1) / kFilesPerThread,
+                static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())) * 2});
+  std::vector<std::thread> workers;
+  for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(flushSome);
+  flushSome();
+  for (std::thread& worker : workers) worker.join();
+  return errors;
+}
+
+// A target staged before is staged again only while it is as it was then.
+void CheckUnchangedSinceStaged(const std::string& fileName, const TTarget& now, bool existed,
+                               const struct stat& old) {
+  if (now.Exists != existed || (existed && !Unchanged(now.Old, old))) FailChangedMeanwhile(fileName);
+}
+
+} // namespace
+
+TStagedWrites::TStagedWrites() : FState(std::make_unique<TState>()) {
+  FState->Previous = std::exchange(tStagedWrites, this);
+}
+
+TStagedWrites::~TStagedWrites() {
+  FState->DiscardAll();
+  tStagedWrites = FState->Previous;
+}
+
+TStagedWrites* TStagedWrites::OfThisThread() { return tStagedWrites; }
+
+void TStagedWrites::Stage(const std::string& fileName, const std::string& bytes, std::function<void()> discarded) {
+  TTarget target = LookAtTarget(fileName);
+  const auto found = FState->ByTarget.find(target.Path);
+  TState::TEntry* entry = found != FState->ByTarget.end() ? &FState->Entries[found->second] : nullptr;
+  if (entry != nullptr) CheckUnchangedSinceStaged(fileName, target, entry->Existed, entry->Old);
+  const bool existed = entry != nullptr ? entry->Existed : target.Exists;
+  const struct stat& old = entry != nullptr ? entry->Old : target.Old;
+  std::unique_ptr<TScratchFile> scratch;
+  if (!existed) {
+    if (FolderLetsFilesGo(ExtractFilePath(target.Path)))
+      scratch = MakeScratchCopy(fileName, target.Path, -1, old, bytes, TFlush::Later);
+  } else if (old.st_nlink == 1) {
+    scratch = MakeScratchCopy(fileName, target.Path, target.Current.Get(), old, bytes, TFlush::Later);
+  }
+  if (entry == nullptr) {
+    FState->ByTarget.emplace(target.Path, FState->Entries.size());
+    entry = &FState->Entries.emplace_back();
+    entry->FileName = fileName;
+    entry->Target = std::move(target.Path);
+    entry->Existed = existed;
+    entry->Old = old;
+  }
+  entry->Scratch = std::move(scratch);
+  entry->Bytes = bytes;
+  if (discarded) entry->Discarded.push_back(std::move(discarded));
+}
+
+const std::string* TStagedWrites::StagedBytesOf(const std::string& fileName) const {
+  if (FState->ByTarget.empty()) return nullptr;
+  std::string target;
+  try {
+    target = FollowLinks(fileName);
+  } catch (const EFileWriteError&) {
+    return nullptr;
+  }
+  const auto found = FState->ByTarget.find(target);
+  return found != FState->ByTarget.end() ? &FState->Entries[found->second].Bytes : nullptr;
+}
+
+void TStagedWrites::Commit() {
+  std::vector<TState::TEntry>& entries = FState->Entries;
+  std::set<std::string> folders;
+  std::size_t placed = 0;
+  try {
+    FlushPendingFolders();
+    std::vector<const std::string*> scratchFiles;
+    std::vector<std::size_t> owners;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].Scratch) {
+        scratchFiles.push_back(&entries[i].Scratch->Path());
+        owners.push_back(i);
+      }
+    const std::vector<int> errors = FlushFiles(scratchFiles);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      if (errors[i] != 0) Fail(entries[owners[i]].FileName, errors[i]);
+    // Once the first file is in place the others follow, a signal or not: they agree.
+    if (!entries.empty() && TSignalHold::SignalCame()) Fail(entries.front().FileName, EINTR);
+    // A file made here is on disk before a file staged after it, which may name it, is put
+    // in place.
+    std::set<std::string> madeFolders;
+    for (; placed < entries.size(); ++placed) {
+      TState::TEntry& entry = entries[placed];
+      for (const std::string& folder : madeFolders) FlushFolder(folder);
+      madeFolders.clear();
+      const std::string folder = FolderOfTarget(entry.Target);
+      if (!entry.Scratch || !PlaceScratchFile(entry.FileName, *entry.Scratch, entry.Target, entry.Existed, entry.Old)) {
+        entry.Scratch.reset();
+        if (!entry.Existed) {
+          WriteNewFileInPlace(entry.FileName, entry.Target, entry.Bytes);
+        } else {
+          const TFileDescriptor current(::open(entry.Target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+          struct stat now {};
+          if (!current.IsOpen() || ::fstat(current.Get(), &now) != 0 || !Unchanged(now, entry.Old))
+            FailChangedMeanwhile(entry.FileName);
+          WriteInPlace(entry.FileName, entry.Target, current.Get(), entry.Old, entry.Bytes);
+        }
+      }
+      folders.insert(folder);
+      if (!entry.Existed) madeFolders.insert(folder);
+    }
+  } catch (...) {
+    for (const std::string& folder : folders) FlushFolder(folder);
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(placed));
+    FState->DiscardAll();
+    throw;
+  }
+  // The renames are durable once their folders are, before anything that relies on them.
+  for (const std::string& folder : folders) FlushFolder(folder);
+  entries.clear();
+  FState->ByTarget.clear();
 }
 
 } // namespace rtl

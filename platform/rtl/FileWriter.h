@@ -2,6 +2,8 @@
 
 #include "rtl/Exceptions.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace rtl {
@@ -42,6 +44,51 @@ public:
   ~TFolderSyncBatch();
   TFolderSyncBatch(const TFolderSyncBatch&) = delete;
   TFolderSyncBatch& operator=(const TFolderSyncBatch&) = delete;
+};
+
+// Writes that become durable together, for a command that writes many files at once and
+// would otherwise wait for each file's flush in turn. Stage makes every check of
+// WriteFileAtomically and writes the bytes to a scratch file beside the target, leaving the
+// target as it is; Commit flushes all the scratch files at once (on several threads), then
+// puts them in place in the order they were staged, and flushes each of their folders once
+// before it returns. A file that cannot be renamed over (more than one link, an owner or
+// attributes a new file cannot take, an append-only folder) is written in place at its turn,
+// as WriteFileAtomically writes it. Whatever the order, every promise of
+// WriteFileAtomically holds for each file: a target that another program changed, replaced
+// or created since it was staged keeps what that program wrote, and its write fails;
+// SIGINT, SIGTERM and SIGHUP are held back while the batch lives.
+//
+// The order is the caller's: a file is staged after those it names. Commit first flushes
+// the folders that earlier writes left to a TFolderSyncBatch, and each file that it makes
+// is on disk before a file staged after it is put in place, so that after a crash no file
+// names one that is not there.
+//
+// A Commit that fails leaves the files it put in place (flushed) and the others as they
+// were: their scratch files are removed and each one's `discarded` is called, as the
+// destructor does for every write not committed. A file staged again takes the new bytes in
+// its first place.
+class TStagedWrites {
+public:
+  TStagedWrites();
+  ~TStagedWrites();
+  TStagedWrites(const TStagedWrites&) = delete;
+  TStagedWrites& operator=(const TStagedWrites&) = delete;
+
+  // Throws EFileWriteError naming the file when the write cannot be made (a full file
+  // system, a read-only file); what was staged before stays staged.
+  void Stage(const std::string& fileName, const std::string& bytes, std::function<void()> discarded = {});
+  // The bytes staged for the file, not yet in place; null for none.
+  const std::string* StagedBytesOf(const std::string& fileName) const;
+  // Throws EFileWriteError naming the first file that could not be written.
+  void Commit();
+
+  // The batch that the writes of this thread's editor saves go to, the one made last and
+  // still living on this thread; null for none.
+  static TStagedWrites* OfThisThread();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> FState;
 };
 
 } // namespace rtl
