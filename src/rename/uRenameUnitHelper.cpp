@@ -158,6 +158,27 @@ std::string CannotRename(const std::string& fileName, const std::string& newFile
   return "Cannot rename " + fileName + " as " + newFileName + ": " + text;
 }
 
+} // namespace
+
+// Each folder is listed once, when it is first asked for: the units a rename corrected are
+// mostly in a few folders, and a folder of thousands of units read once for each would cost
+// more than the rename.
+const std::vector<std::string>& TFolderFileNames::NamedAfter(const std::string& folder, const std::string& unitName) {
+  auto listed = FFolders.find(folder);
+  if (listed == FFolders.end()) {
+    listed = FFolders.emplace(folder, std::map<std::string, std::vector<std::string>>()).first;
+    rtl::TSearchRec found;
+    for (int result = rtl::FindFirst(folder + "*", 0, found); result == 0; result = rtl::FindNext(found))
+      listed->second[rtl::LowerCase(rtl::ChangeFileExt(found.Name, ""))].push_back(found.Name);
+    rtl::FindClose(found);
+  }
+  static const std::vector<std::string> none;
+  const auto named = listed->second.find(rtl::LowerCase(unitName));
+  return named != listed->second.end() ? named->second : none;
+}
+
+namespace {
+
 // The files in folder that a compiler made of the unit: its compiled unit in any letter case
 // (fpc names it after the source file, the IDE after the unit), and beside a .ppu the object
 // code and resource string tables that fpc writes with it, and in a unit output folder the
@@ -170,28 +191,25 @@ struct TCompiledUnitFiles {
   std::vector<std::string> companions; // beside a .ppu
 };
 
-TCompiledUnitFiles CompiledUnitFilesIn(const std::string& folder, const std::string& unitName, bool formCopies) {
+TCompiledUnitFiles CompiledUnitFilesIn(TFolderFileNames& names, const std::string& folder, const std::string& unitName,
+                                       bool formCopies) {
   std::vector<std::string> units, companions, forms;
   bool ppuFound = false;
   bool sourceFound = false;
-  rtl::TSearchRec found;
-  for (int result = rtl::FindFirst(folder + unitName + ".*", 0, found); result == 0;
-       result = rtl::FindNext(found)) {
-    if (!rtl::SameText(rtl::ChangeFileExt(found.Name, ""), unitName)) continue;
-    const std::string extension = rtl::ExtractFileExt(found.Name);
+  for (const std::string& name : names.NamedAfter(folder, unitName)) {
+    const std::string extension = rtl::ExtractFileExt(name);
     if (IsCompiledUnitFile(extension)) {
-      units.push_back(folder + found.Name);
+      units.push_back(folder + name);
       ppuFound = ppuFound || rtl::SameText(extension, ".ppu");
     } else if (std::any_of(kPpuCompanionExtensions.begin(), kPpuCompanionExtensions.end(),
                            [&](std::string_view companion) { return rtl::SameText(extension, companion); })) {
-      companions.push_back(folder + found.Name);
+      companions.push_back(folder + name);
     } else if (formCopies && IsFormFile(extension)) {
-      forms.push_back(folder + found.Name);
+      forms.push_back(folder + name);
     } else if (IsUnitSourceFile(extension)) {
       sourceFound = true;
     }
   }
-  rtl::FindClose(found);
   if (!sourceFound) companions.insert(companions.end(), forms.begin(), forms.end());
   std::sort(units.begin(), units.end());
   std::sort(companions.begin(), companions.end());
@@ -267,8 +285,14 @@ void TRenameUnitHelper::RenameUnit() {
   const vcl::THourGlass hourGlass;
   // The old files go last, once every file that named them names the new ones on disk: a
   // correction that cannot be saved stops the rename while everything it named is there.
-  CorrectReferences(oldFile, newFile);
-  SaveCorrections();
+  // The corrections are staged and flushed together, then put in place projects first;
+  // one that cannot be written leaves every file as it was.
+  {
+    rtl::TStagedWrites corrections;
+    CorrectReferences(oldFile, newFile);
+    SaveCorrections();
+    corrections.Commit();
+  }
   CheckOldFilesUnchanged(oldNames, oldStamps, newFile);
   CheckNewFilesThere();
   DeleteOldFiles(oldNames);
@@ -358,14 +382,15 @@ void TRenameUnitHelper::DeleteOldFiles(const std::vector<std::string>& oldNames)
 // compiled unit uses before it sees that its source is newer, and stops at the old one.
 void TRenameUnitHelper::DeleteOldCompiledUnits(const std::string& oldFile, const std::string& newFile) {
   const std::vector<std::string> outputFolders = UnitOutputFolders(newFile);
-  DeleteCompiledUnit(oldFile, outputFolders, true);
+  TFolderFileNames names;
+  DeleteCompiledUnit(names, oldFile, outputFolders, true);
   for (const IntfPtr<ota::IOTAModule>& module : FCorrectedModules)
     if (module.Get() != FModule.Get() && IsUnitSourceFile(module->GetFileName()))
-      DeleteCompiledUnit(module->GetFileName(), outputFolders, false);
+      DeleteCompiledUnit(names, module->GetFileName(), outputFolders, false);
 }
 
-void TRenameUnitHelper::DeleteCompiledUnit(const std::string& sourceFile, const std::vector<std::string>& outputFolders,
-                                           bool formCopies) {
+void TRenameUnitHelper::DeleteCompiledUnit(TFolderFileNames& names, const std::string& sourceFile,
+                                           const std::vector<std::string>& outputFolders, bool formCopies) {
   std::vector<std::string> folders = {rtl::ExtractFilePath(sourceFile)};
   std::vector<rtl::TFileId> folderIds;
   if (const auto id = rtl::FolderIdOf(folders.front())) folderIds.push_back(*id);
@@ -377,7 +402,7 @@ void TRenameUnitHelper::DeleteCompiledUnit(const std::string& sourceFile, const 
   }
   const std::string unitName = UnitNameOf(sourceFile);
   for (std::size_t i = 0; i < folders.size(); ++i) {
-    const TCompiledUnitFiles files = CompiledUnitFilesIn(folders[i], unitName, formCopies && i > 0);
+    const TCompiledUnitFiles files = CompiledUnitFilesIn(names, folders[i], unitName, formCopies && i > 0);
     for (const std::string& file : files.units) DeleteFileAsk(file);
     // A .ppu the user kept keeps the object code it needs.
     if (std::any_of(files.units.begin(), files.units.end(), [](const std::string& file) {

@@ -7,6 +7,7 @@
 #include "rtl/FileText.h"
 #include "rtl/Object.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ public:
 private:
   TReason FReason;
   std::string FWhy;
+};
+
+// The files of folders by the unit each is named after (its name without extension, in any
+// ASCII letter case), as FindFirst lists them: no hidden files, no folders.
+class TFolderFileNames {
+public:
+  const std::vector<std::string>& NamedAfter(const std::string& folder, const std::string& unitName);
+
+private:
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> FFolders;
 };
 
 // Renames the unit of a module: the IDE saves it under the name the user gives, the old name
@@ -88,8 +99,8 @@ private:
   void DeleteOldCompiledUnits(const std::string& oldFile, const std::string& newFile);
   // The compiled unit of the source (with what fpc writes beside a .ppu, and where
   // formCopies the form files it copies into an output folder) beside it and in the folders.
-  void DeleteCompiledUnit(const std::string& sourceFile, const std::vector<std::string>& outputFolders,
-                          bool formCopies);
+  void DeleteCompiledUnit(TFolderFileNames& names, const std::string& sourceFile,
+                          const std::vector<std::string>& outputFolders, bool formCopies);
   // The folders that the projects which build the unit compile it into (their option
   // UnitOutputDir), each ending with a separator.
   static std::vector<std::string> UnitOutputFolders(const std::string& newFile);

@@ -117,13 +117,17 @@ namespace {
 
 // A take-back that cannot write a unit back (its old text, longer than the
 // corrected one, passes the limit) leaves that unit naming the new unit: the new
-// unit stays, so that no file names a unit that is gone, and that is told.
+// unit stays, so that no file names a unit that is gone, and that is told. The
+// corrections are staged together, so the failure must come once some are in
+// place: U1 has a second link and is written in place at its turn, after U0.
 TEST(FailedWrites, ANewUnitThatACorrectionStillNamesIsKept) {
   const TempConfigHome home;
   const ProjectTree tree;
   tree.WriteProject(2);
   tree.Write("U0.pas", ProjectTree::UnitText("U0", {"Unit1"}, kPastTheLimit));
   tree.Write("U1.pas", ProjectTree::UnitText("U1", {"Unit1"}, 2 * kPastTheLimit));
+  fs::create_directory(tree.Path("links"));
+  fs::create_hard_link(tree.Path("U1.pas"), tree.Path("links/U1.txt"));
   // U0 corrected (Unit1 twice as R) is 8 bytes shorter: it fits, its old text
   // does not.
   const long limit = static_cast<long>(tree.Read("U0.pas").size()) - 1;
