@@ -16,7 +16,7 @@ class Ide;
 class HostModule {
 public:
   virtual ota::IOTAModule* AsModule() = 0;
-  virtual std::string FileName() const = 0;
+  virtual const std::string& FileName() const = 0;
   // Null for a module without source, such as a project group the IDE made itself.
   virtual TEditBuffer* SourceBuffer() const = 0;
   // Whether the editor is one of the module's form files.
@@ -64,7 +64,7 @@ public:
   bool Save(bool changeName, bool forceSave) override { return FFiles.Save(changeName, forceSave); }
 
   ota::IOTAModule* AsModule() override { return this; }
-  std::string FileName() const override { return FFiles.FileName(); }
+  const std::string& FileName() const override { return FFiles.FileName(); }
   TEditBuffer* SourceBuffer() const override { return FFiles.Source(); }
   bool HasFormEditor(const ota::IOTAEditor* editor) const override { return FFiles.HasForm(editor); }
   void DetachFromIde() override { FFiles.DetachFromIde(); }

@@ -26,31 +26,36 @@ using ota::IntfPtr;
 
 // The names in a folder, read again only when the folder changed: a project opens its units
 // one after another from a few folders, and reading a folder of 2,000 units for each was
-// most of the time it took.
+// most of the time it took. They are kept by their ASCII lower case, so that looking for
+// one is no walk through them all.
 class TFolderListings {
 public:
-  const std::vector<std::string>& NamesIn(const std::string& folder) {
+  // The folder's names that are the name in any ASCII letter case.
+  const std::vector<std::string>& NamesLike(const std::string& folder, const std::string& name) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
       FListings.erase(folder);
       return FNone;
     }
     TListing& listing = FListings[folder];
-    if (listing.Read && listing.Changed.tv_sec == info.st_mtim.tv_sec && listing.Changed.tv_nsec == info.st_mtim.tv_nsec &&
-        !ChangedJustNow(info.st_mtim))
-      return listing.Names;
-    listing = {true, info.st_mtim, {}};
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-      listing.Names.push_back(entry.path().filename().string());
-    return listing.Names;
+    if (!listing.Read || listing.Changed.tv_sec != info.st_mtim.tv_sec ||
+        listing.Changed.tv_nsec != info.st_mtim.tv_nsec || ChangedJustNow(info.st_mtim)) {
+      listing = {true, info.st_mtim, {}};
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string found = entry.path().filename().string();
+        listing.ByLowerCase[rtl::LowerCase(found)].push_back(std::move(found));
+      }
+    }
+    const auto named = listing.ByLowerCase.find(rtl::LowerCase(name));
+    return named != listing.ByLowerCase.end() ? named->second : FNone;
   }
 
 private:
   struct TListing {
     bool Read = false;
     timespec Changed{};
-    std::vector<std::string> Names;
+    std::map<std::string, std::vector<std::string>> ByLowerCase;
   };
   // A folder changed a moment ago may change again within the clock's same tick, unseen.
   static bool ChangedJustNow(const timespec& changed) {
@@ -73,8 +78,7 @@ std::string FormFileOf(const std::string& unitFileName, std::string_view extensi
   struct stat info {};
   if (::stat(usual.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return usual;
   static TFolderListings listings;
-  for (const std::string& name : listings.NamesIn(folder)) {
-    if (!rtl::SameText(name, wanted)) continue;
+  for (const std::string& name : listings.NamesLike(folder, wanted)) {
     const std::string path = rtl::IncludeTrailingPathDelimiter(folder) + name;
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
   }
@@ -96,10 +100,23 @@ OpenModules::OpenModules(Ide* ide, int32_t rightMargin) : FIde(ide), FRightMargi
 
 OpenModules::~OpenModules() { CloseAll(); }
 
+namespace {
+
+// SameText, asked first of the names after the last delimiter: the paths of one project
+// differ mostly there, and a rename that opens its units one by one asks of each unit
+// whether it is open among the thousands that are.
+bool SamePath(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t name = a.rfind(rtl::PathDelim) + 1;
+  return rtl::SameText(a.substr(name), b.substr(name)) && rtl::SameText(a.substr(0, name), b.substr(0, name));
+}
+
+} // namespace
+
 HostModule* OpenModules::FindHostModule(const std::string& fileName) const {
   const std::string wanted = ResolveFileName(".", fileName);
   for (const OpenModule& module : FModules)
-    if (rtl::SameText(module.Host->FileName(), wanted)) return module.Host;
+    if (SamePath(module.Host->FileName(), wanted)) return module.Host;
   // A Lazarus project's source (.lpr) is the project's, as a .dpr is.
   for (const OpenModule& module : FModules)
     if (module.Host->ProjectFileBuffer() != nullptr && module.Host->SourceBuffer() != nullptr &&
