@@ -142,6 +142,8 @@ TEST(FailedWrites, ANewUnitThatACorrectionStillNamesIsKept) {
   EXPECT_TRUE(tree.Exists("Unit1.pas"));
   EXPECT_TRUE(tree.MissingModules("App.dpr").empty()) << tree.Read("App.dpr");
   EXPECT_NE(r.Out.find("U0.pas:6:3: Rename Unit: Replaced Unit1 with R"), std::string::npos) << r.Out;
+  for (const auto &[name, bytes] : tree.Snapshot())
+    EXPECT_EQ(fs::path(name).filename().string().rfind(".tlv", 0), std::string::npos) << name << " is left";
 }
 
 } // namespace

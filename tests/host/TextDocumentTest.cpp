@@ -266,3 +266,41 @@ TEST(TextDocument, AFileChangedOnDiskSinceItWasReadIsNotOverwritten) {
 }
 
 } // namespace
+
+namespace {
+
+// Saves within a batch of staged writes: the file changes only on Commit, a second save
+// builds on what the first staged, and a batch that goes uncommitted leaves the document
+// unsaved, so that a later save writes the file and takes it for unchanged on disk.
+TEST(TextDocument, SavesWithinAStagedBatchLandOnCommitOrLeaveTheDocumentUnsaved) {
+  TempFolder folder;
+  const std::string fileName = folder.Write("A.pas", "unit A;\nend.\n");
+  TextDocument document;
+  document.LoadFromFile(fileName);
+  {
+    rtl::TStagedWrites staged;
+    InsertAt(document, 0, "{1}");
+    EXPECT_TRUE(document.Save());
+    InsertAt(document, 0, "{2}");
+    EXPECT_TRUE(document.Save());
+    EXPECT_FALSE(document.Modified());
+    EXPECT_EQ(rtl::ReadFileBytes(fileName), "unit A;\nend.\n");
+    staged.Commit();
+  }
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "{2}{1}unit A;\nend.\n");
+  EXPECT_TRUE(document.FileUnchanged());
+
+  {
+    rtl::TStagedWrites staged;
+    InsertAt(document, 0, "{3}");
+    EXPECT_TRUE(document.Save());
+    InsertAt(document, 0, "{4}");
+    EXPECT_TRUE(document.Save());
+  }
+  EXPECT_TRUE(document.Modified());
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "{2}{1}unit A;\nend.\n");
+  EXPECT_TRUE(document.Save());
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "{4}{3}{2}{1}unit A;\nend.\n");
+}
+
+} // namespace
