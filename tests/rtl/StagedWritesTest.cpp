@@ -69,7 +69,8 @@ TEST(StagedWrites, LandTogetherOnCommitAndNotBefore) {
   }
   EXPECT_EQ(discarded, 0);
   for (int i = 0; i < kFiles; ++i) {
-    if (i == 3) continue;
+    if (i == 3)
+      continue;
     EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/" + Name(i)), "new " + std::to_string(i)) << i;
   }
   EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/" + Name(3)), "newer 3");
