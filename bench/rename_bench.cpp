@@ -14,6 +14,7 @@
 #include "rename/uRenameUnitHelper.h"
 #include "vcl/Dialogs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
               "project source)\n",
               units, best * 1e3, repeat, corrected);
 
-  double processBest = -1;
+  std::vector<double> processTimes;
   for (int round = 0; round < repeat; ++round) {
     const TempFolder folder;
     const std::string project = MakeProject(folder.Path(), units);
@@ -118,10 +120,13 @@ int main(int argc, char** argv) {
       std::printf("tolvane rename-unit failed\n");
       return 1;
     }
-    if (processBest < 0 || seconds < processBest) processBest = seconds;
+    processTimes.push_back(seconds);
     std::printf("process round %d: %.0f ms\n", round + 1, seconds * 1e3);
   }
-  std::printf("tolvane rename-unit of a unit used by %d units, whole process: %.0f ms at best of %d\n", units,
-              processBest * 1e3, repeat);
+  // The writes' flushes wait on the disk, which other programs share: the median says more
+  // than the best round.
+  std::sort(processTimes.begin(), processTimes.end());
+  std::printf("tolvane rename-unit of a unit used by %d units, whole process: %.0f ms at best, %.0f ms median of %d\n",
+              units, processTimes.front() * 1e3, processTimes[processTimes.size() / 2] * 1e3, repeat);
   return corrected == static_cast<std::size_t>(units) + 1 ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <system_error>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -563,7 +564,11 @@ std::vector<int> FlushFiles(const std::vector<const std::string*>& paths) {
       std::min({kMostThreads, (paths.size() + kFilesPerThread - 1) / kFilesPerThread,
                 static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())) * 2});
   std::vector<std::thread> workers;
-  for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(flushSome);
+  try {
+    for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(flushSome);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those there are, this one among them, flush the rest.
+  }
   flushSome();
   for (std::thread& worker : workers) worker.join();
   return errors;
