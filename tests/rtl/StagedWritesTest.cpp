@@ -43,7 +43,7 @@ std::string CommitError(rtl::TStagedWrites& staged) {
 
 // Many files on the threads of the flush: none changes before Commit, all are new after it;
 // a file with a second link is written in place at its turn, one of another mode keeps it,
-// one staged twice takes its last bytes, a new one is made.
+// one staged twice takes its last bytes, a new one is made, a link's target is written.
 TEST(StagedWrites, LandTogetherOnCommitAndNotBefore) {
   const TempFolder folder;
   constexpr int kFiles = 200;
@@ -51,6 +51,8 @@ TEST(StagedWrites, LandTogetherOnCommitAndNotBefore) {
     folder.Write(Name(i), "old " + std::to_string(i));
   ASSERT_EQ(::chmod((folder.Path() + "/" + Name(1)).c_str(), 0640), 0);
   fs::create_hard_link(folder.Path() + "/" + Name(2), folder.Path() + "/Linked.txt");
+  folder.Write("Target.pas", "old target");
+  fs::create_symlink("Target.pas", folder.Path() + "/Link.pas");
   int discarded = 0;
   {
     rtl::TStagedWrites staged;
@@ -59,6 +61,7 @@ TEST(StagedWrites, LandTogetherOnCommitAndNotBefore) {
       staged.Stage(folder.Path() + "/" + Name(i), "new " + std::to_string(i), [&] { ++discarded; });
     staged.Stage(folder.Path() + "/" + Name(3), "newer 3");
     staged.Stage(folder.Path() + "/Made.pas", "made");
+    staged.Stage(folder.Path() + "/Link.pas", "new target");
     ASSERT_NE(staged.StagedBytesOf(folder.Path() + "/" + Name(3)), nullptr);
     EXPECT_EQ(*staged.StagedBytesOf(folder.Path() + "/" + Name(3)), "newer 3");
     EXPECT_EQ(staged.StagedBytesOf(folder.Path() + "/Other.pas"), nullptr);
@@ -76,6 +79,8 @@ TEST(StagedWrites, LandTogetherOnCommitAndNotBefore) {
   EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/" + Name(3)), "newer 3");
   EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/Linked.txt"), "new 2");
   EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/Made.pas"), "made");
+  EXPECT_TRUE(fs::is_symlink(folder.Path() + "/Link.pas"));
+  EXPECT_EQ(rtl::ReadFileBytes(folder.Path() + "/Target.pas"), "new target");
   struct stat info {};
   ASSERT_EQ(::stat((folder.Path() + "/" + Name(1)).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
