@@ -49,18 +49,16 @@ TAddUnitHelper::TAddUnitHelper(IntfPtr<IOTASourceEditor> sourceEditor) : FSource
 }
 
 void TAddUnitHelper::ReadSource() {
+  FOutline.reset();
   ReadEditorText(FSourceEditor->CreateReader().Get(), FSource);
-  FClausesKnown = false;
+  FOutline.emplace(kDialect, FSource);
 }
 
-// The clauses of FSource, found once for each text that was read.
-const TAddUnitHelper::TUnitClauses& TAddUnitHelper::UnitClauses() {
-  if (!FClausesKnown) {
-    LocateUnitUsesClauses(FSource, FClauses.interfaceEnd, FClauses.interfaceUses, FClauses.implementationEnd,
-                          FClauses.implementationUses);
-    FClausesKnown = true;
-  }
-  return FClauses;
+TAddUnitHelper::TUnitClauses TAddUnitHelper::UnitClauses() {
+  TUnitClauses clauses;
+  FOutline->LocateUnitUsesClauses(clauses.interfaceEnd, clauses.interfaceUses, clauses.implementationEnd,
+                                  clauses.implementationUses);
+  return clauses;
 }
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
@@ -74,7 +72,7 @@ TUsesPart TAddUnitHelper::GetCursorPart() {
     view->ConvertPos(true, editPos, charPos);
     position = view->CharPosToPos(charPos);
   }
-  return IsInInterfacePart(FSource, position) ? upInterface : upImplementation;
+  return FOutline->IsInInterfacePart(position) ? upInterface : upImplementation;
 }
 
 TAddUnitReport TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
@@ -110,7 +108,7 @@ std::vector<TAddUnitReport> TAddUnitHelper::AddUnits(const std::vector<std::stri
 
 bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
   std::int32_t clause = 0;
-  const std::int32_t position = LocateUnitInUses(kDialect, FSource, unitName, clause);
+  const std::int32_t position = FOutline->LocateUnitInUses(unitName, clause);
   if (part != upProgram && InterfaceHasTwoClauses()) {
     // Branches of the conditional compilation with a uses clause each: the first two
     // clauses are both the interface's, so the implementation's, where the unit may stand,
@@ -143,7 +141,7 @@ bool TAddUnitHelper::Refuse(const std::string& unitName) {
 }
 
 bool TAddUnitHelper::InterfaceHasTwoClauses() {
-  const TUnitClauses& clauses = UnitClauses();
+  const TUnitClauses clauses = UnitClauses();
   return clauses.implementationUses >= 0 && clauses.implementationUses < clauses.implementationEnd;
 }
 
@@ -177,19 +175,18 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
 // branches that never used it, where the unit may not even exist (Windows under
 // {$IFDEF MSWINDOWS}).
 bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                                           const std::vector<pascal::TTextRange>& spans) const {
+                                           const std::vector<pascal::TTextRange>& spans) {
   std::string removed = FSource;
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
     removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));
   std::int32_t clause = 0;
   if (LocateUnitInUses(kDialect, removed, unitName, clause) >= 0) return false;
-  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
-  LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+  const auto [interfaceEnd, interfaceUses, implementationEnd, implementationUses] = UnitClauses();
   // Where the addition cannot be made, it reports the clause error itself.
   std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
   if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, FSource, false))) return true;
-  const std::int32_t block = ConditionalBlockAt(FSource, insertion);
-  return block == ConditionalBlockAt(FSource, position);
+  const std::int32_t block = FOutline->ConditionalBlockAt(insertion);
+  return block == FOutline->ConditionalBlockAt(position);
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
@@ -246,15 +243,24 @@ void TAddUnitHelper::GuardedAdd(const std::string& unitName,
       const std::size_t found = window.substr(0, static_cast<std::size_t>(std::max(read, 0))).find(unitName);
       FReport.insertedAt = found == std::string::npos ? -1 : FNameSearchFrom + static_cast<std::int32_t>(found);
     }
+    if (FReport.insertedAt < 0) FReport.blockOpening = FReport.blockBranch = -1;
   } catch (const EUsesClauseErrors&) {
     writer.Reset();
     FReport.outcome = moved ? TAddOutcome::NotAddedAfterMove : TAddOutcome::ClauseErrors;
-    FReport.insertedAt = -1;
+    FReport.insertedAt = FReport.blockOpening = FReport.blockBranch = -1;
     OfferClipboard(unitName);
   }
 }
 
+// The block at the place the writer inserts at, asked before it writes: the directives
+// before that place stay where they are, and the inserted text holds none.
+void TAddUnitHelper::NoteBlockAt(std::int32_t editPosition) {
+  FReport.blockOpening = FOutline->ConditionalBlockAt(editPosition);
+  FReport.blockBranch = FOutline->ConditionalBranchAt(editPosition);
+}
+
 void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& unitName, IOTAEditWriter* writer) {
+  NoteBlockAt(position);
   writer->CopyTo(position);
   writer->Insert((kNewClause + unitName + ";").c_str());
   FReport.insertedAt = position + static_cast<std::int32_t>(std::char_traits<char>::length(kNewClause));
@@ -264,6 +270,7 @@ void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& uni
                                   IOTAEditWriter* writer) {
   std::int32_t listEnd = usesStart;
   if (!LocateUsesListEnd(kDialect, listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
+  NoteBlockAt(listEnd);
   writer->CopyTo(listEnd);
   const char* separator = kNewLineSeparator;
   if (!programList) {
