@@ -25,6 +25,9 @@ const char* BreakBytes(LineBreakStyle style) {
   return "\r\n";
 }
 
+// What a loaded text can grow by in place.
+constexpr std::size_t kEditRoom = 64 * 1024;
+
 std::size_t Next(const char* text, std::size_t n, std::size_t from, char c) {
   const void* hit = from < n ? std::memchr(text + from, c, n - from) : nullptr;
   return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text) : n;
@@ -88,9 +91,15 @@ void TextDocument::Load(const std::string& fileBytes) {
     throw rtl::Exception("The file is too large for an edit buffer");
   const char* p = fileBytes.data();
   const std::size_t n = fileBytes.size();
+  // Room for every break to become CR LF and for the edits to come, so that neither the
+  // text nor its breaks are copied again as they grow: the pages of the room that stays
+  // unused are never touched.
+  const std::size_t breakBytes = static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\n')) +
+                                 static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\r'));
   std::string text;
-  text.reserve(n + n / 32 + 16);
+  text.reserve(n + breakBytes + kEditRoom);
   std::vector<LineBreak> breaks;
+  breaks.reserve(breakBytes + kEditRoom / 64);
   std::size_t counts[3] = {0, 0, 0};
   std::size_t nextCr = Next(p, n, 0, '\r');
   std::size_t nextLf = Next(p, n, 0, '\n');

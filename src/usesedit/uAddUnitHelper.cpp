@@ -50,8 +50,9 @@ TAddUnitHelper::TAddUnitHelper(IntfPtr<IOTASourceEditor> sourceEditor) : FSource
 
 void TAddUnitHelper::ReadSource() {
   FOutline.reset();
-  ReadEditorText(FSourceEditor->CreateReader().Get(), FSource);
-  FOutline.emplace(kDialect, FSource);
+  FReader = FSourceEditor->CreateReader();
+  FSourceText = &EditorText(FReader.Get(), FSourceCopy);
+  FOutline.emplace(kDialect, Source());
 }
 
 TAddUnitHelper::TUnitClauses TAddUnitHelper::UnitClauses() {
@@ -63,7 +64,7 @@ TAddUnitHelper::TUnitClauses TAddUnitHelper::UnitClauses() {
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
   ReadSource();
-  if (SourceHeadingOf(FSource).IsProgram()) return upProgram;
+  if (SourceHeadingOf(Source()).IsProgram()) return upProgram;
   std::int32_t position = 0;
   // A buffer shown in no view has no cursor; it counts as standing at the start.
   if (IntfPtr<IOTAEditView> view = FEditBuffer->GetTopView()) {
@@ -148,7 +149,7 @@ bool TAddUnitHelper::InterfaceHasTwoClauses() {
 // False when the entry cannot leave its list without breaking a branch of the conditional
 // compilation; the user is offered the name for the clipboard then, and nothing changes.
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
-  const std::optional<std::vector<pascal::TTextRange>> spans = UsesEntryRemoval(kDialect, FSource, position, false);
+  const std::optional<std::vector<pascal::TTextRange>> spans = UsesEntryRemoval(kDialect, Source(), position, false);
   if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
     FReport.outcome = TAddOutcome::MoveRefused;
     OfferClipboard(unitName);
@@ -176,7 +177,7 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
 // {$IFDEF MSWINDOWS}).
 bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
                                            const std::vector<pascal::TTextRange>& spans) {
-  std::string removed = FSource;
+  std::string removed = Source();
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
     removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));
   std::int32_t clause = 0;
@@ -184,7 +185,7 @@ bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int
   const auto [interfaceEnd, interfaceUses, implementationEnd, implementationUses] = UnitClauses();
   // Where the addition cannot be made, it reports the clause error itself.
   std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
-  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, FSource, false))) return true;
+  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, Source(), false))) return true;
   const std::int32_t block = FOutline->ConditionalBlockAt(insertion);
   return block == FOutline->ConditionalBlockAt(position);
 }
@@ -192,11 +193,11 @@ bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
     // Only a program's or a library's heading begins the text that has the project's clause.
-    const TSourceHeading heading = SourceHeadingOf(FSource);
+    const TSourceHeading heading = SourceHeadingOf(Source());
     if (!heading.IsProgram()) throw EUsesClauseErrors("");
     const std::int32_t keywordEnd = heading.keywordEnd;
     std::int32_t programKeywordEnd = -1, usesStart = -1;
-    LocateProjectUsesClause(FSource, programKeywordEnd, usesStart);
+    LocateProjectUsesClause(Source(), programKeywordEnd, usesStart);
     // A new clause goes behind the heading "program Name;", never inside it.
     const std::int32_t headingEnd = usesStart < 0 ? ProgramHeadingEnd(keywordEnd) : -1;
     writer = FSourceEditor->CreateUndoableWriter();
@@ -269,7 +270,7 @@ void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& 
 void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
                                   IOTAEditWriter* writer) {
   std::int32_t listEnd = usesStart;
-  if (!LocateUsesListEnd(kDialect, listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
+  if (!LocateUsesListEnd(kDialect, listEnd, Source(), programList)) throw EUsesClauseErrors("Errors in uses clause");
   NoteBlockAt(listEnd);
   writer->CopyTo(listEnd);
   const char* separator = kNewLineSeparator;
@@ -290,7 +291,7 @@ std::int32_t TAddUnitHelper::EditorRightMargin() { return FEditBuffer->GetBuffer
 // other token means there is no such heading; the caller then reports the clause error.
 std::int32_t TAddUnitHelper::ProgramHeadingEnd(std::int32_t keywordEnd) const {
   TPasParser parser;
-  parser.SetText(FSource);
+  parser.SetText(Source());
   parser.ScanAt(keywordEnd);
   if (parser.IsFiller()) parser.ScanNextSignificant();
   if (parser.Token().Kind() != tkIdentifier) throw EUsesClauseErrors("");

@@ -130,8 +130,15 @@ private:
 
   ota::IntfPtr<ota::IOTASourceEditor> FSourceEditor;
   ota::IntfPtr<ota::IOTAEditBuffer> FEditBuffer;
-  std::string FSource;
-  // The one pass over FSource that every question about it shares; made anew with each read.
+  const std::string& Source() const { return *FSourceText; }
+
+  // The source as ReadSource found it: the buffer's own text where the IDE lends it, which
+  // changes with each writer's edit (so everything is found in it before the writer writes,
+  // and it is read anew after), else a copy in FSourceCopy.
+  ota::IntfPtr<ota::IOTAEditReader> FReader;
+  std::string FSourceCopy;
+  const std::string* FSourceText = &FSourceCopy;
+  // The one pass over the source that every question about it shares; made anew with each read.
   std::optional<pascal::TUsesOutline> FOutline;
   TAddUnitReport FReport; // of the addition under way
   std::int32_t FNameSearchFrom = -1; // where an appended name is looked for after its writer
