@@ -146,7 +146,7 @@ private:
   void CloseWriter(std::vector<TextChange> changes);
   std::uint64_t StateId() const;
   void Reset();
-  void Load(const std::string& fileBytes);
+  void Load(std::string&& fileBytes);
   void CheckNotNotifying(const char* operation) const;
   void Notify() noexcept;
 
