@@ -401,10 +401,12 @@ void TUsesOutline::NoteDirectivesBefore(std::int32_t position) {
 std::optional<TUsesOutline::TOpenBlock> TUsesOutline::InnermostBlockAt(std::int32_t position) {
   NoteDirectivesBefore(position);
   std::vector<TOpenBlock> open;
-  for (const TDirectiveRange& directive : FDirectives) {
-    if (directive.start >= position) break;
-    switch (ConditionalRole(std::string_view(FText).substr(static_cast<std::size_t>(directive.start),
-                                                           static_cast<std::size_t>(directive.end - directive.start)))) {
+  for (std::size_t i = 0; i < FDirectives.size() && FDirectives[i].start < position; ++i) {
+    const TDirectiveRange& directive = FDirectives[i];
+    if (i == FRoles.size())
+      FRoles.push_back(ConditionalRole(std::string_view(FText).substr(
+          static_cast<std::size_t>(directive.start), static_cast<std::size_t>(directive.end - directive.start))));
+    switch (FRoles[i]) {
     case TConditionalRole::Opens:
       open.push_back({directive.start, directive.start});
       break;

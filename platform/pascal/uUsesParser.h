@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pascal/PascalDialect.h"
+#include "pascal/PascalNames.h"
 
 #include "pascal/uPasParser.h"
 
@@ -117,6 +118,7 @@ private:
   std::int32_t FInterfaceEnd = -1, FFirstImplementation = -1, FImplementationEnd = -1;
   std::vector<std::int32_t> FUses; // every "uses" the pass went by, in order
   std::vector<TDirectiveRange> FDirectives;
+  std::vector<TConditionalRole> FRoles; // of the first directives, as far as a block was asked for
   std::int32_t FNotedTo = 0; // every directive that starts before it is in FDirectives
 };
 
