@@ -1,6 +1,9 @@
 // Adds one unit to a unit file of about a megabyte, through the headless host and the
 // uses-clause editor: the read of the buffer, every locating pass and the undoable write.
 // Two shapes of file: most of the megabyte in the interface part, or in the implementation.
+// Last, the path of `tolvane add-unit FILE SysUtils` in steps, on a fresh copy of the unit
+// that bench/compare makes (LF breaks, the interface uses Classes) each time: the load of
+// the buffer, the addition and the careful save with its flush.
 // Usage: add_unit_bench [--repeat N]
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
@@ -39,6 +42,24 @@ std::string Bodies(std::size_t bytes) {
     text += "  if AResult = '' then AResult := 'none'; // nothing\r\nend;\r\n\r\n";
   }
   return text;
+}
+
+// The unit of bench/compare: half a megabyte of declarations, then of bodies.
+std::string CompareUnit() {
+  std::string text = "unit Big;\n\ninterface\n\nuses\n  Classes;\n\n";
+  int n = 0;
+  for (; text.size() < (1u << 19); ++n)
+    text += "function F" + std::to_string(n) + "(const A, B: Integer): Integer;\n";
+  text += "\nimplementation\n\n";
+  for (int i = 0; i < n && text.size() < (1u << 20); ++i)
+    text += "function F" + std::to_string(i) + "(const A, B: Integer): Integer;\nbegin\n  Result := A * " +
+            std::to_string(i) + " + B;\nend;\n\n";
+  return text + "end.\n";
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 struct Shape {
@@ -95,5 +116,32 @@ int main(int argc, char** argv) {
                   times[times.size() / 2]);
     }
   }
+
+  const std::string unit = CompareUnit();
+  std::vector<double> loads, adds, saves;
+  for (int r = 0; r < repeat; ++r) {
+    const std::string file = (folder / ("Edit" + std::to_string(r) + ".pas")).string();
+    std::ofstream(file, std::ios::binary) << unit;
+    host::IdeOptions options;
+    options.RightMargin = 80;
+    host::Ide ide(vantor::kDialect, options);
+    const auto start = std::chrono::steady_clock::now();
+    ide.OpenFile(file);
+    const auto loaded = std::chrono::steady_clock::now();
+    vantor::TAddUnitHelper helper;
+    helper.AddUnits({"SysUtils"}, helper.GetCursorPart());
+    const auto added = std::chrono::steady_clock::now();
+    if (!ide.Buffer(file).Document().Save()) {
+      std::fprintf(stderr, "the unit was not saved\n");
+      return 1;
+    }
+    const auto saved = std::chrono::steady_clock::now();
+    loads.push_back(Milliseconds(loaded - start));
+    adds.push_back(Milliseconds(added - loaded));
+    saves.push_back(Milliseconds(saved - added));
+    std::filesystem::remove(file);
+  }
+  std::printf("command bytes=%zu load_median_ms=%.3f add_median_ms=%.3f save_median_ms=%.3f\n", unit.size(),
+              Median(loads), Median(adds), Median(saves));
   std::filesystem::remove_all(folder);
 }

@@ -98,35 +98,36 @@ std::string DirectiveText(const std::string& text, std::int32_t directive) {
   return opening;
 }
 
-// The block around position, as the user finds it in the file: its opening directive and
-// line, and the {$ELSE} branch the position is in, where it is not the first.
-std::string BlockDescription(const std::string& text, std::int32_t position) {
-  host::TextDocument lines;
-  lines.LoadFromBytes(text);
-  const std::int32_t opening = ConditionalBlockAt(text, position);
-  const std::int32_t branch = ConditionalBranchAt(text, position);
+// A conditional block of the document, as the user finds it in the file: its opening
+// directive and line, and the {$ELSE} branch, where that is not the first.
+std::string BlockDescription(const host::TextDocument& document, std::int32_t opening, std::int32_t branch) {
+  const std::string& text = document.Text();
   std::string description = "the conditional block " + DirectiveText(text, opening) + " of line " +
-                            std::to_string(lines.OffsetToCharPos(opening).Line);
+                            std::to_string(document.OffsetToCharPos(opening).Line);
   if (branch != opening)
     description = "the " + DirectiveText(text, branch) + " branch (line " +
-                  std::to_string(lines.OffsetToCharPos(branch).Line) + ") of " + description;
+                  std::to_string(document.OffsetToCharPos(branch).Line) + ") of " + description;
   return description;
 }
 
 // A unit added inside a conditional block does not take part in every compilation the way
-// a plain entry does; the user is told.
+// a plain entry does; the user is told, of the block the edit's own pass found.
 void TellConditionalBlocks(const std::string& unit, const host::TextDocument& document, const TAddUnitReport& report) {
-  if (report.insertedAt >= 0 && ConditionalBlockAt(document.Text(), report.insertedAt) >= 0)
-    std::cerr << "tolvane: " << unit << " was added inside " << BlockDescription(document.Text(), report.insertedAt)
+  if (report.insertedAt >= 0 && report.blockOpening >= 0)
+    std::cerr << "tolvane: " << unit << " was added inside "
+              << BlockDescription(document, report.blockOpening, report.blockBranch)
               << ": it will not be used when the condition is false\n";
 }
 
-// Why a move was refused, as far as the command line can tell it.
-void TellRefusedMove(const std::string& unit, const std::string& textBefore) {
+// Why a move was refused, as far as the command line can tell it: nothing was written, so
+// the document holds the text the move was refused for.
+void TellRefusedMove(const std::string& unit, const host::TextDocument& document) {
+  const std::string& text = document.Text();
   std::int32_t clause = 0;
-  const std::int32_t entry = LocateUnitInUses(kDialect, textBefore, unit, clause);
-  if (entry >= 0 && ConditionalBlockAt(textBefore, entry) >= 0) {
-    std::cerr << "tolvane: " << unit << " was not moved: it is used only inside " << BlockDescription(textBefore, entry)
+  const std::int32_t entry = LocateUnitInUses(kDialect, text, unit, clause);
+  if (entry >= 0 && ConditionalBlockAt(text, entry) >= 0) {
+    std::cerr << "tolvane: " << unit << " was not moved: it is used only inside "
+              << BlockDescription(document, ConditionalBlockAt(text, entry), ConditionalBranchAt(text, entry))
               << "; in the interface list it would be used whatever the condition, where it may not even exist\n";
     return;
   }
@@ -186,7 +187,8 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
   ide.OpenFile(fileName);
   host::TEditBuffer& buffer = ide.Buffer(fileName);
   host::TextDocument& document = buffer.Document();
-  const std::string before = document.FileBytes();
+  // The file's bytes as they were, for the diff alone.
+  const std::string before = args.Has("--diff") ? document.FileBytes() : std::string();
   PlaceCursor(*buffer.View(), args.Value("--cursor").value_or("1:1"));
 
   tolvane::CommandLineUser user(std::move(answers));
@@ -214,9 +216,8 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
       }
     }
 
-  // The file as it was before the unit being added: what is taken back, and told from.
+  // The undo steps before the unit being added: what is taken back.
   std::size_t steps = document.UndoCount();
-  std::string textBefore = document.Text();
   std::size_t next = 0;
   helper.AddUnits(entries, part, [&](const TAddUnitReport& report) {
     const std::size_t index = next++;
@@ -238,14 +239,13 @@ int AddUnits(const ParsedArgs& args, std::ostream& out, const TUnitFinding* find
       if (report.outcome == TAddOutcome::AlreadyUsed) std::cerr << "tolvane: " << report.why << '\n';
       // A unit that was not added leaves nothing behind, such as its removal from the
       // implementation part: there is no editor here in which the user could undo it.
-      if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, textBefore);
+      if (report.outcome == TAddOutcome::MoveRefused) TellRefusedMove(unit, document);
       if (report.outcome == TAddOutcome::NotAddedAfterMove) {
         while (document.UndoCount() > steps) document.Undo();
         std::cerr << "tolvane: " << unit << " was not added; its removal from the implementation part is taken back\n";
       }
     }
     steps = document.UndoCount();
-    textBefore = document.Text();
   });
 
   // Saved before anything more is printed: a reader that stops reading must not cost the edit.

@@ -13,12 +13,13 @@ using ota::IntfPtr;
 
 // Readers, writers, views and options hold the buffer, so that the document they work on
 // lives as long as they do even when the module is closed meanwhile.
-class TEditReader : public ota::TInterfacedObject<ota::IOTAEditReader> {
+class TEditReader : public ota::TInterfacedObject<ota::IOTAEditReader, ota::IOTAEditReaderText> {
 public:
   explicit TEditReader(TEditBuffer* buffer) : FBuffer(buffer) {}
   int32_t GetText(int32_t offset, char* buffer, int32_t count) override {
     return FBuffer->Document().GetText(offset, buffer, count);
   }
+  const std::string& GetWholeText() override { return FBuffer->Document().Text(); }
 
 private:
   IntfPtr<TEditBuffer> FBuffer;

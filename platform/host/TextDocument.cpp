@@ -25,6 +25,13 @@ const char* BreakBytes(LineBreakStyle style) {
   return "\r\n";
 }
 
+// What a loaded text can grow by in place.
+constexpr std::size_t kEditRoom = 64 * 1024;
+
+// Room for the bytes of a file to become a buffer's text in place, each break a CR LF, and
+// for the edits to come; the pages of the room that stays unused are never touched.
+std::size_t TextCapacityFor(std::size_t fileSize) { return 2 * fileSize + kEditRoom; }
+
 std::size_t Next(const char* text, std::size_t n, std::size_t from, char c) {
   const void* hit = from < n ? std::memchr(text + from, c, n - from) : nullptr;
   return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text) : n;
@@ -75,13 +82,18 @@ void TextDocument::Reset() {
 }
 
 void TextDocument::LoadFromBytes(const std::string& fileBytes) {
-  Load(fileBytes);
+  std::string text;
+  text.reserve(TextCapacityFor(fileBytes.size()));
+  text = fileBytes;
+  Load(std::move(text));
   Notify();
 }
 
 // One pass in runs between line breaks, as rtl::AdjustLineBreaks does, noting each
-// break's style on the way.
-void TextDocument::Load(const std::string& fileBytes) {
+// break's style and its place in the text with CR LF breaks; then, from the back, each run
+// moves in place by the lone CRs and LFs before it, which become CR LF. A file of CR LF
+// breaks moves nothing.
+void TextDocument::Load(std::string&& fileBytes) {
   if (HasOpenWriter()) throw rtl::Exception("Cannot reload a buffer while a writer is open on it");
   CheckNotNotifying("reload");
   FDiskHash.reset();
@@ -89,16 +101,16 @@ void TextDocument::Load(const std::string& fileBytes) {
     throw rtl::Exception("The file is too large for an edit buffer");
   const char* p = fileBytes.data();
   const std::size_t n = fileBytes.size();
-  std::string text;
-  text.reserve(n + n / 32 + 16);
   std::vector<LineBreak> breaks;
+  breaks.reserve(static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\n')) +
+                 static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\r')) + kEditRoom / 64);
   std::size_t counts[3] = {0, 0, 0};
+  std::size_t lone = 0; // the breaks so far that are a CR or an LF alone
   std::size_t nextCr = Next(p, n, 0, '\r');
   std::size_t nextLf = Next(p, n, 0, '\n');
   std::size_t from = 0;
   while (from < n) {
     const std::size_t at = std::min(nextCr, nextLf);
-    text.append(p + from, at - from);
     if (at == n) break;
     LineBreakStyle style = p[at] == '\n' ? LineBreakStyle::Lf : LineBreakStyle::Cr;
     from = at + 1;
@@ -106,11 +118,25 @@ void TextDocument::Load(const std::string& fileBytes) {
       style = LineBreakStyle::CrLf;
       ++from;
     }
-    breaks.push_back({static_cast<std::int32_t>(text.size()), style});
+    breaks.push_back({static_cast<std::int32_t>(at + lone), style});
+    if (style != LineBreakStyle::CrLf) ++lone;
     ++counts[static_cast<int>(style)];
-    text.append("\r\n", 2);
     if (nextCr < from) nextCr = Next(p, n, from, '\r');
     if (nextLf < from) nextLf = Next(p, n, from, '\n');
+  }
+  std::string text = std::move(fileBytes);
+  text.resize(n + lone);
+  char* t = text.data();
+  std::size_t runEnd = n; // in the bytes as read
+  for (auto lineBreak = breaks.rbegin(); lineBreak != breaks.rend() && lone > 0; ++lineBreak) {
+    const auto position = static_cast<std::size_t>(lineBreak->Position);
+    const bool pair = lineBreak->Style == LineBreakStyle::CrLf;
+    if (!pair) --lone;
+    const std::size_t runStart = position - lone + (pair ? 2 : 1);
+    std::memmove(t + position + 2, t + runStart, runEnd - runStart);
+    t[position] = '\r';
+    t[position + 1] = '\n';
+    runEnd = position - lone;
   }
   // Most breaks decide; a tie goes to CR LF, then LF.
   LineBreakStyle dominant = LineBreakStyle::CrLf;
@@ -125,10 +151,12 @@ void TextDocument::Load(const std::string& fileBytes) {
 }
 
 void TextDocument::LoadFromFile(const std::string& fileName) {
-  const std::string bytes = rtl::ReadFileBytes(fileName);
-  Load(bytes);
+  rtl::TFileStamp stamp;
+  std::string bytes = rtl::ReadFileBytes(fileName, stamp, TextCapacityFor);
+  const std::size_t diskHash = std::hash<std::string>()(bytes);
+  Load(std::move(bytes));
   FFileName = fileName;
-  FDiskHash = std::hash<std::string>()(bytes);
+  FDiskHash = diskHash;
   Notify();
 }
 

@@ -148,7 +148,7 @@ private:
   void CloseWriter(std::vector<TextChange> changes);
   std::uint64_t StateId() const;
   void Reset();
-  void Load(const std::string& fileBytes);
+  void Load(std::string&& fileBytes);
   void CheckNotNotifying(const char* operation) const;
   void WriteOrStage(const std::string& fileName, const std::string& bytes);
   void Notify() noexcept;

@@ -228,6 +228,22 @@ protected:
   ~IOTAEditReader() = default;
 };
 
+// A reader of this IDE is also this: the buffer's whole text, lent in place rather than
+// copied out. It is the buffer's own text, so it shows every edit at once; it stays valid
+// while the reader is held. In an IDE whose readers do not answer it, an add-in reads the
+// text with GetText.
+class IOTAEditReaderText : public IInterface {
+public:
+  using Ancestor = IInterface;
+  static constexpr TGUID IID90 = StringToGUID("{5E0F6A3C-2B7D-4C1E-9A84-3D6B0F2C7E51}");
+  static constexpr TGUID IID60 = StringToGUID("{8C3D1B92-6F4A-4E07-B5D2-91A7E4C0F3B6}");
+
+  virtual const std::string& GetWholeText() = 0;
+
+protected:
+  ~IOTAEditReaderText() = default;
+};
+
 // Rewrites a buffer front to back: the text before the output position is final, CopyTo
 // keeps text and DeleteTo drops it, Insert adds at the output position. Everything one
 // writer does is one undo step; when it is released, the text after the last position it

@@ -76,7 +76,12 @@ TConditionalRole ConditionalRole(std::string_view comment) {
   if (at == std::string_view::npos) return TConditionalRole::None;
   std::size_t end = at;
   while (end < comment.size() && std::isalpha(static_cast<unsigned char>(comment[end]))) ++end;
-  const std::string name = Upper(comment.substr(at, end - at));
+  // No name of the conditionals is longer than six letters; the others are not made upper case.
+  if (end - at > 6) return TConditionalRole::None;
+  char letters[6];
+  for (std::size_t i = at; i < end; ++i)
+    letters[i - at] = static_cast<char>(std::toupper(static_cast<unsigned char>(comment[i])));
+  const std::string_view name(letters, end - at);
   if (name == "IF" || name == "IFDEF" || name == "IFNDEF" || name == "IFOPT" || name == "IFC")
     return TConditionalRole::Opens;
   if (name == "ELSE" || name == "ELSEIF" || name == "ELSEC" || name == "ELIFC") return TConditionalRole::Continues;

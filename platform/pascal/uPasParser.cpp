@@ -437,7 +437,12 @@ void TPasParser::AdvanceToKeywords(std::initializer_list<TTokenKind> kinds) {
       continue;
     }
     }
-    if (!skipComment()) return endOfText(run);
+    const std::int32_t comment = run;
+    const bool directive = (text[comment] == '{' && text[comment + 1] == '$') ||
+                           (text[comment] == '(' && text[comment + 2] == '$');
+    const bool ended = skipComment();
+    if (FDirectives != nullptr && directive) FDirectives->push_back({comment, run});
+    if (!ended) return endOfText(run);
     checked = run;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace pascal {
 
@@ -45,8 +46,16 @@ private:
   const char* FText = nullptr;
 };
 
+// Where a compiler directive stands: a comment that begins with '$' ({$IFDEF X}, (*$I+*)),
+// from its first byte to its end (the end of the text for one left open).
+struct TDirectiveRange {
+  std::int32_t start;
+  std::int32_t end;
+};
+
 // Cuts Pascal source into tokens on demand, one per call. The text is read in place up to
-// its first NUL and must stay unchanged while the scanner is in use; a scan allocates nothing.
+// its first NUL and must stay unchanged while the scanner is in use; a scan allocates nothing
+// (but for the directives it is asked to note).
 class TPasParser {
 public:
   TPasParser() = default;
@@ -64,6 +73,10 @@ public:
   // As AdvanceTo, until any of the kinds (at most kMaxSearchKinds of them).
   void AdvanceTo(std::initializer_list<TTokenKind> kinds);
   static constexpr std::size_t kMaxSearchKinds = 4;
+  // While a list is given, AdvanceTo for keywords appends to it each compiler directive it
+  // steps over, in the order of the text, so that a pass that looks for keywords also
+  // tells the directives; ScanNext notes nothing. Null stops it.
+  void NoteDirectives(std::vector<TDirectiveRange>* directives) { FDirectives = directives; }
   void ScanNextSignificant();
   bool IsFiller() const { return IsFillerKind(FToken.FKind); }
 
@@ -81,6 +94,7 @@ private:
   const char* FText = "";
   std::int32_t FTextSize = 0; // the bytes before the terminating NUL that may be read
   std::int32_t FRunPosition = 0;
+  std::vector<TDirectiveRange>* FDirectives = nullptr;
 };
 
 } // namespace pascal

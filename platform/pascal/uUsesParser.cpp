@@ -3,7 +3,10 @@
 #include "pascal/PascalNames.h"
 #include "pascal/uPasParser.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <string_view>
 
 namespace pascal {
 namespace {
@@ -284,6 +287,151 @@ std::vector<TUsesListUnit> LocateUsesListUnits(TDialect dialect, const std::stri
     }
     if (!continuation[parser.Token().Kind()]) return units;
   }
+}
+
+
+TUsesOutline::TUsesOutline(TDialect dialect, const std::string& text) : FDialect(dialect), FText(text) {
+  FParser.SetText(FText);
+  FParser.NoteDirectives(&FDirectives);
+}
+
+bool TUsesOutline::Advance() {
+  if (FEnded) return false;
+  const auto noted = static_cast<std::ptrdiff_t>(FDirectives.size());
+  FParser.AdvanceTo({tkInterface, tkImplementation, tkUses});
+  // What a walk to a position (NoteDirectivesBefore) noted already is not noted twice.
+  const auto fresh = std::find_if(FDirectives.begin() + noted, FDirectives.end(),
+                                  [this](const TDirectiveRange& directive) { return directive.start >= FNotedTo; });
+  FDirectives.erase(FDirectives.begin() + noted, fresh);
+  const TPasToken& token = FParser.Token();
+  if (token.Kind() == tkEndOfText) {
+    FEnded = true;
+    FNotedTo = std::numeric_limits<std::int32_t>::max();
+    return false;
+  }
+  FNotedTo = std::max(FNotedTo, token.End());
+  FLastKeyword = token.Position();
+  if (token.Kind() == tkUses) {
+    FUses.push_back(token.Position());
+  } else if (token.Kind() == tkInterface) {
+    if (FInterfaceEnd < 0) FInterfaceEnd = token.End();
+  } else {
+    if (FFirstImplementation < 0) FFirstImplementation = token.Position();
+    if (FInterfaceEnd >= 0 && FImplementationEnd < 0) FImplementationEnd = token.End();
+  }
+  return true;
+}
+
+bool TUsesOutline::IsInInterfacePart(std::int32_t position) {
+  while (FFirstImplementation < 0 && FLastKeyword <= position && Advance()) {
+  }
+  return FFirstImplementation < 0 || position < FFirstImplementation;
+}
+
+// As the free function's pass: the first two "uses" that do not open the text count.
+void TUsesOutline::LocateUnitUsesClauses(std::int32_t& interfaceEnd, std::int32_t& interfaceUses,
+                                         std::int32_t& implementationEnd, std::int32_t& implementationUses) {
+  std::int32_t uses[2] = {-1, -1};
+  int usesFound = 0;
+  std::size_t seen = 0;
+  const auto count = [&] {
+    for (; seen < FUses.size() && usesFound < 2; ++seen)
+      if (FUses[seen] != 0) uses[usesFound++] = FUses[seen];
+  };
+  const auto done = [&] {
+    count();
+    if (FImplementationEnd < 0) return false;
+    return usesFound == 2 || (usesFound == 1 && uses[0] > FImplementationEnd);
+  };
+  while (!done() && Advance()) {
+  }
+  interfaceEnd = interfaceUses = implementationEnd = implementationUses = -1;
+  if (FInterfaceEnd < 0) return;
+  interfaceEnd = FInterfaceEnd;
+  if (FImplementationEnd < 0) return;
+  implementationEnd = FImplementationEnd;
+  if (usesFound == 0) return;
+  if (uses[0] > implementationEnd) {
+    implementationUses = uses[0];
+    return;
+  }
+  interfaceUses = uses[0];
+  if (usesFound == 2) implementationUses = uses[1];
+}
+
+std::int32_t TUsesOutline::UsesFrom(std::int32_t position) {
+  for (;;) {
+    const auto found = std::lower_bound(FUses.begin(), FUses.end(), position);
+    if (found != FUses.end()) return *found;
+    if (!Advance()) return -1;
+  }
+}
+
+std::int32_t TUsesOutline::LocateUnitInUses(const std::string& unitName, std::int32_t& clauseIndex) {
+  clauseIndex = 0;
+  TPasParser list;
+  list.SetText(FText);
+  std::int32_t uses = UsesFrom(0);
+  for (;;) {
+    if (uses < 0) return -1;
+    list.ScanAt(uses);
+    if (FindInList(FDialect, FText, list, unitName)) return list.Token().Position();
+    if (clauseIndex == 1) return -1;
+    clauseIndex = 1;
+    uses = UsesFrom(list.RunPosition());
+  }
+}
+
+// The pass stops at keywords; directives beyond its place are read token by token, only as
+// far as asked.
+void TUsesOutline::NoteDirectivesBefore(std::int32_t position) {
+  if (position <= FNotedTo) return;
+  TPasParser walk;
+  walk.SetText(FText);
+  for (walk.ScanAt(FNotedTo); walk.Token().Kind() != tkEndOfText && walk.Token().Position() < position;
+       walk.ScanNext()) {
+    const TPasToken& token = walk.Token();
+    if (token.Kind() != tkBraceComment && token.Kind() != tkParenStarComment) continue;
+    const std::size_t at = static_cast<std::size_t>(token.Position()) + (token.Kind() == tkBraceComment ? 1 : 2);
+    if (at < FText.size() && FText[at] == '$') FDirectives.push_back({token.Position(), token.End()});
+  }
+  FNotedTo = walk.Token().Kind() == tkEndOfText ? std::numeric_limits<std::int32_t>::max() : walk.Token().Position();
+}
+
+std::optional<TUsesOutline::TOpenBlock> TUsesOutline::InnermostBlockAt(std::int32_t position) {
+  NoteDirectivesBefore(position);
+  std::vector<TOpenBlock> open;
+  for (std::size_t i = 0; i < FDirectives.size() && FDirectives[i].start < position; ++i) {
+    const TDirectiveRange& directive = FDirectives[i];
+    if (i == FRoles.size())
+      FRoles.push_back(ConditionalRole(std::string_view(FText).substr(
+          static_cast<std::size_t>(directive.start), static_cast<std::size_t>(directive.end - directive.start))));
+    switch (FRoles[i]) {
+    case TConditionalRole::Opens:
+      open.push_back({directive.start, directive.start});
+      break;
+    case TConditionalRole::Continues:
+      if (!open.empty()) open.back().branch = directive.start;
+      break;
+    case TConditionalRole::Closes:
+      if (!open.empty()) open.pop_back();
+      break;
+    default:
+      break;
+    }
+  }
+  if (open.empty()) return std::nullopt;
+  return open.back();
+}
+
+std::int32_t TUsesOutline::ConditionalBlockAt(std::int32_t position) {
+  const std::optional<TOpenBlock> block = InnermostBlockAt(position);
+  return block ? block->opening : -1;
+}
+
+std::int32_t TUsesOutline::ConditionalBranchAt(std::int32_t position) {
+  const std::optional<TOpenBlock> block = InnermostBlockAt(position);
+  return block ? block->branch : -1;
 }
 
 } // namespace pascal

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "pascal/PascalDialect.h"
+#include "pascal/PascalNames.h"
+
+#include "pascal/uPasParser.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,5 +78,48 @@ std::vector<TUsesListUnit> LocateUsesListUnits(TDialect dialect, const std::stri
 // branch of the conditional compilation, and those behind a word that ends the list for
 // LocateUsesListEnd. A word the scanner reads as a keyword (Name) is no unit name here.
 std::vector<TUsesListUnit> LocateClauseUnits(TDialect dialect, const std::string& text, std::int32_t position);
+
+// The answers of IsInInterfacePart, LocateUnitUsesClauses, LocateUnitInUses and
+// ConditionalBlockAt/ConditionalBranchAt for one text, from a single pass over it: each
+// question takes the pass only as far as its answer needs, and the pass notes the
+// "interface", "implementation" and "uses" keywords and the compiler directives it steps
+// over, so that no byte is scanned twice (but for the short walks of the uses lists). The
+// text must stay unchanged while the outline is in use.
+class TUsesOutline {
+public:
+  TUsesOutline(TDialect dialect, const std::string& text);
+  TUsesOutline(const TUsesOutline&) = delete;
+  TUsesOutline& operator=(const TUsesOutline&) = delete;
+
+  bool IsInInterfacePart(std::int32_t position);
+  void LocateUnitUsesClauses(std::int32_t& interfaceEnd, std::int32_t& interfaceUses, std::int32_t& implementationEnd,
+                             std::int32_t& implementationUses);
+  std::int32_t LocateUnitInUses(const std::string& unitName, std::int32_t& clauseIndex);
+  std::int32_t ConditionalBlockAt(std::int32_t position);
+  std::int32_t ConditionalBranchAt(std::int32_t position);
+
+private:
+  // One more keyword of the pass; false at the end of the text.
+  bool Advance();
+  // The start of the first "uses" at or after position, or -1.
+  std::int32_t UsesFrom(std::int32_t position);
+  void NoteDirectivesBefore(std::int32_t position);
+  struct TOpenBlock {
+    std::int32_t opening;
+    std::int32_t branch;
+  };
+  std::optional<TOpenBlock> InnermostBlockAt(std::int32_t position);
+
+  TDialect FDialect;
+  const std::string& FText;
+  TPasParser FParser;
+  bool FEnded = false;
+  std::int32_t FLastKeyword = -1; // where the pass stands: the start of its last keyword
+  std::int32_t FInterfaceEnd = -1, FFirstImplementation = -1, FImplementationEnd = -1;
+  std::vector<std::int32_t> FUses; // every "uses" the pass went by, in order
+  std::vector<TDirectiveRange> FDirectives;
+  std::vector<TConditionalRole> FRoles; // of the first directives, as far as a block was asked for
+  std::int32_t FNotedTo = 0; // every directive that starts before it is in FDirectives
+};
 
 } // namespace pascal

@@ -3,6 +3,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,9 +43,9 @@ struct TReadResult {
   bool tooLong = false;
 };
 
-TReadResult ReadToEnd(int fd, std::size_t expected) {
+TReadResult ReadToEnd(int fd, std::size_t expected, std::size_t capacity) {
   TReadResult result;
-  result.bytes.reserve(expected);
+  result.bytes.reserve(std::max(expected, capacity));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -97,7 +98,9 @@ std::string ReadFileBytes(const std::string& path) {
   return ReadFileBytes(path, ignored);
 }
 
-std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) {
+std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) { return ReadFileBytes(path, stamp, nullptr); }
+
+std::string ReadFileBytes(const std::string& path, TFileStamp& stamp, std::size_t (*capacityFor)(std::size_t size)) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; the kind is checked
   // before anything is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -110,7 +113,8 @@ std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-  TReadResult read = ReadToEnd(fd, static_cast<std::size_t>(info.st_size));
+  const auto size = static_cast<std::size_t>(info.st_size);
+  TReadResult read = ReadToEnd(fd, size, capacityFor != nullptr ? capacityFor(size) : 0);
   if (read.error != 0) Fail(path, read.error);
   // A file that grows while it is read is still held to the limit.
   if (read.tooLong) Fail(path, "the file grew past " + LimitText() + " while it was read");
@@ -126,7 +130,7 @@ std::string ReadStandardInput() {
   if (::fstat(STDIN_FILENO, &info) != 0) fail(std::strerror(errno));
   const bool regular = S_ISREG(info.st_mode);
   if (regular && info.st_size > kMaxTextFileSize) fail("it is longer than " + LimitText());
-  TReadResult read = ReadToEnd(STDIN_FILENO, regular ? static_cast<std::size_t>(info.st_size) : 0);
+  TReadResult read = ReadToEnd(STDIN_FILENO, regular ? static_cast<std::size_t>(info.st_size) : 0, 0);
   if (read.error != 0) fail(std::strerror(read.error));
   if (read.tooLong) fail("it is longer than " + LimitText());
   return std::move(read.bytes);

@@ -2,6 +2,7 @@
 
 #include "rtl/Exceptions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,9 @@ std::string OpenFailureCause(const std::string& path, int error);
 std::string ReadFileBytes(const std::string& path);
 // The same, with the stamp of the file as it was read.
 std::string ReadFileBytes(const std::string& path, TFileStamp& stamp);
+// The same, in a string whose capacity is at least capacityFor(the file's size), so that a
+// caller that makes the text longer in place copies nothing: unused room is never touched.
+std::string ReadFileBytes(const std::string& path, TFileStamp& stamp, std::size_t (*capacityFor)(std::size_t size));
 
 // Standard input's bytes, read to its end and held to kMaxTextFileSize; throws EFileReadError
 // naming standard input when it cannot be read.

@@ -39,6 +39,12 @@ void ReadEditorText(IOTAEditReader* reader, std::string& text) {
   } while (read == kBlockSize);
 }
 
+const std::string& EditorText(IOTAEditReader* reader, std::string& copy) {
+  if (const IntfPtr<IOTAEditReaderText> text = QueryTest<IOTAEditReaderText>(reader)) return text->GetWholeText();
+  ReadEditorText(reader, copy);
+  return copy;
+}
+
 void OpenAndShowFile(const std::string& fileName) {
   const IntfPtr<IOTAModuleServices> modules = IDEService<IOTAModuleServices>();
   IntfPtr<IOTAModule> module = modules->FindModule(fileName);

@@ -17,6 +17,10 @@ ota::IntfPtr<ota::IOTASourceEditor> GetCurrentSourceEditor();
 
 // The whole text of the buffer, read in blocks of 4096 bytes, as the reader delivers it.
 void ReadEditorText(ota::IOTAEditReader* reader, std::string& text);
+// The editor's whole text: the buffer's own where the reader lends it (IOTAEditReaderText),
+// valid while the reader is held and showing its edits at once; else read into copy with
+// ReadEditorText, as it stood.
+const std::string& EditorText(ota::IOTAEditReader* reader, std::string& copy);
 
 // Opens the file in the IDE unless it is open, and shows its source editor.
 void OpenAndShowFile(const std::string& fileName);

@@ -49,23 +49,22 @@ TAddUnitHelper::TAddUnitHelper(IntfPtr<IOTASourceEditor> sourceEditor) : FSource
 }
 
 void TAddUnitHelper::ReadSource() {
-  ReadEditorText(FSourceEditor->CreateReader().Get(), FSource);
-  FClausesKnown = false;
+  FOutline.reset();
+  FReader = FSourceEditor->CreateReader();
+  FSourceText = &EditorText(FReader.Get(), FSourceCopy);
+  FOutline.emplace(kDialect, Source());
 }
 
-// The clauses of FSource, found once for each text that was read.
-const TAddUnitHelper::TUnitClauses& TAddUnitHelper::UnitClauses() {
-  if (!FClausesKnown) {
-    LocateUnitUsesClauses(FSource, FClauses.interfaceEnd, FClauses.interfaceUses, FClauses.implementationEnd,
-                          FClauses.implementationUses);
-    FClausesKnown = true;
-  }
-  return FClauses;
+TAddUnitHelper::TUnitClauses TAddUnitHelper::UnitClauses() {
+  TUnitClauses clauses;
+  FOutline->LocateUnitUsesClauses(clauses.interfaceEnd, clauses.interfaceUses, clauses.implementationEnd,
+                                  clauses.implementationUses);
+  return clauses;
 }
 
 TUsesPart TAddUnitHelper::GetCursorPart() {
   ReadSource();
-  if (SourceHeadingOf(FSource).IsProgram()) return upProgram;
+  if (SourceHeadingOf(Source()).IsProgram()) return upProgram;
   std::int32_t position = 0;
   // A buffer shown in no view has no cursor; it counts as standing at the start.
   if (IntfPtr<IOTAEditView> view = FEditBuffer->GetTopView()) {
@@ -74,7 +73,7 @@ TUsesPart TAddUnitHelper::GetCursorPart() {
     view->ConvertPos(true, editPos, charPos);
     position = view->CharPosToPos(charPos);
   }
-  return IsInInterfacePart(FSource, position) ? upInterface : upImplementation;
+  return FOutline->IsInInterfacePart(position) ? upInterface : upImplementation;
 }
 
 TAddUnitReport TAddUnitHelper::AddUnit(const std::string& unitName, TUsesPart part) {
@@ -110,7 +109,7 @@ std::vector<TAddUnitReport> TAddUnitHelper::AddUnits(const std::vector<std::stri
 
 bool TAddUnitHelper::CheckAlreadyUsed(const std::string& unitName, TUsesPart part) {
   std::int32_t clause = 0;
-  const std::int32_t position = LocateUnitInUses(kDialect, FSource, unitName, clause);
+  const std::int32_t position = FOutline->LocateUnitInUses(unitName, clause);
   if (part != upProgram && InterfaceHasTwoClauses()) {
     // Branches of the conditional compilation with a uses clause each: the first two
     // clauses are both the interface's, so the implementation's, where the unit may stand,
@@ -143,14 +142,14 @@ bool TAddUnitHelper::Refuse(const std::string& unitName) {
 }
 
 bool TAddUnitHelper::InterfaceHasTwoClauses() {
-  const TUnitClauses& clauses = UnitClauses();
+  const TUnitClauses clauses = UnitClauses();
   return clauses.implementationUses >= 0 && clauses.implementationUses < clauses.implementationEnd;
 }
 
 // False when the entry cannot leave its list without breaking a branch of the conditional
 // compilation; the user is offered the name for the clipboard then, and nothing changes.
 bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t position) {
-  const std::optional<std::vector<pascal::TTextRange>> spans = UsesEntryRemoval(kDialect, FSource, position, false);
+  const std::optional<std::vector<pascal::TTextRange>> spans = UsesEntryRemoval(kDialect, Source(), position, false);
   if (!spans || !MoveServesEveryBranch(unitName, position, *spans)) {
     FReport.outcome = TAddOutcome::MoveRefused;
     OfferClipboard(unitName);
@@ -177,29 +176,28 @@ bool TAddUnitHelper::RemoveFromUses(const std::string& unitName, std::int32_t po
 // branches that never used it, where the unit may not even exist (Windows under
 // {$IFDEF MSWINDOWS}).
 bool TAddUnitHelper::MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                                           const std::vector<pascal::TTextRange>& spans) const {
-  std::string removed = FSource;
+                                           const std::vector<pascal::TTextRange>& spans) {
+  std::string removed = Source();
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
     removed.erase(static_cast<std::size_t>(span->start), static_cast<std::size_t>(span->end - span->start));
   std::int32_t clause = 0;
   if (LocateUnitInUses(kDialect, removed, unitName, clause) >= 0) return false;
-  std::int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
-  LocateUnitUsesClauses(FSource, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+  const auto [interfaceEnd, interfaceUses, implementationEnd, implementationUses] = UnitClauses();
   // Where the addition cannot be made, it reports the clause error itself.
   std::int32_t insertion = interfaceUses < 0 ? interfaceEnd : interfaceUses;
-  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, FSource, false))) return true;
-  const std::int32_t block = ConditionalBlockAt(FSource, insertion);
-  return block == ConditionalBlockAt(FSource, position);
+  if (insertion < 0 || (interfaceUses >= 0 && !LocateUsesListEnd(kDialect, insertion, Source(), false))) return true;
+  const std::int32_t block = FOutline->ConditionalBlockAt(insertion);
+  return block == FOutline->ConditionalBlockAt(position);
 }
 
 void TAddUnitHelper::AddToProgram(const std::string& unitName) {
   GuardedAdd(unitName, [&](IntfPtr<IOTAEditWriter>& writer) {
     // Only a program's or a library's heading begins the text that has the project's clause.
-    const TSourceHeading heading = SourceHeadingOf(FSource);
+    const TSourceHeading heading = SourceHeadingOf(Source());
     if (!heading.IsProgram()) throw EUsesClauseErrors("");
     const std::int32_t keywordEnd = heading.keywordEnd;
     std::int32_t programKeywordEnd = -1, usesStart = -1;
-    LocateProjectUsesClause(FSource, programKeywordEnd, usesStart);
+    LocateProjectUsesClause(Source(), programKeywordEnd, usesStart);
     // A new clause goes behind the heading "program Name;", never inside it.
     const std::int32_t headingEnd = usesStart < 0 ? ProgramHeadingEnd(keywordEnd) : -1;
     writer = FSourceEditor->CreateUndoableWriter();
@@ -246,15 +244,24 @@ void TAddUnitHelper::GuardedAdd(const std::string& unitName,
       const std::size_t found = window.substr(0, static_cast<std::size_t>(std::max(read, 0))).find(unitName);
       FReport.insertedAt = found == std::string::npos ? -1 : FNameSearchFrom + static_cast<std::int32_t>(found);
     }
+    if (FReport.insertedAt < 0) FReport.blockOpening = FReport.blockBranch = -1;
   } catch (const EUsesClauseErrors&) {
     writer.Reset();
     FReport.outcome = moved ? TAddOutcome::NotAddedAfterMove : TAddOutcome::ClauseErrors;
-    FReport.insertedAt = -1;
+    FReport.insertedAt = FReport.blockOpening = FReport.blockBranch = -1;
     OfferClipboard(unitName);
   }
 }
 
+// The block at the place the writer inserts at, asked before it writes: the directives
+// before that place stay where they are, and the inserted text holds none.
+void TAddUnitHelper::NoteBlockAt(std::int32_t editPosition) {
+  FReport.blockOpening = FOutline->ConditionalBlockAt(editPosition);
+  FReport.blockBranch = FOutline->ConditionalBranchAt(editPosition);
+}
+
 void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& unitName, IOTAEditWriter* writer) {
+  NoteBlockAt(position);
   writer->CopyTo(position);
   writer->Insert((kNewClause + unitName + ";").c_str());
   FReport.insertedAt = position + static_cast<std::int32_t>(std::char_traits<char>::length(kNewClause));
@@ -263,7 +270,8 @@ void TAddUnitHelper::InsertUsesClause(std::int32_t position, const std::string& 
 void TAddUnitHelper::AppendToUses(std::int32_t usesStart, const std::string& unitName, bool programList,
                                   IOTAEditWriter* writer) {
   std::int32_t listEnd = usesStart;
-  if (!LocateUsesListEnd(kDialect, listEnd, FSource, programList)) throw EUsesClauseErrors("Errors in uses clause");
+  if (!LocateUsesListEnd(kDialect, listEnd, Source(), programList)) throw EUsesClauseErrors("Errors in uses clause");
+  NoteBlockAt(listEnd);
   writer->CopyTo(listEnd);
   const char* separator = kNewLineSeparator;
   if (!programList) {
@@ -283,7 +291,7 @@ std::int32_t TAddUnitHelper::EditorRightMargin() { return FEditBuffer->GetBuffer
 // other token means there is no such heading; the caller then reports the clause error.
 std::int32_t TAddUnitHelper::ProgramHeadingEnd(std::int32_t keywordEnd) const {
   TPasParser parser;
-  parser.SetText(FSource);
+  parser.SetText(Source());
   parser.ScanAt(keywordEnd);
   if (parser.IsFiller()) parser.ScanNextSignificant();
   if (parser.Token().Kind() != tkIdentifier) throw EUsesClauseErrors("");

@@ -3,10 +3,12 @@
 #include "VantorBuild.h"
 #include "ota/ToolsAPI.h"
 #include "pascal/UsesEntryRemoval.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/Exceptions.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,12 @@ struct TAddUnitReport {
   std::string why;
   std::int32_t insertedAt = -1;  // where the name starts in the text after the addition
   std::int32_t removedFrom = -1; // where a moved entry started in the text before the move
+  // The innermost conditional block the added name stands in, as the pass that found its
+  // place saw it: where the block's opening directive starts, and where the branch the name
+  // is in starts ({$ELSE}, {$ELSEIF}, else the opening directive); -1 outside any block.
+  // Both lie before the name, so they are places in the text after the addition too.
+  std::int32_t blockOpening = -1;
+  std::int32_t blockBranch = -1;
 };
 
 // Told of each unit as soon as it is done, before the next one is tried: a front end tells
@@ -104,10 +112,11 @@ private:
   struct TUnitClauses {
     std::int32_t interfaceEnd = -1, interfaceUses = -1, implementationEnd = -1, implementationUses = -1;
   };
-  const TUnitClauses& UnitClauses();
+  TUnitClauses UnitClauses();
   bool RemoveFromUses(const std::string& unitName, std::int32_t position);
   bool MoveServesEveryBranch(const std::string& unitName, std::int32_t position,
-                             const std::vector<pascal::TTextRange>& spans) const;
+                             const std::vector<pascal::TTextRange>& spans);
+  void NoteBlockAt(std::int32_t editPosition);
   void AddToProgram(const std::string& unitName);
   void AddToUnitPart(const std::string& unitName, TUsesPart part);
   void GuardedAdd(const std::string& unitName,
@@ -121,11 +130,18 @@ private:
 
   ota::IntfPtr<ota::IOTASourceEditor> FSourceEditor;
   ota::IntfPtr<ota::IOTAEditBuffer> FEditBuffer;
-  std::string FSource;
+  const std::string& Source() const { return *FSourceText; }
+
+  // The source as ReadSource found it: the buffer's own text where the IDE lends it, which
+  // changes with each writer's edit (so everything is found in it before the writer writes,
+  // and it is read anew after), else a copy in FSourceCopy.
+  ota::IntfPtr<ota::IOTAEditReader> FReader;
+  std::string FSourceCopy;
+  const std::string* FSourceText = &FSourceCopy;
+  // The one pass over the source that every question about it shares; made anew with each read.
+  std::optional<pascal::TUsesOutline> FOutline;
   TAddUnitReport FReport; // of the addition under way
   std::int32_t FNameSearchFrom = -1; // where an appended name is looked for after its writer
-  TUnitClauses FClauses;               // of FSource, while FClausesKnown
-  bool FClausesKnown = false;
 };
 
 } // namespace vantor::inline VANTOR_BUILD_NS

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +43,19 @@ TEST_P(RoundTrip, LoadingAndSavingGivesTheFileBackAndTheBufferHoldsCrLf) {
   const std::string copy = folder.Path() + "/Copy.pas";
   document.SaveAs(copy);
   EXPECT_EQ(rtl::ReadFileBytes(copy), bytes);
+  TextDocument fromBytes;
+  fromBytes.LoadFromBytes(bytes);
+  EXPECT_EQ(fromBytes.Text(), document.Text());
+  EXPECT_EQ(fromBytes.FileBytes(), bytes);
+}
+
+// Breaks of every style in runs of every length, lone CRs and LFs before and after pairs.
+std::string MixedBreaks() {
+  std::mt19937 random(22);
+  const char kinds[] = {'a', 'b', '\r', '\n'};
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += kinds[random() % 4];
+  return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"NoFinalBreak", "unit A;\nend."},
                     RoundTripCase{"Empty", ""},
                     RoundTripCase{"OnlyBreaks", "\n\r\n\r"},
-                    RoundTripCase{"Binary", AllBytes()}),
+                    RoundTripCase{"Binary", AllBytes()}, RoundTripCase{"RandomlyMixed", MixedBreaks()}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.Name); });
 
 void InsertAt(TextDocument& document, std::int32_t offset, const std::string& text) {

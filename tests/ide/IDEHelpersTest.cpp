@@ -54,6 +54,32 @@ TEST(ReadEditorText, ReadsInBlocksUntilAShortRead) {
   }
 }
 
+// The host's reader lends the buffer's own text, which follows the edits; a reader that
+// does not is read into the copy, which keeps the text as it was.
+TEST(EditorText, IsTheBuffersOwnWhereTheReaderLendsItElseACopy) {
+  TempFolder dir;
+  host::Ide ide(kDialect);
+  ide.OpenFile(dir.Write("Unit1.pas", kUnitText));
+  IntfPtr<IOTASourceEditor> editor = GetCurrentSourceEditor();
+  ASSERT_TRUE(editor);
+  IntfPtr<IOTAEditReader> reader = editor->CreateReader();
+  std::string copy = "untouched";
+  const std::string& lent = EditorText(reader.Get(), copy);
+  IntfPtr<CountingReader> counting(new CountingReader(editor->CreateReader()));
+  std::string read;
+  const std::string& copied = EditorText(counting.Get(), read);
+  EXPECT_EQ(&copied, &read);
+  EXPECT_EQ(copy, "untouched");
+  EXPECT_EQ(lent, kUnitText);
+  EXPECT_EQ(copied, kUnitText);
+  {
+    IntfPtr<IOTAEditWriter> writer = editor->CreateUndoableWriter();
+    writer->Insert("{ first }");
+  }
+  EXPECT_EQ(lent, "{ first }" + kUnitText);
+  EXPECT_EQ(copied, kUnitText);
+}
+
 TEST(GetCurrentEditor, IsTheTopBufferOnlyWhileAModuleIsCurrent) {
   TempFolder dir;
   host::Ide ide(kDialect);

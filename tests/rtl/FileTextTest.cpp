@@ -34,6 +34,21 @@ TEST(FileText, ReadsTheBytesUnchangedWithTheStampOfTheFileRead) {
   EXPECT_FALSE(rtl::FileStampOf(folder.Path() + "/missing.pas").exists);
 }
 
+// The room asked for is there, whatever the file's size, and the bytes are the file's.
+TEST(FileText, ReadsIntoAStringWithTheRoomAskedForTheFilesSize) {
+  TempFolder folder;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{200000}}) {
+    const std::string bytes(size, 'x');
+    const std::string fileName = folder.Write("A.pas", bytes);
+    rtl::TFileStamp stamp;
+    const std::string read =
+        rtl::ReadFileBytes(fileName, stamp, [](std::size_t fileSize) { return 3 * fileSize + 100; });
+    EXPECT_EQ(read, bytes);
+    EXPECT_GE(read.capacity(), 3 * size + 100);
+    EXPECT_EQ(stamp, rtl::FileStampOf(fileName));
+  }
+}
+
 TEST(FileText, AFileAboveTheLimitIsRefusedWithItsSizeAndTheLimit) {
   TempFolder folder;
   const std::string fileName = folder.Write("Huge.pas", "");

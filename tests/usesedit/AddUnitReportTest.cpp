@@ -7,6 +7,7 @@
 #include "host/EditBuffer.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/PascalNames.h"
 #include "vcl/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,47 @@ const ReportCase kReportCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportsWhatItDid, ::testing::ValuesIn(kReportCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The block the report names is the one that the text after the addition has around the
+// name, though it comes from the pass that found the name's place in the text before.
+TEST(AddUnitReport, NamesTheConditionalBlockAroundTheAddedName) {
+  struct Row {
+    const char* name;
+    std::string text;
+    TUsesPart part;
+    bool inBlock;
+  };
+  const Row rows[] = {
+      {"outside", kUnit, upInterface, false},
+      {"in the block", "unit U;\r\ninterface\r\n{$IFDEF X}\r\nuses A;\r\n{$ENDIF}\r\nimplementation\r\nend.\r\n",
+       upInterface, true},
+      {"in the else branch",
+       "unit U;\r\ninterface\r\n{$IF X}\r\n{$ELSE}\r\nuses A {$IFDEF Y}, B{$ENDIF};\r\n{$IFEND}\r\nimplementation\r\nend.\r\n",
+       upInterface, true},
+      {"after the block it closes", "unit U;\r\ninterface\r\nuses A {$IFDEF Y}, B{$ENDIF};\r\nimplementation\r\nend.\r\n",
+       upInterface, false},
+      {"a new clause before a directive", "unit U;\r\ninterface{$IFDEF X}\r\n{$ENDIF}\r\nimplementation\r\nend.\r\n",
+       upInterface, false},
+      {"implementation list in a block",
+       "unit U;\r\ninterface\r\nuses A;\r\nimplementation\r\n(*$IFDEF X*)\r\nuses B, C;\r\n(*$ENDIF*)\r\nend.\r\n",
+       upImplementation, true},
+      {"program", "program P;\r\n{$IFDEF X}\r\nuses A;\r\n{$ENDIF}\r\nbegin\r\nend.\r\n", upProgram, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedUser user;
+    TempFolder folder;
+    const std::string file = folder.Write("U.pas", row.text);
+    host::Ide ide(kDialect);
+    ide.OpenFile(file);
+    const TAddUnitReport report = TAddUnitHelper().AddUnit("Math", row.part);
+    ASSERT_EQ(report.outcome, TAddOutcome::Added);
+    const std::string& after = ide.Buffer(file).Document().Text();
+    EXPECT_EQ(report.blockOpening, pascal::ConditionalBlockAt(after, report.insertedAt));
+    EXPECT_EQ(report.blockBranch, pascal::ConditionalBranchAt(after, report.insertedAt));
+    EXPECT_EQ(report.blockOpening >= 0, row.inBlock);
+  }
+}
 
 // Each entry is told as soon as it is done: a name no uses list can hold without a look at
 // the source, a refusal without stopping the others; Cancel ends the additions.
