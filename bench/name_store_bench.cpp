@@ -59,12 +59,14 @@ struct Input {
 };
 
 // Distinct names (without ASCII case) of 4 to 30 characters, a prefix, one to three
-// words and a tail of letters, digits and underscores.
-std::vector<Input> MakeNames(std::size_t count, std::size_t folders, std::mt19937& random) {
+// words and a tail of letters, digits and underscores. The caller keeps seen, the folded
+// names, until the figures are taken: freeing millions of small strings leaves the allocator
+// work that its next large request would do, and the fill would be timed with it.
+std::vector<Input> MakeNames(std::size_t count, std::size_t folders, std::mt19937& random,
+                             std::unordered_set<std::string>& seen) {
   auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   std::vector<Input> inputs;
   inputs.reserve(count);
-  std::unordered_set<std::string> seen;
   seen.reserve(count * 2);
   while (inputs.size() < count) {
     std::string name = kPrefixes[pick(std::size(kPrefixes))];
@@ -129,7 +131,8 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(2024);
   const std::vector<std::string> folders = MakeFolders(300, random);
-  const std::vector<Input> inputs = MakeNames(count, folders.size(), random);
+  std::unordered_set<std::string> seen;
+  const std::vector<Input> inputs = MakeNames(count, folders.size(), random, seen);
 
   TNameStore store;
   const std::size_t residentBefore = ResidentBytes();

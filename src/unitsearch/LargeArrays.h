@@ -11,6 +11,12 @@ namespace vantor {
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes);
 
+// Frees what AllocateLarge gave, for a std::unique_ptr of the memory.
+struct TLargeFree {
+  std::size_t Bytes = 0;
+  void operator()(void* memory) const { FreeLarge(memory, Bytes); }
+};
+
 template <class T> struct TLargeArrayAllocator {
   using value_type = T;
 

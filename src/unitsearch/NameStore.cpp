@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <thread>
 #include <utility>
 #if defined(__SSE2__)
@@ -92,6 +93,7 @@ namespace {
 constexpr std::size_t kMaxChunkEntries = 256;
 constexpr std::size_t kMaxChunkBytes = 16 * 1024;
 constexpr std::size_t kNameBlockSize = 64 * 1024;
+constexpr std::size_t kSmallNameBlocks = 32, kLargeNameBlockSize = std::size_t{2} << 20;
 // Keeps every chunk's byte offsets within 32 bits.
 constexpr std::size_t kMaxNameBytes = std::size_t{1} << 30;
 // Waiting entries go into their chunks one by one while they are fewer than one in
@@ -490,16 +492,19 @@ bool TNameStore::Locate(std::string_view name, std::size_t& chunk, std::size_t& 
 
 const char* TNameStore::StoreText(std::string_view name, std::string_view fileTail) {
   const std::size_t size = name.size() + fileTail.size();
+  const auto newBlock = [this](std::size_t bytes) {
+    FBlocks.emplace_back(static_cast<char*>(AllocateLarge(bytes)), TLargeFree{bytes});
+    return FBlocks.back().get();
+  };
   char* text;
   if (size > kNameBlockSize / 4) {
     // A long text gets a block of its own, and the current block keeps its free room.
-    FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    text = FBlocks.back().get();
+    text = newBlock(size);
   } else {
     if (size > FBlockLeft) {
-      FBlocks.push_back(std::make_unique_for_overwrite<char[]>(kNameBlockSize));
-      FBlockNext = FBlocks.back().get();
-      FBlockLeft = kNameBlockSize;
+      // A large store's later blocks are large ones, whose memory comes in huge pages.
+      FBlockLeft = FBlocks.size() < kSmallNameBlocks ? kNameBlockSize : kLargeNameBlockSize;
+      FBlockNext = newBlock(FBlockLeft);
     }
     text = FBlockNext;
     FBlockNext += size;
@@ -520,9 +525,18 @@ std::uint32_t TNameStore::InternFolder(std::string_view folder) {
   return FLastFolder;
 }
 
+namespace {
+
+// A hash's first slot in a table of size slots: its upper bits, so that a table grown to
+// twice the size takes the slots' hashes in about the order they stand in, each near twice
+// its place, and the growth writes its memory in order.
+std::uint64_t HomeSlot(std::uint64_t upper, std::size_t size) { return upper * size >> 32; }
+
+} // namespace
+
 std::size_t TNameStore::HashSlotOf(std::string_view folded, std::uint64_t hash) const {
   const std::uint64_t mask = FHash.size() - 1, upper = hash >> 32;
-  for (std::uint64_t slot = upper & mask;; slot = (slot + 1) & mask) {
+  for (std::uint64_t slot = HomeSlot(upper, FHash.size());; slot = (slot + 1) & mask) {
     const std::uint64_t held = FHash[slot];
     if (held == 0) return slot;
     if (held >> 32 == upper) {
@@ -537,7 +551,7 @@ void TNameStore::GrowHash() {
   const std::uint64_t mask = grown.size() - 1;
   for (const std::uint64_t held : FHash) {
     if (held == 0) continue;
-    std::uint64_t slot = (held >> 32) & mask;
+    std::uint64_t slot = HomeSlot(held >> 32, grown.size());
     while (grown[slot] != 0) slot = (slot + 1) & mask;
     grown[slot] = held;
   }
@@ -554,13 +568,15 @@ bool TNameStore::Add(std::string_view name, std::string_view fileName, std::stri
   if ((FEntries.size() + 1) * 4 > FHash.size() * 3) GrowHash();
   FoldInto(FFolded, name);
   const std::uint64_t hash = HashOf(FFolded);
+  // The hash's slot is far in a large store: it is asked for while the folder is looked up.
+  __builtin_prefetch(&FHash[HomeSlot(hash >> 32, FHash.size())]);
+  const std::uint32_t folderIndex = InternFolder(folder);
   const std::size_t slot = HashSlotOf(FFolded, hash);
   if (FHash[slot] != 0) return false;
 
   const std::size_t shared = static_cast<std::size_t>(
       std::mismatch(name.begin(), name.end(), fileName.begin(), fileName.end()).first - name.begin());
   const std::string_view tail = fileName.substr(shared);
-  const std::uint32_t folderIndex = InternFolder(folder);
   FEntries.push_back({StoreText(name, tail), static_cast<std::uint32_t>(name.size()),
                       static_cast<std::uint32_t>(shared), static_cast<std::uint32_t>(tail.size()), folderIndex});
   FHash[slot] = (hash >> 32 << 32) | FEntries.size();
@@ -622,64 +638,99 @@ void TNameStore::MergeSorted() const {
   for (std::size_t p = 0; p <= parts; ++p) bounds[p] = items.size() * p / parts;
   SortParts(items, bounds, before);
 
-  // One pass takes the least of the sorted parts' heads and the held chunks' next name into
-  // new chunks, filled up, and frees each held chunk once it is read.
+  // A pass takes the least of the sorted runs' heads and the held chunks' next name into new
+  // chunks, filled up, and frees each held chunk once it is read.
+  const auto mergeRuns = [&](std::vector<std::size_t> heads, const std::vector<std::size_t>& ends,
+                             std::vector<TChunkRef>* held, std::vector<TChunkRef>& merged, std::string& folded) {
+    const std::size_t runs = heads.size();
+    auto out = std::make_unique<TChunk>();
+    const auto close = [&] {
+      out->SetsStale = true;
+      out->Folded.shrink_to_fit();
+      const std::uint64_t key = KeyOf(out->FoldedName(0));
+      merged.push_back({key, std::move(out)});
+      out = std::make_unique<TChunk>();
+    };
+    const auto append = [&](std::string_view name, TEntryId id) {
+      if (out->Full(name.size() + 1)) close();
+      out->Folded.append(name).push_back('\0');
+      out->Ids[out->Count] = id;
+      out->Starts[++out->Count] = static_cast<std::uint32_t>(out->Folded.size());
+    };
+    const auto leastRun = [&] {
+      std::size_t least = runs;
+      for (std::size_t r = 0; r < runs; ++r)
+        if (heads[r] < ends[r] && (least == runs || before(items[heads[r]], items[heads[least]]))) least = r;
+      return least;
+    };
+    // The long names among a run's next ones are read out of order: their entries are asked
+    // for kAhead names ahead, and their texts half as far.
+    constexpr std::size_t kAhead = 16;
+    const auto readAhead = [&](std::size_t r) {
+      const std::size_t next = heads[r];
+      if (next + kAhead < ends[r] && items[next + kAhead].Size > kInlineBytes)
+        __builtin_prefetch(&FEntries[items[next + kAhead].Id]);
+      if (next + kAhead / 2 < ends[r] && items[next + kAhead / 2].Size > kInlineBytes)
+        __builtin_prefetch(FEntries[items[next + kAhead / 2].Id].Text);
+    };
+    std::size_t least = leastRun();
+    if (least < runs) foldedInto(folded, items[heads[least]]);
+    std::size_t c = 0, slot = 0;
+    const std::size_t heldChunks = held == nullptr ? 0 : held->size();
+    while (least < runs || c < heldChunks) {
+      const TChunk* chunk = c < heldChunks ? (*held)[c].Chunk.get() : nullptr;
+      if (chunk != nullptr && slot == chunk->Count) {
+        (*held)[c].Chunk.reset();
+        ++c;
+        slot = 0;
+        continue;
+      }
+      if (least < runs && (chunk == nullptr || CompareFolded(folded, chunk->FoldedName(slot)) < 0)) {
+        append(folded, items[heads[least]].Id);
+        ++heads[least];
+        readAhead(least);
+        least = leastRun();
+        if (least < runs) foldedInto(folded, items[heads[least]]);
+        continue;
+      }
+      append(chunk->FoldedName(slot), chunk->Ids[slot]);
+      ++slot;
+    }
+    if (out->Count > 0) close();
+  };
+
+  const std::vector<std::size_t> starts(bounds.begin(), bounds.end() - 1), ends(bounds.begin() + 1, bounds.end());
   std::vector<TChunkRef> merged;
-  merged.reserve(FChunks.size() + items.size() / kMaxChunkEntries + 1);
-  auto out = std::make_unique<TChunk>();
-  const auto close = [&] {
-    out->SetsStale = true;
-    out->Folded.shrink_to_fit();
-    const std::uint64_t key = KeyOf(out->FoldedName(0));
-    merged.push_back({key, std::move(out)});
-    out = std::make_unique<TChunk>();
-  };
-  const auto append = [&](std::string_view folded, TEntryId id) {
-    if (out->Full(folded.size() + 1)) close();
-    out->Folded.append(folded).push_back('\0');
-    out->Ids[out->Count] = id;
-    out->Starts[++out->Count] = static_cast<std::uint32_t>(out->Folded.size());
-  };
-  std::vector<std::size_t> heads(bounds.begin(), bounds.end() - 1);
-  const auto leastPart = [&] {
-    std::size_t least = parts;
-    for (std::size_t p = 0; p < parts; ++p)
-      if (heads[p] < bounds[p + 1] && (least == parts || before(items[heads[p]], items[heads[least]]))) least = p;
-    return least;
-  };
-  // The long names among a part's next ones are read out of order: their entries are asked
-  // for kAhead names ahead, and their texts half as far.
-  constexpr std::size_t kAhead = 16;
-  const auto readAhead = [&](std::size_t p) {
-    const std::size_t next = heads[p];
-    if (next + kAhead < bounds[p + 1] && items[next + kAhead].Size > kInlineBytes)
-      __builtin_prefetch(&FEntries[items[next + kAhead].Id]);
-    if (next + kAhead / 2 < bounds[p + 1] && items[next + kAhead / 2].Size > kInlineBytes)
-      __builtin_prefetch(FEntries[items[next + kAhead / 2].Id].Text);
-  };
-  std::size_t least = leastPart();
-  if (least < parts) foldedInto(FFoldedText, items[heads[least]]);
-  std::size_t c = 0, slot = 0;
-  while (least < parts || c < FChunks.size()) {
-    const TChunk* held = c < FChunks.size() ? FChunks[c].Chunk.get() : nullptr;
-    if (held != nullptr && slot == held->Count) {
-      FChunks[c].Chunk.reset();
-      ++c;
-      slot = 0;
-      continue;
+  if (!FChunks.empty() || parts == 1) {
+    merged.reserve(FChunks.size() + items.size() / kMaxChunkEntries + 1);
+    mergeRuns(starts, ends, &FChunks, merged, FFoldedText);
+  } else {
+    // Nothing held, as after a search: the merge is cut into as many slices as there are
+    // parts, at names of the first part, each slice's runs merged on a thread of its own.
+    std::vector<std::vector<std::size_t>> cuts(parts + 1, starts);
+    cuts[parts] = ends;
+    for (std::size_t j = 1; j < parts; ++j) {
+      const TSortItem& splitter = items[bounds[0] + (bounds[1] - bounds[0]) * j / parts];
+      for (std::size_t p = 0; p < parts; ++p)
+        cuts[j][p] = static_cast<std::size_t>(
+            std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(bounds[p]),
+                             items.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), splitter, before) -
+            items.begin());
     }
-    if (least < parts && (held == nullptr || CompareFolded(FFoldedText, held->FoldedName(slot)) < 0)) {
-      append(FFoldedText, items[heads[least]].Id);
-      ++heads[least];
-      readAhead(least);
-      least = leastPart();
-      if (least < parts) foldedInto(FFoldedText, items[heads[least]]);
-      continue;
+    std::vector<std::vector<TChunkRef>> slices(parts);
+    std::vector<std::string> folded(parts);
+    for (std::size_t j = 0; j < parts; ++j) slices[j].reserve(items.size() / parts / kMaxChunkEntries + 2);
+    {
+      std::vector<std::jthread> workers;
+      for (std::size_t j = 1; j < parts; ++j)
+        workers.emplace_back([&, j] { mergeRuns(cuts[j], cuts[j + 1], nullptr, slices[j], folded[j]); });
+      mergeRuns(cuts[0], cuts[1], nullptr, slices[0], folded[0]);
     }
-    append(held->FoldedName(slot), held->Ids[slot]);
-    ++slot;
+    std::size_t total = 0;
+    for (const auto& slice : slices) total += slice.size();
+    merged.reserve(total);
+    for (auto& slice : slices) std::move(slice.begin(), slice.end(), std::back_inserter(merged));
   }
-  if (out->Count > 0) close();
   FChunks = std::move(merged);
 }
 

@@ -108,7 +108,7 @@ private:
   // The hash of the folded names by open addressing: a slot holds a name's hash's upper 32
   // bits and its id + 1, 0 when empty; the upper bits also choose the first slot.
   std::vector<std::uint64_t, TLargeArrayAllocator<std::uint64_t>> FHash;
-  std::vector<std::unique_ptr<char[]>> FBlocks; // the names' and file names' bytes
+  std::vector<std::unique_ptr<char[], TLargeFree>> FBlocks; // the names' and file names' bytes
   char* FBlockNext = nullptr;
   std::size_t FBlockLeft = 0;
   std::deque<std::string> FFolders; // never moved, so the index's keys can view them
