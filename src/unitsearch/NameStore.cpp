@@ -101,6 +101,7 @@ constexpr std::size_t kMaxNameBytes = std::size_t{1} << 30;
 // through a bulk merge. Sorting is split over up to kSortThreads threads from kThreadedSort
 // entries on, where a thread's start costs little beside its part.
 constexpr std::size_t kBulkShare = 16;
+constexpr std::size_t kMinBatch = 128 * 1024;
 constexpr unsigned kSortThreads = 4;
 constexpr std::size_t kThreadedSort = 64 * 1024;
 // A chunk whose candidates are at least one in kDenseShare of its names is passed over
@@ -181,10 +182,11 @@ void InlineNameInto(std::string& folded, const TSortItem& item) {
     folded[i] = static_cast<char>(item.Words[i / 8] >> (56 - 8 * (i % 8)) & 0xFF);
 }
 
+using TSortItems = std::vector<TSortItem, TLargeArrayAllocator<TSortItem>>;
+
 // Sorts items in the parts that bounds cut them into, each on a thread of its own but the
 // first, which is this thread's.
-template <class Before>
-void SortParts(std::vector<TSortItem, TLargeArrayAllocator<TSortItem>>& items, const std::vector<std::size_t>& bounds, Before before) {
+template <class Before> void SortParts(TSortItems& items, const std::vector<std::size_t>& bounds, Before before) {
   const auto at = [&items](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
   std::vector<std::jthread> workers;
   for (std::size_t p = 1; p + 1 < bounds.size(); ++p)
@@ -585,15 +587,23 @@ bool TNameStore::Add(std::string_view name, std::string_view fileName, std::stri
 
 void TNameStore::Settle() const {
   if (FSettled == FEntries.size()) return;
-  if ((FEntries.size() - FSettled) * kBulkShare < FSettled) InsertEach();
-  else MergeSorted();
-  FSettled = FEntries.size();
   FRanksStale = true;
   FSetsStale = true;
+  while (FSettled < FEntries.size()) {
+    const std::size_t waiting = FEntries.size() - FSettled;
+    if (waiting * kBulkShare < FSettled) {
+      InsertEach(FEntries.size());
+    } else {
+      // A merge takes no more than the store already holds, and at least kMinBatch: the
+      // sorting's memory stays below the store's, for about one more pass over its names.
+      const std::size_t batch = std::min(waiting, std::max(kMinBatch, FSettled));
+      MergeSorted(FSettled + batch);
+    }
+  }
 }
 
-void TNameStore::InsertEach() const {
-  for (std::size_t id = FSettled; id < FEntries.size(); ++id) {
+void TNameStore::InsertEach(std::size_t end) const {
+  for (std::size_t id = FSettled; id < end; ++id) {
     FoldInto(FFoldedText, {FEntries[id].Text, FEntries[id].NameLength});
     std::size_t c = ChunkFor(FFoldedText);
     std::size_t slot = FChunks[c].Chunk->LowerBound(FFoldedText);
@@ -607,15 +617,16 @@ void TNameStore::InsertEach() const {
     FChunks[c].Chunk->Insert(slot, FFoldedText, static_cast<TEntryId>(id));
     if (slot == 0) FChunks[c].Key = KeyOf(FFoldedText);
   }
+  FSettled = end;
 }
 
-void TNameStore::MergeSorted() const {
+void TNameStore::MergeSorted(std::size_t end) const {
   const auto nameOf = [this](std::uint32_t id) {
     const TEntry& entry = FEntries[id];
     return std::string_view(entry.Text, entry.NameLength);
   };
   // The entries' texts were stored in order of addition, so this reads them in order.
-  std::vector<TSortItem, TLargeArrayAllocator<TSortItem>> items(FEntries.size() - FSettled);
+  TSortItems items(end - FSettled);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto id = static_cast<std::uint32_t>(FSettled + i);
     items[i] = SortItemOf(nameOf(id), id);
@@ -640,8 +651,13 @@ void TNameStore::MergeSorted() const {
 
   // A pass takes the least of the sorted runs' heads and the held chunks' next name into new
   // chunks, filled up, and frees each held chunk once it is read.
+  // The held chunks' names from one place to another, each a chunk and a slot in it; a chunk
+  // wholly within them is freed once read.
+  struct THeldRange {
+    std::size_t FromChunk = 0, FromSlot = 0, ToChunk = 0, ToSlot = 0;
+  };
   const auto mergeRuns = [&](std::vector<std::size_t> heads, const std::vector<std::size_t>& ends,
-                             std::vector<TChunkRef>* held, std::vector<TChunkRef>& merged, std::string& folded) {
+                             const THeldRange& held, std::vector<TChunkRef>& merged, std::string& folded) {
     const std::size_t runs = heads.size();
     auto out = std::make_unique<TChunk>();
     const auto close = [&] {
@@ -675,12 +691,12 @@ void TNameStore::MergeSorted() const {
     };
     std::size_t least = leastRun();
     if (least < runs) foldedInto(folded, items[heads[least]]);
-    std::size_t c = 0, slot = 0;
-    const std::size_t heldChunks = held == nullptr ? 0 : held->size();
-    while (least < runs || c < heldChunks) {
-      const TChunk* chunk = c < heldChunks ? (*held)[c].Chunk.get() : nullptr;
+    std::size_t c = held.FromChunk, slot = held.FromSlot;
+    while (least < runs || c < held.ToChunk || (c == held.ToChunk && slot < held.ToSlot)) {
+      const bool inHeld = c < held.ToChunk || (c == held.ToChunk && slot < held.ToSlot);
+      const TChunk* chunk = inHeld ? FChunks[c].Chunk.get() : nullptr;
       if (chunk != nullptr && slot == chunk->Count) {
-        (*held)[c].Chunk.reset();
+        if ((c > held.FromChunk || held.FromSlot == 0) && c < held.ToChunk) FChunks[c].Chunk.reset();
         ++c;
         slot = 0;
         continue;
@@ -701,14 +717,17 @@ void TNameStore::MergeSorted() const {
 
   const std::vector<std::size_t> starts(bounds.begin(), bounds.end() - 1), ends(bounds.begin() + 1, bounds.end());
   std::vector<TChunkRef> merged;
-  if (!FChunks.empty() || parts == 1) {
+  const THeldRange allHeld{0, 0, FChunks.size(), 0};
+  if (parts == 1) {
     merged.reserve(FChunks.size() + items.size() / kMaxChunkEntries + 1);
-    mergeRuns(starts, ends, &FChunks, merged, FFoldedText);
+    mergeRuns(starts, ends, allHeld, merged, FFoldedText);
   } else {
-    // Nothing held, as after a search: the merge is cut into as many slices as there are
-    // parts, at names of the first part, each slice's runs merged on a thread of its own.
+    // The merge is cut into as many slices as there are parts, at names of the first part,
+    // and each slice's runs and held names are merged on a thread of its own. The chunks that
+    // two slices share are freed after them.
     std::vector<std::vector<std::size_t>> cuts(parts + 1, starts);
     cuts[parts] = ends;
+    std::vector<THeldRange> heldSlices(parts, allHeld);
     for (std::size_t j = 1; j < parts; ++j) {
       const TSortItem& splitter = items[bounds[0] + (bounds[1] - bounds[0]) * j / parts];
       for (std::size_t p = 0; p < parts; ++p)
@@ -716,15 +735,28 @@ void TNameStore::MergeSorted() const {
             std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(bounds[p]),
                              items.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), splitter, before) -
             items.begin());
+      std::size_t c = FChunks.size(), slot = 0;
+      if (!FChunks.empty()) {
+        foldedInto(FFoldedText, splitter);
+        c = ChunkFor(FFoldedText);
+        slot = FChunks[c].Chunk->LowerBound(FFoldedText);
+        if (slot == FChunks[c].Chunk->Count) {
+          ++c;
+          slot = 0;
+        }
+      }
+      heldSlices[j - 1].ToChunk = heldSlices[j].FromChunk = c;
+      heldSlices[j - 1].ToSlot = heldSlices[j].FromSlot = slot;
     }
     std::vector<std::vector<TChunkRef>> slices(parts);
     std::vector<std::string> folded(parts);
-    for (std::size_t j = 0; j < parts; ++j) slices[j].reserve(items.size() / parts / kMaxChunkEntries + 2);
+    for (std::size_t j = 0; j < parts; ++j)
+      slices[j].reserve((FChunks.size() + items.size() / kMaxChunkEntries) / parts + 2);
     {
       std::vector<std::jthread> workers;
       for (std::size_t j = 1; j < parts; ++j)
-        workers.emplace_back([&, j] { mergeRuns(cuts[j], cuts[j + 1], nullptr, slices[j], folded[j]); });
-      mergeRuns(cuts[0], cuts[1], nullptr, slices[0], folded[0]);
+        workers.emplace_back([&, j] { mergeRuns(cuts[j], cuts[j + 1], heldSlices[j], slices[j], folded[j]); });
+      mergeRuns(cuts[0], cuts[1], heldSlices[0], slices[0], folded[0]);
     }
     std::size_t total = 0;
     for (const auto& slice : slices) total += slice.size();
@@ -732,6 +764,7 @@ void TNameStore::MergeSorted() const {
     for (auto& slice : slices) std::move(slice.begin(), slice.end(), std::back_inserter(merged));
   }
   FChunks = std::move(merged);
+  FSettled = end;
 }
 
 std::size_t TNameStore::SplitChunk(std::size_t c) const {

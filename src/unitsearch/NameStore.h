@@ -94,8 +94,9 @@ private:
   void GrowHash();
   // Puts the entries added since the last read in order into the chunks.
   void Settle() const;
-  void InsertEach() const;
-  void MergeSorted() const;
+  // Put the entries from FSettled to end into the chunks, one by one or sorted and merged.
+  void InsertEach(std::size_t end) const;
+  void MergeSorted(std::size_t end) const;
   // Moves the upper half of a chunk into a new one after it; gives the entries that stay.
   std::size_t SplitChunk(std::size_t chunk) const;
   void UpdateRanks() const;
