@@ -8,7 +8,8 @@
 // Find Unit dialog's store (offscreen) and a text is typed into its edit box key by key: each
 // keystroke is timed from the key to the list ready to paint (the filter, the list's rows,
 // the selection, the completion and the path shown), and then the paint.
-// Usage: name_store_bench [--repeat N] [NAMES]  (20 filter passes, 1000000 names unless given)
+// Usage: name_store_bench [--fill-only] [--repeat N] [NAMES]  (20 filter passes, 1000000 names
+// unless given; --fill-only prints the fill's line alone)
 #include "SourceFiles.h"
 
 #include "TempConfigHome.h"
@@ -59,12 +60,14 @@ struct Input {
 };
 
 // Distinct names (without ASCII case) of 4 to 30 characters, a prefix, one to three
-// words and a tail of letters, digits and underscores.
-std::vector<Input> MakeNames(std::size_t count, std::size_t folders, std::mt19937& random) {
+// words and a tail of letters, digits and underscores. The caller keeps seen, the folded
+// names, until the figures are taken: freeing millions of small strings leaves the allocator
+// work that its next large request would do, and the fill would be timed with it.
+std::vector<Input> MakeNames(std::size_t count, std::size_t folders, std::mt19937& random,
+                             std::unordered_set<std::string>& seen) {
   auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   std::vector<Input> inputs;
   inputs.reserve(count);
-  std::unordered_set<std::string> seen;
   seen.reserve(count * 2);
   while (inputs.size() < count) {
     std::string name = kPrefixes[pick(std::size(kPrefixes))];
@@ -122,6 +125,11 @@ double FzfSeconds(const std::string& list, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const bool fillOnly = argc > 1 && std::strcmp(argv[1], "--fill-only") == 0;
+  if (fillOnly) {
+    --argc;
+    ++argv;
+  }
   const int given = argc;
   int repeat = bench::TakeRepeat(argc, argv);
   if (argc == given) repeat = 20;
@@ -129,7 +137,8 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(2024);
   const std::vector<std::string> folders = MakeFolders(300, random);
-  const std::vector<Input> inputs = MakeNames(count, folders.size(), random);
+  std::unordered_set<std::string> seen;
+  const std::vector<Input> inputs = MakeNames(count, folders.size(), random, seen);
 
   TNameStore store;
   const std::size_t residentBefore = ResidentBytes();
@@ -142,9 +151,11 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> fill = prepared - start, prepare = prepared - added;
   const std::size_t residentAfter = ResidentBytes();
   std::printf("%d names from %zu folders: filled in %.0f ms (%.2f us a name, %.1f ms of it readying the filter), "
-              "resident memory grew by %.1f MB\n",
+              "resident memory grew by %.1f MB (%.0f bytes a name)\n",
               store.Count(), folders.size(), fill.count() * 1e3, fill.count() * 1e6 / static_cast<double>(count),
-              prepare.count() * 1e3, static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / 1e6);
+              prepare.count() * 1e3, static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / 1e6,
+              static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / static_cast<double>(count));
+  if (fillOnly) return store.Count() == static_cast<int>(count) ? 0 : 1;
 
   std::string list = (std::filesystem::temp_directory_path() / "name-store-bench-XXXXXX").string();
   const int listFile = ::mkstemp(list.data());

@@ -66,32 +66,39 @@ constexpr const char* kNoLibraryPath =
     "nothing to search: the library path names no folder and there is no project; set it with 'tolvane env set "
     "LibraryPath DIR' or pass --library-path (by default it is fpc's unit path, where fpc is installed)";
 
-struct TListedEntry {
-  std::string name;
-  std::string path;
-  bool selected;
-  bool later = false; // found under the name after the file listed (--all)
-};
+// Prints a listing's entries as they come, a line each or as the elements of a JSON array,
+// so that a listing of a million files is never held in memory. With every file of each
+// name (allFiles), a line's third field "later", or "first":false, marks a file found under
+// the name after the one listed, which the search passes over.
+class TEntryPrinter {
+public:
+  TEntryPrinter(bool json, bool allFiles, std::ostream& out) : FJson(json), FAllFiles(allFiles), FOut(out) {
+    if (FJson) FOut << '[';
+  }
 
-// With every file of each name (allFiles), a line's third field "later", or "first":false,
-// marks a file found under the name after the one listed, which the search passes over.
-void PrintEntries(const std::vector<TListedEntry>& entries, bool json, bool allFiles, std::ostream& out) {
-  if (!json) {
-    for (const TListedEntry& entry : entries)
-      out << (entry.selected ? '*' : ' ') << ' ' << LineField(entry.name) << '\t' << LineField(entry.path)
-          << (entry.later ? "\tlater\n" : "\n");
-    return;
+  void Print(const std::string& name, const std::string& path, bool selected, bool later = false) {
+    if (!FJson) {
+      FOut << (selected ? '*' : ' ') << ' ' << LineField(name) << '\t' << LineField(path)
+           << (later ? "\tlater\n" : "\n");
+      return;
+    }
+    FOut << (FPrinted ? "," : "") << "\n  {\"name\":" << tolvane::JsonString(name)
+         << ",\"path\":" << tolvane::JsonString(path) << ",\"selected\":" << (selected ? "true" : "false");
+    if (FAllFiles) FOut << ",\"first\":" << (later ? "false" : "true");
+    FOut << '}';
+    FPrinted = true;
   }
-  out << '[';
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    out << (i == 0 ? "" : ",") << "\n  {\"name\":" << tolvane::JsonString(entries[i].name)
-        << ",\"path\":" << tolvane::JsonString(entries[i].path)
-        << ",\"selected\":" << (entries[i].selected ? "true" : "false");
-    if (allFiles) out << ",\"first\":" << (entries[i].later ? "false" : "true");
-    out << '}';
+
+  void Finish() {
+    if (FJson) FOut << (FPrinted ? "\n]\n" : "]\n");
   }
-  out << (entries.empty() ? "]\n" : "\n]\n");
-}
+
+private:
+  bool FJson;
+  bool FAllFiles;
+  std::ostream& FOut;
+  bool FPrinted = false;
+};
 
 // Tells each folder the ended search could not read, once over the calls that share told,
 // a line each (its name written as the listing writes it); true when the search could not
@@ -112,12 +119,12 @@ bool TellUnreadableFolders(const TFoundFiles& found, std::set<std::string>& told
 bool PrintSearch(const TFoundFiles& found, const std::string& query, bool json, bool allFiles, std::ostream& out) {
   std::set<std::string> told;
   const bool unreadableFolders = TellUnreadableFolders(found, told);
-  std::vector<TListedEntry> entries;
+  TEntryPrinter printer(json, allFiles, out);
   const auto list = [&](const std::string& name, const std::string& path, bool selected) {
-    entries.push_back({name, path, selected});
+    printer.Print(name, path, selected);
     if (allFiles)
       for (const std::string& later : found.LaterPathsOf(name))
-        entries.push_back({rtl::ExtractFileName(later), later, false, true});
+        printer.Print(rtl::ExtractFileName(later), later, false, true);
   };
   if (query.empty()) {
     for (int i = 0; i < found.Count(); ++i) list(found.Name(i), found.Path(i), false);
@@ -128,7 +135,7 @@ bool PrintSearch(const TFoundFiles& found, const std::string& query, bool json, 
     for (std::size_t row = 0; row < listing.Rows.size(); ++row)
       list(found.NameOf(listing.Rows[row]), found.PathOf(listing.Rows[row]), static_cast<int>(row) == listing.Selected);
   }
-  PrintEntries(entries, json, allFiles, out);
+  printer.Finish();
   return unreadableFolders;
 }
 

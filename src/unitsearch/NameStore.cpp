@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <thread>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,8 +21,23 @@
 // entries' ids. Folding to lower case makes the folded bytes' unsigned order
 // rtl::CompareText's order, so names are compared with memcmp. The chunk index holds each
 // chunk's first 8 folded bytes as a number, so finding a name's chunk reads chunks only
-// where those bytes tie. An Add costs two binary searches and moves at most one chunk's
-// bytes; a full chunk splits in two before it takes the name.
+// where those bytes tie.
+//
+// Filling: the search adds names as fast as it reads folders, and a name put into its chunk
+// at once cost a chunk look-up that missed the caches and a shift of half a chunk, some
+// 1.5 us a name at a million and more with every million. So an Add only appends the entry
+// (its id is its place in the list of entries) and asks a hash of the folded names whether
+// the name is held: open addressing, a slot of 8 bytes holding the hash's upper half and the
+// id, compared with the held name only where those agree. The entries since the last read
+// that needed the order wait. When they are few beside what the chunks hold (less than one
+// in kBulkShare), each goes into its chunk the old way, so a dialog that filters while the
+// search adds pays for what came since. Otherwise their names' first 24 folded bytes and
+// their ids are sorted, in parts on a few threads where they are many (ties read the
+// names), and one pass takes the least of the parts' heads and the held chunks' next name
+// into new, full chunks, freeing each held chunk once read and asking for the entries it
+// will read out of order ahead; the new chunks' character sets are built by the next Filter
+// or PrepareFilter, on a few threads. A full chunk splits in two before a single insert
+// takes its name.
 //
 // Each chunk also holds, for each character bucket (kBuckets: a letter without case, a digit,
 // '_', '.', and one for every other byte), the set of its slots whose names hold a byte of
@@ -75,8 +93,17 @@ namespace {
 constexpr std::size_t kMaxChunkEntries = 256;
 constexpr std::size_t kMaxChunkBytes = 16 * 1024;
 constexpr std::size_t kNameBlockSize = 64 * 1024;
+constexpr std::size_t kSmallNameBlocks = 32, kLargeNameBlockSize = std::size_t{2} << 20;
 // Keeps every chunk's byte offsets within 32 bits.
 constexpr std::size_t kMaxNameBytes = std::size_t{1} << 30;
+// Waiting entries go into their chunks one by one while they are fewer than one in
+// kBulkShare of the settled ones: an insert costs about as much as kBulkShare names passed
+// through a bulk merge. Sorting is split over up to kSortThreads threads from kThreadedSort
+// entries on, where a thread's start costs little beside its part.
+constexpr std::size_t kBulkShare = 16;
+constexpr std::size_t kMinBatch = 128 * 1024;
+constexpr unsigned kSortThreads = 4;
+constexpr std::size_t kThreadedSort = 64 * 1024;
 // A chunk whose candidates are at least one in kDenseShare of its names is passed over
 // whole: a candidate looked at alone costs some six names passed over. 3 and 10 measured
 // slower for texts of two letters. Filter samples some kSampledChunks chunks, spread over the
@@ -106,6 +133,65 @@ std::uint64_t KeyOf(std::string_view folded) {
   std::uint64_t key = 0;
   for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u);
   return key;
+}
+
+bool SameUnfolded(std::string_view name, std::string_view folded) {
+  if (name.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (rtl::AsciiLowerChar(name[i]) != folded[i]) return false;
+  return true;
+}
+
+std::uint64_t HashOf(std::string_view folded) { return std::hash<std::string_view>{}(folded); }
+
+// CompareFolded of two names folded as they are read.
+int CompareUnfolded(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(rtl::AsciiLowerChar(a[i]));
+    const auto y = static_cast<unsigned char>(rtl::AsciiLowerChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// A waiting entry as the sorting moves it: its name's first kInlineBytes bytes folded, as
+// big-endian numbers that compare as the bytes do (zeros after the name's end), its size
+// and its id. Most comparisons and the merge read no more than that; only names that tie
+// over those bytes and go on are read where the entry keeps them.
+constexpr std::size_t kInlineWords = 3, kInlineBytes = 8 * kInlineWords;
+struct TSortItem {
+  std::array<std::uint64_t, kInlineWords> Words;
+  std::uint32_t Size;
+  std::uint32_t Id;
+};
+
+TSortItem SortItemOf(std::string_view name, std::uint32_t id) {
+  TSortItem item{{}, static_cast<std::uint32_t>(name.size()), id};
+  for (std::size_t w = 0; w < kInlineWords; ++w)
+    for (std::size_t i = 8 * w; i < 8 * w + 8; ++i)
+      item.Words[w] = item.Words[w] << 8 |
+                      (i < name.size() ? static_cast<unsigned char>(rtl::AsciiLowerChar(name[i])) : 0u);
+  return item;
+}
+
+// The folded name of an item of no more than kInlineBytes bytes.
+void InlineNameInto(std::string& folded, const TSortItem& item) {
+  folded.resize(item.Size);
+  for (std::size_t i = 0; i < item.Size; ++i)
+    folded[i] = static_cast<char>(item.Words[i / 8] >> (56 - 8 * (i % 8)) & 0xFF);
+}
+
+using TSortItems = std::vector<TSortItem, TLargeArrayAllocator<TSortItem>>;
+
+// Sorts items in the parts that bounds cut them into, each on a thread of its own but the
+// first, which is this thread's.
+template <class Before> void SortParts(TSortItems& items, const std::vector<std::size_t>& bounds, Before before) {
+  const auto at = [&items](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+  std::vector<std::jthread> workers;
+  for (std::size_t p = 1; p + 1 < bounds.size(); ++p)
+    workers.emplace_back([&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), before); });
+  std::sort(at(bounds[0]), at(bounds[1]), before);
 }
 
 // The build targets processors without a population count instruction, where the builtin
@@ -364,6 +450,8 @@ void TNameStore::Clear() {
   // Gives the memory back too, which clear() alone would keep.
   FEntries = decltype(FEntries)();
   FChunks = decltype(FChunks)();
+  FSettled = 0;
+  FHash = decltype(FHash)();
   FBlocks = decltype(FBlocks)();
   FBlockNext = nullptr;
   FBlockLeft = 0;
@@ -395,6 +483,7 @@ std::size_t TNameStore::ChunkFor(std::string_view folded) const {
 }
 
 bool TNameStore::Locate(std::string_view name, std::size_t& chunk, std::size_t& slot) const {
+  Settle();
   if (FChunks.empty()) return false;
   FoldInto(FFoldedText, name);
   chunk = ChunkFor(FFoldedText);
@@ -405,16 +494,19 @@ bool TNameStore::Locate(std::string_view name, std::size_t& chunk, std::size_t& 
 
 const char* TNameStore::StoreText(std::string_view name, std::string_view fileTail) {
   const std::size_t size = name.size() + fileTail.size();
+  const auto newBlock = [this](std::size_t bytes) {
+    FBlocks.emplace_back(static_cast<char*>(AllocateLarge(bytes)), TLargeFree{bytes});
+    return FBlocks.back().get();
+  };
   char* text;
   if (size > kNameBlockSize / 4) {
     // A long text gets a block of its own, and the current block keeps its free room.
-    FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    text = FBlocks.back().get();
+    text = newBlock(size);
   } else {
     if (size > FBlockLeft) {
-      FBlocks.push_back(std::make_unique_for_overwrite<char[]>(kNameBlockSize));
-      FBlockNext = FBlocks.back().get();
-      FBlockLeft = kNameBlockSize;
+      // A large store's later blocks are large ones, whose memory comes in huge pages.
+      FBlockLeft = FBlocks.size() < kSmallNameBlocks ? kNameBlockSize : kLargeNameBlockSize;
+      FBlockNext = newBlock(FBlockLeft);
     }
     text = FBlockNext;
     FBlockNext += size;
@@ -435,43 +527,247 @@ std::uint32_t TNameStore::InternFolder(std::string_view folder) {
   return FLastFolder;
 }
 
+namespace {
+
+// A hash's first slot in a table of size slots: its upper bits, so that a table grown to
+// twice the size takes the slots' hashes in about the order they stand in, each near twice
+// its place, and the growth writes its memory in order.
+std::uint64_t HomeSlot(std::uint64_t upper, std::size_t size) { return upper * size >> 32; }
+
+} // namespace
+
+std::size_t TNameStore::HashSlotOf(std::string_view folded, std::uint64_t hash) const {
+  const std::uint64_t mask = FHash.size() - 1, upper = hash >> 32;
+  for (std::uint64_t slot = HomeSlot(upper, FHash.size());; slot = (slot + 1) & mask) {
+    const std::uint64_t held = FHash[slot];
+    if (held == 0) return slot;
+    if (held >> 32 == upper) {
+      const TEntry& entry = FEntries[static_cast<std::size_t>((held & 0xFFFFFFFFu) - 1)];
+      if (SameUnfolded({entry.Text, entry.NameLength}, folded)) return slot;
+    }
+  }
+}
+
+void TNameStore::GrowHash() {
+  decltype(FHash) grown(std::max<std::size_t>(64, FHash.size() * 2));
+  const std::uint64_t mask = grown.size() - 1;
+  for (const std::uint64_t held : FHash) {
+    if (held == 0) continue;
+    std::uint64_t slot = HomeSlot(held >> 32, grown.size());
+    while (grown[slot] != 0) slot = (slot + 1) & mask;
+    grown[slot] = held;
+  }
+  FHash.swap(grown);
+}
+
 bool TNameStore::Add(std::string_view name, std::string_view fileName, std::string_view folder) {
   if (name.size() > kMaxNameBytes || fileName.size() > kMaxNameBytes)
     throw rtl::Exception("Name too long for the search list (" +
                          std::to_string(std::max(name.size(), fileName.size())) + " bytes)");
+  if (FEntries.size() >= 0xFFFFFFFEu) throw rtl::Exception("Too many names for the search list");
+  // Everything that can fail comes before the hash takes the name, so that a failed Add
+  // leaves a store without it.
+  if ((FEntries.size() + 1) * 4 > FHash.size() * 3) GrowHash();
   FoldInto(FFolded, name);
-  if (FChunks.empty()) FChunks.push_back({0, std::make_unique<TChunk>()});
-  std::size_t c = ChunkFor(FFolded);
-  std::size_t slot = FChunks[c].Chunk->LowerBound(FFolded);
-  if (slot < FChunks[c].Chunk->Count && FChunks[c].Chunk->FoldedName(slot) == FFolded) return false;
+  const std::uint64_t hash = HashOf(FFolded);
+  // The hash's slot is far in a large store: it is asked for while the folder is looked up.
+  __builtin_prefetch(&FHash[HomeSlot(hash >> 32, FHash.size())]);
+  const std::uint32_t folderIndex = InternFolder(folder);
+  const std::size_t slot = HashSlotOf(FFolded, hash);
+  if (FHash[slot] != 0) return false;
 
-  // Everything that can fail comes before the chunk changes, so that a failed Add leaves a
-  // store without the name rather than a chunk half written.
-  const std::size_t length = FFolded.size() + 1;
-  if (FChunks[c].Chunk->Full(length)) {
-    const std::size_t half = SplitChunk(c);
-    if (slot > half) {
-      ++c;
-      slot -= half;
-    }
-  }
-  TChunk& chunk = *FChunks[c].Chunk;
-  chunk.Folded.reserve(chunk.Folded.size() + length);
   const std::size_t shared = static_cast<std::size_t>(
       std::mismatch(name.begin(), name.end(), fileName.begin(), fileName.end()).first - name.begin());
   const std::string_view tail = fileName.substr(shared);
-  const TEntryId id = static_cast<TEntryId>(FEntries.size());
   FEntries.push_back({StoreText(name, tail), static_cast<std::uint32_t>(name.size()),
-                      static_cast<std::uint32_t>(shared), static_cast<std::uint32_t>(tail.size()),
-                      InternFolder(folder)});
-  chunk.Insert(slot, FFolded, id);
-  if (slot == 0) FChunks[c].Key = KeyOf(FFolded);
-  FRanksStale = true;
-  FSetsStale = true;
+                      static_cast<std::uint32_t>(shared), static_cast<std::uint32_t>(tail.size()), folderIndex});
+  FHash[slot] = (hash >> 32 << 32) | FEntries.size();
   return true;
 }
 
-std::size_t TNameStore::SplitChunk(std::size_t c) {
+void TNameStore::Settle() const {
+  if (FSettled == FEntries.size()) return;
+  FRanksStale = true;
+  FSetsStale = true;
+  while (FSettled < FEntries.size()) {
+    const std::size_t waiting = FEntries.size() - FSettled;
+    if (waiting * kBulkShare < FSettled) {
+      InsertEach(FEntries.size());
+    } else {
+      // A merge takes no more than the store already holds, and at least kMinBatch: the
+      // sorting's memory stays below the store's, for about one more pass over its names.
+      const std::size_t batch = std::min(waiting, std::max(kMinBatch, FSettled));
+      MergeSorted(FSettled + batch);
+    }
+  }
+}
+
+void TNameStore::InsertEach(std::size_t end) const {
+  for (std::size_t id = FSettled; id < end; ++id) {
+    FoldInto(FFoldedText, {FEntries[id].Text, FEntries[id].NameLength});
+    std::size_t c = ChunkFor(FFoldedText);
+    std::size_t slot = FChunks[c].Chunk->LowerBound(FFoldedText);
+    if (FChunks[c].Chunk->Full(FFoldedText.size() + 1)) {
+      const std::size_t half = SplitChunk(c);
+      if (slot > half) {
+        ++c;
+        slot -= half;
+      }
+    }
+    FChunks[c].Chunk->Insert(slot, FFoldedText, static_cast<TEntryId>(id));
+    if (slot == 0) FChunks[c].Key = KeyOf(FFoldedText);
+  }
+  FSettled = end;
+}
+
+void TNameStore::MergeSorted(std::size_t end) const {
+  const auto nameOf = [this](std::uint32_t id) {
+    const TEntry& entry = FEntries[id];
+    return std::string_view(entry.Text, entry.NameLength);
+  };
+  // The entries' texts were stored in order of addition, so this reads them in order.
+  TSortItems items(end - FSettled);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto id = static_cast<std::uint32_t>(FSettled + i);
+    items[i] = SortItemOf(nameOf(id), id);
+  }
+  // The hash keeps equal names out, so no two compare equal. Where the inline bytes tie, a
+  // name that ends within them is a prefix of the other.
+  const auto before = [&nameOf](const TSortItem& a, const TSortItem& b) {
+    for (std::size_t w = 0; w < kInlineWords; ++w)
+      if (a.Words[w] != b.Words[w]) return a.Words[w] < b.Words[w];
+    if (a.Size <= kInlineBytes || b.Size <= kInlineBytes) return a.Size < b.Size;
+    return CompareUnfolded(nameOf(a.Id), nameOf(b.Id)) < 0;
+  };
+  const auto foldedInto = [&nameOf](std::string& folded, const TSortItem& item) {
+    if (item.Size <= kInlineBytes) InlineNameInto(folded, item);
+    else FoldInto(folded, nameOf(item.Id));
+  };
+  const std::size_t parts =
+      items.size() < kThreadedSort ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kSortThreads);
+  std::vector<std::size_t> bounds(parts + 1);
+  for (std::size_t p = 0; p <= parts; ++p) bounds[p] = items.size() * p / parts;
+  SortParts(items, bounds, before);
+
+  // A pass takes the least of the sorted runs' heads and the held chunks' next name into new
+  // chunks, filled up, and frees each held chunk once it is read.
+  // The held chunks' names from one place to another, each a chunk and a slot in it; a chunk
+  // wholly within them is freed once read.
+  struct THeldRange {
+    std::size_t FromChunk = 0, FromSlot = 0, ToChunk = 0, ToSlot = 0;
+  };
+  const auto mergeRuns = [&](std::vector<std::size_t> heads, const std::vector<std::size_t>& ends,
+                             const THeldRange& held, std::vector<TChunkRef>& merged, std::string& folded) {
+    const std::size_t runs = heads.size();
+    auto out = std::make_unique<TChunk>();
+    const auto close = [&] {
+      out->SetsStale = true;
+      out->Folded.shrink_to_fit();
+      const std::uint64_t key = KeyOf(out->FoldedName(0));
+      merged.push_back({key, std::move(out)});
+      out = std::make_unique<TChunk>();
+    };
+    const auto append = [&](std::string_view name, TEntryId id) {
+      if (out->Full(name.size() + 1)) close();
+      out->Folded.append(name).push_back('\0');
+      out->Ids[out->Count] = id;
+      out->Starts[++out->Count] = static_cast<std::uint32_t>(out->Folded.size());
+    };
+    const auto leastRun = [&] {
+      std::size_t least = runs;
+      for (std::size_t r = 0; r < runs; ++r)
+        if (heads[r] < ends[r] && (least == runs || before(items[heads[r]], items[heads[least]]))) least = r;
+      return least;
+    };
+    // The long names among a run's next ones are read out of order: their entries are asked
+    // for kAhead names ahead, and their texts half as far.
+    constexpr std::size_t kAhead = 16;
+    const auto readAhead = [&](std::size_t r) {
+      const std::size_t next = heads[r];
+      if (next + kAhead < ends[r] && items[next + kAhead].Size > kInlineBytes)
+        __builtin_prefetch(&FEntries[items[next + kAhead].Id]);
+      if (next + kAhead / 2 < ends[r] && items[next + kAhead / 2].Size > kInlineBytes)
+        __builtin_prefetch(FEntries[items[next + kAhead / 2].Id].Text);
+    };
+    std::size_t least = leastRun();
+    if (least < runs) foldedInto(folded, items[heads[least]]);
+    std::size_t c = held.FromChunk, slot = held.FromSlot;
+    while (least < runs || c < held.ToChunk || (c == held.ToChunk && slot < held.ToSlot)) {
+      const bool inHeld = c < held.ToChunk || (c == held.ToChunk && slot < held.ToSlot);
+      const TChunk* chunk = inHeld ? FChunks[c].Chunk.get() : nullptr;
+      if (chunk != nullptr && slot == chunk->Count) {
+        if ((c > held.FromChunk || held.FromSlot == 0) && c < held.ToChunk) FChunks[c].Chunk.reset();
+        ++c;
+        slot = 0;
+        continue;
+      }
+      if (least < runs && (chunk == nullptr || CompareFolded(folded, chunk->FoldedName(slot)) < 0)) {
+        append(folded, items[heads[least]].Id);
+        ++heads[least];
+        readAhead(least);
+        least = leastRun();
+        if (least < runs) foldedInto(folded, items[heads[least]]);
+        continue;
+      }
+      append(chunk->FoldedName(slot), chunk->Ids[slot]);
+      ++slot;
+    }
+    if (out->Count > 0) close();
+  };
+
+  const std::vector<std::size_t> starts(bounds.begin(), bounds.end() - 1), ends(bounds.begin() + 1, bounds.end());
+  std::vector<TChunkRef> merged;
+  const THeldRange allHeld{0, 0, FChunks.size(), 0};
+  if (parts == 1) {
+    merged.reserve(FChunks.size() + items.size() / kMaxChunkEntries + 1);
+    mergeRuns(starts, ends, allHeld, merged, FFoldedText);
+  } else {
+    // The merge is cut into as many slices as there are parts, at names of the first part,
+    // and each slice's runs and held names are merged on a thread of its own. The chunks that
+    // two slices share are freed after them.
+    std::vector<std::vector<std::size_t>> cuts(parts + 1, starts);
+    cuts[parts] = ends;
+    std::vector<THeldRange> heldSlices(parts, allHeld);
+    for (std::size_t j = 1; j < parts; ++j) {
+      const TSortItem& splitter = items[bounds[0] + (bounds[1] - bounds[0]) * j / parts];
+      for (std::size_t p = 0; p < parts; ++p)
+        cuts[j][p] = static_cast<std::size_t>(
+            std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(bounds[p]),
+                             items.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), splitter, before) -
+            items.begin());
+      std::size_t c = FChunks.size(), slot = 0;
+      if (!FChunks.empty()) {
+        foldedInto(FFoldedText, splitter);
+        c = ChunkFor(FFoldedText);
+        slot = FChunks[c].Chunk->LowerBound(FFoldedText);
+        if (slot == FChunks[c].Chunk->Count) {
+          ++c;
+          slot = 0;
+        }
+      }
+      heldSlices[j - 1].ToChunk = heldSlices[j].FromChunk = c;
+      heldSlices[j - 1].ToSlot = heldSlices[j].FromSlot = slot;
+    }
+    std::vector<std::vector<TChunkRef>> slices(parts);
+    std::vector<std::string> folded(parts);
+    for (std::size_t j = 0; j < parts; ++j)
+      slices[j].reserve((FChunks.size() + items.size() / kMaxChunkEntries) / parts + 2);
+    {
+      std::vector<std::jthread> workers;
+      for (std::size_t j = 1; j < parts; ++j)
+        workers.emplace_back([&, j] { mergeRuns(cuts[j], cuts[j + 1], heldSlices[j], slices[j], folded[j]); });
+      mergeRuns(cuts[0], cuts[1], heldSlices[0], slices[0], folded[0]);
+    }
+    std::size_t total = 0;
+    for (const auto& slice : slices) total += slice.size();
+    merged.reserve(total);
+    for (auto& slice : slices) std::move(slice.begin(), slice.end(), std::back_inserter(merged));
+  }
+  FChunks = std::move(merged);
+  FSettled = end;
+}
+
+std::size_t TNameStore::SplitChunk(std::size_t c) const {
   TChunk& chunk = *FChunks[c].Chunk;
   const std::size_t half = chunk.Count / 2;
   const std::uint32_t cut = chunk.Starts[half];
@@ -508,6 +804,7 @@ void TNameStore::UpdateRanks() const {
 
 const TNameStore::TEntry& TNameStore::EntryAt(int index) const {
   if (index < 0 || index >= Count()) RaiseIndex(index);
+  Settle();
   UpdateRanks();
   const auto after = std::upper_bound(FRankBefore.begin(), FRankBefore.end(), index);
   const std::size_t c = static_cast<std::size_t>(after - FRankBefore.begin()) - 1;
@@ -549,23 +846,39 @@ std::string_view TNameStore::NameOf(TEntryId id) const {
 std::string TNameStore::PathOf(TEntryId id) const { return PathOfEntry(EntryOf(id)); }
 
 bool TNameStore::FindId(std::string_view name, TEntryId& id) const {
-  std::size_t chunk = 0, slot = 0;
-  if (!Locate(name, chunk, slot)) return false;
-  id = FChunks[chunk].Chunk->Ids[slot];
+  if (FHash.empty()) return false;
+  FoldInto(FFoldedText, name);
+  const std::uint64_t held = FHash[HashSlotOf(FFoldedText, HashOf(FFoldedText))];
+  if (held == 0) return false;
+  id = static_cast<TEntryId>((held & 0xFFFFFFFFu) - 1);
   return true;
 }
 
 void TNameStore::PrepareFilter() const {
+  Settle();
   if (!FSetsStale) return;
-  for (const TChunkRef& ref : FChunks)
-    if (ref.Chunk->SetsStale) ref.Chunk->RebuildSets();
+  // After a bulk merge every chunk waits: its sets are built on a few threads.
+  const std::size_t parts = FChunks.size() * kMaxChunkEntries < kThreadedSort
+                                ? 1u
+                                : std::clamp(std::thread::hardware_concurrency(), 1u, kSortThreads);
+  const auto rebuild = [this, parts](std::size_t part) {
+    for (std::size_t c = FChunks.size() * part / parts; c < FChunks.size() * (part + 1) / parts; ++c)
+      if (FChunks[c].Chunk->SetsStale) FChunks[c].Chunk->RebuildSets();
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(rebuild, part);
+    rebuild(0);
+  }
   FSetsStale = false;
+
 }
 
 int TNameStore::Filter(std::string_view text, std::vector<TEntryId>& matches) const {
   matches.clear();
-  if (text.empty() || text.find('\0') != std::string_view::npos || FChunks.empty()) return -1;
+  if (text.empty() || text.find('\0') != std::string_view::npos) return -1;
   PrepareFilter();
+  if (FChunks.empty()) return -1;
   FoldInto(FFoldedText, text);
   const std::string_view folded = FFoldedText;
   const TTextFinder finder(folded);

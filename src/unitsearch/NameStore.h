@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unitsearch/LargeArrays.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,13 +20,18 @@ namespace vantor {
 //
 // The store has no lock of its own: the search thread adds and the dialog filters and
 // reads under the dialog's lock. Even const reads are not safe from two threads at once
-// without that lock: index look-ups rebuild a cache, and Filter reuses scratch memory and
-// rebuilds the character sets of the chunks that changed.
+// without that lock: reads put the entries added since in order, index look-ups rebuild a
+// cache, and Filter reuses scratch memory and rebuilds the character sets of the chunks that
+// changed.
 // Views from NameOf stay valid while later entries are added, up to Clear, so a row
 // painted from a view needs no copy.
 //
-// An Add moves a few kilobytes whatever the store holds, and a Filter reads each name at
-// most once, and for most short texts only a few of them. Name and Path by index search a
+// An Add appends the entry and looks its name up in a hash of the names, whatever the store
+// holds; the entries are put in order by the first read that needs the order (Name and Path
+// by index, IndexOf, Filter, PrepareFilter), which sorts those added since in bulk when they
+// are many and inserts them one by one when they are few, so a read after a few Adds costs
+// about those Adds. Count, NameOf, PathOf and FindId need no order. A Filter reads each name
+// at most once, and for most short texts only a few of them. Name and Path by index search a
 // count per chunk, recounted by the first index read after an Add.
 // Index out of range, an id the store did not give, and a name or file name of more than
 // 1 GiB raise rtl::Exception.
@@ -61,8 +68,8 @@ public:
   // that holds a NUL byte, match nothing.
   int Filter(std::string_view text, std::vector<TEntryId>& matches) const;
   // Does now what the next Filter would do first for the names added since the last one
-  // (a pass over the chunks they changed), so that a search can pay for it at its end
-  // rather than the user's first keystroke.
+  // (their sorting, and a pass over the chunks they changed), so that a search can pay for
+  // it at its end rather than the user's first keystroke.
   void PrepareFilter() const;
 
 private:
@@ -82,20 +89,34 @@ private:
   bool Locate(std::string_view name, std::size_t& chunk, std::size_t& slot) const;
   const char* StoreText(std::string_view name, std::string_view fileTail);
   std::uint32_t InternFolder(std::string_view folder);
+  // The hash's slot that holds the folded name's entry, or the empty slot where it would go.
+  std::size_t HashSlotOf(std::string_view folded, std::uint64_t hash) const;
+  void GrowHash();
+  // Puts the entries added since the last read in order into the chunks.
+  void Settle() const;
+  // Put the entries from FSettled to end into the chunks, one by one or sorted and merged.
+  void InsertEach(std::size_t end) const;
+  void MergeSorted(std::size_t end) const;
   // Moves the upper half of a chunk into a new one after it; gives the entries that stay.
-  std::size_t SplitChunk(std::size_t chunk);
+  std::size_t SplitChunk(std::size_t chunk) const;
   void UpdateRanks() const;
 
-  std::vector<TEntry> FEntries; // by id
-  std::vector<TChunkRef> FChunks; // in name order
-  std::vector<std::unique_ptr<char[]>> FBlocks; // the names' and file names' bytes
+  std::vector<TEntry, TLargeArrayAllocator<TEntry>> FEntries; // by id
+  // The chunks, in name order, hold the entries before FSettled; the later ones wait for a
+  // read that needs the order.
+  mutable std::vector<TChunkRef> FChunks;
+  mutable std::size_t FSettled = 0;
+  // The hash of the folded names by open addressing: a slot holds a name's hash's upper 32
+  // bits and its id + 1, 0 when empty; the upper bits also choose the first slot.
+  std::vector<std::uint64_t, TLargeArrayAllocator<std::uint64_t>> FHash;
+  std::vector<std::unique_ptr<char[], TLargeFree>> FBlocks; // the names' and file names' bytes
   char* FBlockNext = nullptr;
   std::size_t FBlockLeft = 0;
   std::deque<std::string> FFolders; // never moved, so the index's keys can view them
   std::unordered_map<std::string_view, std::uint32_t> FFolderIndex;
   std::uint32_t FLastFolder = 0;
   std::string FFolded;             // Add's scratch
-  mutable std::string FFoldedText; // the look-ups' and Filter's scratch
+  mutable std::string FFoldedText; // the look-ups', the sorting's and Filter's scratch
   // FRankBefore[c] is the number of entries in the chunks before chunk c.
   mutable std::vector<int> FRankBefore;
   mutable bool FRanksStale = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,6 +330,185 @@ TEST(NameStore, FiltersUnitLikeNamesAsTheSortedVectorDoes) {
     ASSERT_EQ(fast, slow) << text;
     EXPECT_EQ(fastFirst, slowFirst) << text;
   }
+}
+
+
+// The store as a map of the folded names: what every read must give, however the names
+// added since the last read are put in order.
+class FoldedMapModel {
+public:
+  struct Entry {
+    std::string name, path;
+    TEntryId id;
+  };
+
+  bool Add(const std::string& name, const std::string& path) {
+    const bool added = FEntries.try_emplace(rtl::LowerCase(name), Entry{name, path, FNextId}).second;
+    FNextId += added;
+    return added;
+  }
+  void Clear() {
+    FEntries.clear();
+    FNextId = 0;
+  }
+  std::vector<Entry> Ordered() const {
+    std::vector<Entry> ordered;
+    for (const auto& [folded, entry] : FEntries) ordered.push_back(entry);
+    return ordered;
+  }
+  int Filter(const std::vector<Entry>& ordered, const std::string& text, std::vector<TEntryId>& matches) const {
+    matches.clear();
+    const std::string wanted = rtl::LowerCase(text);
+    int first = -1;
+    for (const Entry& entry : ordered) {
+      const std::size_t at = rtl::LowerCase(entry.name).find(wanted);
+      if (at == std::string::npos) continue;
+      if (at == 0 && first < 0) first = static_cast<int>(matches.size());
+      matches.push_back(entry.id);
+    }
+    return first;
+  }
+
+private:
+  std::map<std::string, Entry> FEntries;
+  TEntryId FNextId = 0;
+};
+
+// A step of a case: add that many names (some of them names already given, in another case,
+// in this batch or an earlier one), or read, or clear.
+constexpr int kRead = 0, kClear = -1;
+
+struct InterleaveCase {
+  const char* name;
+  std::vector<int> steps;
+};
+
+// The sizes cross where the names added since the last read go into their chunks one by one
+// (fewer than a sixteenth of the store), where they are sorted and merged in bulk, in
+// batches no larger than the store, and where the sorting and the merge run on threads
+// (from 65,536 names, into an empty store and into one that holds names).
+const InterleaveCase kInterleaveCases[] = {
+    {"AReadAfterAFewAddsAsWhileTheDialogFiltersDuringTheSearch",
+     {2000, kRead, 1, kRead, 5, kRead, 100, kRead, 124, kRead, 140, kRead, 2, kRead}},
+    {"BatchesAsLargeAsTheStoreAndLarger", {3000, kRead, 3000, kRead, 10000, kRead, 1, kRead}},
+    {"ManyNamesBeforeTheFirstReadAndManyAfter", {150000, kRead, 100000, kRead, 3, kRead}},
+    {"ClearInBetweenStartsAgain", {5000, kRead, kClear, kRead, 300, kRead, kClear, 90000, kRead}},
+    {"NoReadUntilTheEnd", {10, 20, 400, kRead}},
+};
+
+class InterleavedAddsAndReads : public ::testing::TestWithParam<InterleaveCase> {};
+
+TEST_P(InterleavedAddsAndReads, ReadAsTheFoldedMapDoes) {
+  const char* const words[] = {"Utils", "Form", "Data", "Grid", "Sys", "Xml", "Db", "Main", "_", "."};
+  std::mt19937 random(23);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  auto caseFlipped = [&](std::string text) {
+    for (char& c : text)
+      if (pick(2) == 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c = static_cast<char>(c ^ 0x20);
+    return text;
+  };
+  TNameStore store;
+  FoldedMapModel model;
+  std::vector<std::string> given; // since the last Clear
+  int reads = 0;
+  for (const int step : GetParam().steps) {
+    if (step == kClear) {
+      store.Clear();
+      model.Clear();
+      given.clear();
+      continue;
+    }
+    for (int n = 0; n < step; ++n) {
+      // One name in six again, in other case: a name of this batch or of an earlier one.
+      std::string name;
+      if (!given.empty() && pick(6) == 0) {
+        name = caseFlipped(given[pick(given.size())]);
+      } else {
+        for (std::size_t k = 1 + pick(2); k > 0; --k) name += words[pick(std::size(words))];
+        name += std::to_string(pick(1000000));
+      }
+      const std::string folder = "/f" + std::to_string(pick(7)) + "/";
+      const std::string fileName = pick(4) == 0 ? name : name + ".pas";
+      ASSERT_EQ(store.Add(name, fileName, folder), model.Add(name, folder + fileName)) << name;
+      given.push_back(name);
+    }
+    if (step != kRead) continue;
+
+    SCOPED_TRACE("read " + std::to_string(++reads));
+    // Each kind of read comes first in turn, as the one that puts the waiting names in order.
+    const std::vector<FoldedMapModel::Entry> ordered = model.Ordered();
+    std::vector<TEntryId> fast, slow;
+    const auto checkFilters = [&] {
+      for (const char* text : {"u", "TIL", "a1", "s.", "_d", "9", "zz"})
+        ASSERT_EQ(store.Filter(text, fast), model.Filter(ordered, text, slow)) << text;
+      ASSERT_EQ(fast, slow);
+    };
+    const auto checkLookUps = [&] {
+      for (int probe = 0; probe < 100; ++probe) {
+        const bool held = !ordered.empty() && pick(3) != 0;
+        const std::size_t at = held ? pick(ordered.size()) : 0;
+        const std::string name = held ? caseFlipped(ordered[at].name) : "Absent" + std::to_string(pick(1000));
+        ASSERT_EQ(store.IndexOf(name), held ? static_cast<int>(at) : -1) << name;
+        TEntryId id = 0;
+        ASSERT_EQ(store.FindId(name, id), held) << name;
+        if (held) {
+          ASSERT_EQ(id, ordered[at].id) << name;
+        }
+      }
+    };
+    const auto checkIndexes = [&] {
+      ASSERT_EQ(store.Count(), static_cast<int>(ordered.size()));
+      const std::size_t every = std::max<std::size_t>(1, ordered.size() / 500);
+      for (std::size_t i = 0; i < ordered.size(); i += every) {
+        ASSERT_EQ(store.Name(static_cast<int>(i)), ordered[i].name) << i;
+        ASSERT_EQ(store.Path(static_cast<int>(i)), ordered[i].path) << i;
+        ASSERT_EQ(store.NameOf(ordered[i].id), ordered[i].name) << i;
+      }
+      if (!ordered.empty()) {
+        ASSERT_EQ(store.Name(static_cast<int>(ordered.size()) - 1), ordered.back().name);
+      }
+    };
+    switch (reads % 3) {
+    case 0:
+      checkFilters();
+      checkLookUps();
+      checkIndexes();
+      break;
+    case 1:
+      checkLookUps();
+      checkIndexes();
+      checkFilters();
+      break;
+    default:
+      checkIndexes();
+      checkFilters();
+      checkLookUps();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterleavedAddsAndReads, ::testing::ValuesIn(kInterleaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first added of a name stays its entry through every way the waiting names are put in
+// order: the later ones, in any case and in the same batch or another, are refused at once.
+TEST(NameStore, TheFirstOfANameWinsInOneBatchAndAcrossBatches) {
+  TNameStore store;
+  EXPECT_TRUE(store.Add("Forms", "Forms.pas", "/first/"));
+  EXPECT_FALSE(store.Add("FORMS", "FORMS.pas", "/second/")); // the same batch
+  for (int i = 0; i < 100000; ++i) store.Add("Unit" + std::to_string(i), "u.pas", "/bulk/");
+  EXPECT_EQ(store.IndexOf("forms"), 0); // sorted in bulk, on threads
+  EXPECT_FALSE(store.Add("forms", "forms.pas", "/third/"));
+  EXPECT_FALSE(store.Add("Unit99999", "Unit99999.pas", "/third/"));
+  EXPECT_TRUE(store.Add("Forms2", "Forms2.pas", "/third/"));
+  EXPECT_FALSE(store.Add("fORMS2", "fORMS2.pas", "/fourth/")); // waits with its first
+  ASSERT_EQ(store.Count(), 100002);
+  EXPECT_EQ(store.Path(store.IndexOf("FORMS")), "/first/Forms.pas");
+  EXPECT_EQ(store.Path(store.IndexOf("FORMS2")), "/third/Forms2.pas");
+  TEntryId id = 0;
+  ASSERT_TRUE(store.FindId("forms2", id));
+  EXPECT_EQ(id, 100001u);
+  EXPECT_EQ(store.PathOf(id), "/third/Forms2.pas");
 }
 
 } // namespace
