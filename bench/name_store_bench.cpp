@@ -8,8 +8,10 @@
 // Find Unit dialog's store (offscreen) and a text is typed into its edit box key by key: each
 // keystroke is timed from the key to the list ready to paint (the filter, the list's rows,
 // the selection, the completion and the path shown), and then the paint.
-// Usage: name_store_bench [--fill-only] [--repeat N] [NAMES]  (20 filter passes, 1000000 names
-// unless given; --fill-only prints the fill's line alone)
+// Usage: name_store_bench [--fill-only] [--names-file FILE] [--repeat N] [NAMES]  (20 filter
+// passes, 1000000 names unless given; --fill-only prints the fill's line alone; --names-file
+// writes the names, a line each, to FILE and leaves it, so that another program can be timed
+// over the same names)
 #include "SourceFiles.h"
 
 #include "TempConfigHome.h"
@@ -130,6 +132,12 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
+  std::string namesFile;
+  if (argc > 2 && std::strcmp(argv[1], "--names-file") == 0) {
+    namesFile = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   const int given = argc;
   int repeat = bench::TakeRepeat(argc, argv);
   if (argc == given) repeat = 20;
@@ -155,14 +163,22 @@ int main(int argc, char** argv) {
               store.Count(), folders.size(), fill.count() * 1e3, fill.count() * 1e6 / static_cast<double>(count),
               prepare.count() * 1e3, static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / 1e6,
               static_cast<double>(residentAfter - std::min(residentAfter, residentBefore)) / static_cast<double>(count));
+  const auto writeNames = [&inputs](const std::string& fileName) {
+    std::ofstream out(fileName, std::ios::binary);
+    for (const Input& input : inputs) out << input.name << '\n';
+    return static_cast<bool>(out.flush());
+  };
+  if (!namesFile.empty() && !writeNames(namesFile)) {
+    std::fprintf(stderr, "name_store_bench: cannot write %s\n", namesFile.c_str());
+    return 1;
+  }
   if (fillOnly) return store.Count() == static_cast<int>(count) ? 0 : 1;
 
   std::string list = (std::filesystem::temp_directory_path() / "name-store-bench-XXXXXX").string();
   const int listFile = ::mkstemp(list.data());
   if (listFile >= 0) {
     ::close(listFile);
-    std::ofstream out(list, std::ios::binary);
-    for (const Input& input : inputs) out << input.name << '\n';
+    writeNames(list);
   }
   const bool haveFzf = listFile >= 0 && FzfSeconds(list, "a") >= 0;
 
