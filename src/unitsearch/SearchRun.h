@@ -23,6 +23,9 @@ struct TSearchPlan {
   bool ListsProjectFile = true;         // the project's file is listed after the folders
   bool KeepExtension = true;            // a file is listed by its name with its extension
   std::string Failure;                  // why the plan could not be made; the run raises it
+  // How many threads may read folders at once, the run's own among them; 0: as many as the
+  // machine has processors. The run starts others only once enough folders wait to be read.
+  int Threads = 0;
 };
 
 // A folder that the search came to, that exists and could not be read, or not to its end.

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "rtl/FileSearch.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vantor {
+
+// A queue of folders to read, given back read in the order they were queued, one at a time,
+// to the thread that queues them. Once enough are waiting to pay for them, worker threads
+// read the folders ahead of the one being given back; until then, and with one thread
+// allowed, each folder is read on the calling thread when its turn comes. Workers only read:
+// what is done with the names stays on the calling thread, in order.
+//
+// The folders waiting are held as one buffer of their paths, a few bytes of bookkeeping
+// each; at most a window of them ahead of the one given back is read, so that memory stays
+// bounded by what is queued.
+class TFolderReadAhead {
+public:
+  // threads: how many may read at once, the calling thread among them (at least 1).
+  explicit TFolderReadAhead(unsigned threads);
+  // Tells the workers to stop, and waits for each to finish the folder it is reading.
+  ~TFolderReadAhead();
+  TFolderReadAhead(const TFolderReadAhead&) = delete;
+  TFolderReadAhead& operator=(const TFolderReadAhead&) = delete;
+
+  // Queues the folder folder + name (a path ending with '/'; "" for the current folder), to
+  // be read with its sub-folders looked up when asked (rtl::TFolderNames::Read); tag is the
+  // caller's, given back with it.
+  void Queue(std::string_view folder, std::string_view name, std::uint8_t tag, bool lookUpSubFolders);
+  // Nothing queued is left that Next has not given.
+  bool Empty() const { return FTaken == FQueued && FPending.empty(); }
+
+  struct TRead {
+    std::string_view Folder;
+    std::uint8_t Tag;
+    const rtl::TFolderNames& Names;
+    int Error; // what the read gave: 0 or an errno value
+  };
+  // The next folder in the order queued, read: by a worker, waited for, or here when no
+  // worker has begun it. Not to be called when Empty. What it gives stays valid until the
+  // next call.
+  TRead Next();
+
+  // How many worker threads were started; 0 while the calling thread reads alone.
+  std::size_t Workers() const { return FWorkers.size(); }
+
+private:
+  struct TItem {
+    std::size_t Start; // of its path in FPaths
+    std::uint32_t Length;
+    std::uint8_t Tag;
+    bool LookUp;
+  };
+  enum class TState : std::uint8_t { kWaiting, kReading, kRead };
+  struct TSlot {
+    rtl::TFolderNames Names;
+    int Error = 0;
+    TState State = TState::kWaiting;
+  };
+
+  // Moves what was queued since the last Next to where the workers see it (one lock for a
+  // folder's sub-folders, not one each), starting them when it is time.
+  void Publish();
+  void StartWorkers();
+  void Work();
+  TSlot& SlotOf(std::uint64_t sequence) { return FSlots[sequence % FSlots.size()]; }
+  std::string PathOf(std::uint64_t sequence) const;
+  // Drops what Next gave last, and the paths of every item given, once they are many.
+  void ReleaseTaken();
+
+  const unsigned FThreads;
+  mutable std::mutex FLock;
+  std::condition_variable FWorkToDo; // workers wait for a folder to read
+  std::condition_variable FSlotRead; // the caller waits for the folder whose turn it is
+  std::string FPaths;                // the paths of the items from FFirst on
+  std::vector<TItem> FItems;         // the items from FFirst on
+  std::uint64_t FFirst = 0;          // the sequence number of FItems[0]
+  std::uint64_t FQueued = 0;         // items queued
+  std::uint64_t FTaken = 0;          // items given by Next
+  std::uint64_t FClaimed = 0;        // items a reader has begun
+  bool FHolding = false;             // Next's last item is still in use
+  bool FCallerWaiting = false;
+  bool FStopping = false;
+  std::size_t FIdleWorkers = 0;
+  std::vector<TSlot> FSlots;
+  std::vector<std::thread> FWorkers;
+  std::string FPath;         // the caller's copy of the path it reads or gives
+  std::string FPendingPaths; // queued since the last Next, seen by the caller alone
+  std::vector<TItem> FPending;
+};
+
+} // namespace vantor
