@@ -4,10 +4,11 @@
 
 // Design note. The workers are plain std::threads: they only read folders into their slots
 // and need none of rtl::TThread's synchronizing with the main thread. One lock guards the
-// queue and the slots' states; a worker holds it only to take a folder and to tell it read,
-// the caller only to hand over the sub-folders of the folder it has just done and to take
-// the next. Nobody waits busily: workers sleep on FWorkToDo until there is a folder within
-// the window, the caller on FSlotRead until the folder whose turn it is has been read.
+// hand-over between the caller and the workers, and is taken seldom: a worker takes it once
+// for a claim of several folders, the caller once for many folders given, since waking a
+// thread that waits for the lock costs far more than reading a small folder. Nobody waits
+// busily: workers sleep on FWorkToDo until enough folders wait within the window, the caller
+// on FSlotRead until the folder whose turn it is has been read.
 
 namespace vantor {
 namespace {
@@ -20,6 +21,15 @@ constexpr std::uint64_t kFoldersToStartWorkers = 32;
 // that none waits for the caller while it hands the names on.
 constexpr std::size_t kWindowPerWorker = 64;
 constexpr std::size_t kLargestWindow = 4096;
+
+// How many folders a worker takes at once.
+constexpr std::uint64_t kFoldersPerClaim = 16;
+// A sleeping worker is woken once this many folders wait for one within the window: waking
+// one for each folder that the caller's progress lets in would cost more than reading it.
+constexpr std::uint64_t kFoldersToWakeWorker = 32;
+// The caller hands over its queued folders and the slots it is done with once it has this
+// many of either (or when it must wait).
+constexpr std::size_t kFoldersPerHandOver = 32;
 
 // Paths of folders given back are dropped once this many have been given.
 constexpr std::size_t kItemsBeforeCompaction = 4096;
@@ -49,28 +59,39 @@ void TFolderReadAhead::Queue(std::string_view folder, std::string_view name, std
   FPending.push_back(TItem{start, static_cast<std::uint32_t>(FPendingPaths.size() - start), tag, lookUpSubFolders});
 }
 
-std::string TFolderReadAhead::PathOf(std::uint64_t sequence) const {
-  const TItem& item = FItems[sequence - FFirst];
-  return FPaths.substr(item.Start, item.Length);
+std::uint64_t TFolderReadAhead::Claimable() const {
+  // A slot is free once the folder that had it was handed back.
+  const std::uint64_t end = std::min<std::uint64_t>(FQueued, FReleased + FSlots.size());
+  return end > FClaimed ? end - FClaimed : 0;
 }
 
-void TFolderReadAhead::Publish() {
-  if (FPending.empty())
-    return;
-  const std::size_t base = FPaths.size();
-  FPaths.append(FPendingPaths);
-  for (TItem item : FPending) {
-    item.Start += base;
-    FItems.push_back(item);
+void TFolderReadAhead::HandOver() {
+  FReleased = FDone;
+  if (!FPending.empty()) {
+    const std::size_t base = FPaths.size();
+    FPaths.append(FPendingPaths);
+    for (TItem item : FPending) {
+      item.Start += base;
+      FItems.push_back(item);
+    }
+    FQueued += FPending.size();
+    FPending.clear();
+    FPendingPaths.clear();
   }
-  FQueued += FPending.size();
-  FPending.clear();
-  FPendingPaths.clear();
   if (FWorkers.empty()) {
     if (FThreads > 1 && FQueued - FClaimed >= kFoldersToStartWorkers)
       StartWorkers();
-  } else if (FIdleWorkers > 0) {
-    FWorkToDo.notify_all();
+  } else if (FIdleWorkers > 0 && Claimable() >= kFoldersToWakeWorker) {
+    FWorkToDo.notify_one();
+  }
+  const std::size_t given = static_cast<std::size_t>(FNext - FFirst);
+  if (given >= kItemsBeforeCompaction && given * 2 >= FItems.size()) {
+    const std::size_t cut = given < FItems.size() ? FItems[given].Start : FPaths.size();
+    FPaths.erase(0, cut);
+    FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(given));
+    for (TItem& item : FItems)
+      item.Start -= cut;
+    FFirst = FNext;
   }
 }
 
@@ -80,74 +101,79 @@ void TFolderReadAhead::StartWorkers() {
     FWorkers.emplace_back([this] { Work(); });
 }
 
-void TFolderReadAhead::ReleaseTaken() {
-  if (FHolding) {
-    SlotOf(FTaken - 1).State = TState::kWaiting;
-    FHolding = false;
-    if (FIdleWorkers > 0 && FClaimed < FQueued)
-      FWorkToDo.notify_one();
-  }
-  const std::size_t given = static_cast<std::size_t>(FTaken - FFirst);
-  if (given >= kItemsBeforeCompaction && given * 2 >= FItems.size()) {
-    const std::size_t cut = given < FItems.size() ? FItems[given].Start : FPaths.size();
-    FPaths.erase(0, cut);
-    FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(given));
-    for (TItem& item : FItems)
-      item.Start -= cut;
-    FFirst = FTaken;
-  }
-}
-
 void TFolderReadAhead::Work() {
+  std::vector<std::uint64_t> claim;
+  std::vector<std::string> paths(kFoldersPerClaim);
+  std::vector<bool> lookUps(kFoldersPerClaim);
   std::unique_lock lock(FLock);
   for (;;) {
-    // A slot is free once the folder that had it was given back and released.
-    while (!FStopping && !(FClaimed < FQueued && FClaimed < FTaken - (FHolding ? 1 : 0) + FSlots.size())) {
+    while (!FStopping && Claimable() == 0) {
       ++FIdleWorkers;
       FWorkToDo.wait(lock);
       --FIdleWorkers;
     }
     if (FStopping)
       return;
-    const std::uint64_t sequence = FClaimed++;
-    TSlot& slot = SlotOf(sequence);
-    slot.State = TState::kReading;
-    const std::string path = PathOf(sequence);
-    const bool lookUp = FItems[sequence - FFirst].LookUp;
+    const std::uint64_t count = std::min(kFoldersPerClaim, Claimable());
+    // Another sleeping worker is woken while there is more than this one takes.
+    if (FIdleWorkers > 0 && Claimable() >= count + kFoldersToWakeWorker)
+      FWorkToDo.notify_one();
+    claim.clear();
+    for (std::uint64_t k = 0; k < count; ++k) {
+      const std::uint64_t sequence = FClaimed++;
+      SlotOf(sequence).State.store(kReading, std::memory_order_relaxed);
+      const TItem& item = FItems[sequence - FFirst];
+      paths[k].assign(FPaths, item.Start, item.Length);
+      lookUps[k] = item.LookUp;
+      claim.push_back(sequence);
+    }
     lock.unlock();
-    const int error = slot.Names.Read(path, lookUp);
+    for (std::size_t k = 0; k < claim.size(); ++k) {
+      TSlot& slot = SlotOf(claim[k]);
+      // Once stopping, nobody waits for what is left of the claim.
+      if (!FStopping)
+        slot.Error = slot.Names.Read(paths[k], lookUps[k]);
+      // Both sides store, then look at the other's store (sequentially consistent), so that
+      // either the caller sees the folder read or this worker sees it waiting; the lock then
+      // makes sure it is in its wait before it is woken.
+      slot.State.store(kRead);
+      if (FAwaited.load() == claim[k]) {
+        { const std::lock_guard wake(FLock); }
+        FSlotRead.notify_one();
+      }
+    }
     lock.lock();
-    slot.Error = error;
-    slot.State = TState::kRead;
-    if (FCallerWaiting && sequence == FTaken)
-      FSlotRead.notify_one();
   }
 }
 
 TFolderReadAhead::TRead TFolderReadAhead::Next() {
-  std::unique_lock lock(FLock);
-  ReleaseTaken();
-  Publish();
-  const std::uint64_t sequence = FTaken;
-  TSlot& slot = SlotOf(sequence);
-  const TItem item = FItems[sequence - FFirst];
-  FPath.assign(FPaths, item.Start, item.Length);
-  if (FClaimed == sequence) {
-    // No worker has begun it: reading it here is sooner than waking one.
-    ++FClaimed;
-    slot.State = TState::kReading;
-    lock.unlock();
-    const int error = slot.Names.Read(FPath, item.LookUp);
-    lock.lock();
-    slot.Error = error;
-    slot.State = TState::kRead;
-  } else {
-    FCallerWaiting = true;
-    FSlotRead.wait(lock, [&slot] { return slot.State == TState::kRead; });
-    FCallerWaiting = false;
+  if (FDone < FNext) {
+    SlotOf(FDone).State.store(kWaiting, std::memory_order_relaxed);
+    ++FDone;
   }
-  ++FTaken;
-  FHolding = true;
+  const std::uint64_t sequence = FNext;
+  TSlot& slot = SlotOf(sequence);
+  const bool handOver =
+      sequence >= FQueued || FPending.size() >= kFoldersPerHandOver || FDone - FReleased >= kFoldersPerHandOver;
+  if (handOver || slot.State.load(std::memory_order_acquire) != kRead) {
+    std::unique_lock lock(FLock);
+    HandOver();
+    if (FClaimed == sequence) {
+      // No worker has begun it: reading it here is sooner than waking one.
+      ++FClaimed;
+      lock.unlock();
+      const TItem& item = FItems[sequence - FFirst];
+      slot.Error = slot.Names.Read(FPaths.substr(item.Start, item.Length), item.LookUp);
+      slot.State.store(kRead, std::memory_order_relaxed);
+    } else if (slot.State.load() != kRead) {
+      FAwaited.store(sequence);
+      FSlotRead.wait(lock, [&slot] { return slot.State.load() == kRead; });
+      FAwaited.store(~std::uint64_t{0});
+    }
+  }
+  ++FNext;
+  const TItem& item = FItems[sequence - FFirst];
+  FPath.assign(FPaths, item.Start, item.Length);
   return TRead{FPath, item.Tag, slot.Names, slot.Error};
 }
 

@@ -2,6 +2,7 @@
 
 #include "rtl/FileSearch.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
   // caller's, given back with it.
   void Queue(std::string_view folder, std::string_view name, std::uint8_t tag, bool lookUpSubFolders);
   // Nothing queued is left that Next has not given.
-  bool Empty() const { return FTaken == FQueued && FPending.empty(); }
+  bool Empty() const { return FNext == FQueued && FPending.empty(); }
 
   struct TRead {
     std::string_view Folder;
@@ -60,42 +61,53 @@ private:
     std::uint8_t Tag;
     bool LookUp;
   };
-  enum class TState : std::uint8_t { kWaiting, kReading, kRead };
+  // A worker claims a slot under the lock (kReading) and stores kRead alone, taking the lock
+  // only to wake the caller when it waits for that folder. The caller takes a folder read
+  // without the lock, and resets the slot once done with it; it takes the lock only every
+  // so many folders, to hand over what it queued and the slots it is done with, and when
+  // the folder whose turn it is has not been read.
+  enum TState : int { kWaiting, kReading, kRead };
   struct TSlot {
     rtl::TFolderNames Names;
     int Error = 0;
-    TState State = TState::kWaiting;
+    std::atomic<int> State = kWaiting;
   };
 
-  // Moves what was queued since the last Next to where the workers see it (one lock for a
-  // folder's sub-folders, not one each), starting them when it is time.
-  void Publish();
+  // Under the lock: hands over what was queued and the slots done with since the last time,
+  // starting or waking workers when it is time, and drops the paths of the folders given
+  // once they are many.
+  void HandOver();
   void StartWorkers();
+  // Under the lock: how many queued folders a worker may take now, within the window.
+  std::uint64_t Claimable() const;
   void Work();
   TSlot& SlotOf(std::uint64_t sequence) { return FSlots[sequence % FSlots.size()]; }
-  std::string PathOf(std::uint64_t sequence) const;
-  // Drops what Next gave last, and the paths of every item given, once they are many.
-  void ReleaseTaken();
 
   const unsigned FThreads;
-  mutable std::mutex FLock;
-  std::condition_variable FWorkToDo; // workers wait for a folder to read
-  std::condition_variable FSlotRead; // the caller waits for the folder whose turn it is
-  std::string FPaths;                // the paths of the items from FFirst on
-  std::vector<TItem> FItems;         // the items from FFirst on
-  std::uint64_t FFirst = 0;          // the sequence number of FItems[0]
-  std::uint64_t FQueued = 0;         // items queued
-  std::uint64_t FTaken = 0;          // items given by Next
-  std::uint64_t FClaimed = 0;        // items a reader has begun
-  bool FHolding = false;             // Next's last item is still in use
-  bool FCallerWaiting = false;
-  bool FStopping = false;
+  std::mutex FLock;
+  std::condition_variable FWorkToDo;                       // workers wait for a folder to read
+  std::condition_variable FSlotRead;                       // the caller waits for the folder whose turn it is
+  std::atomic<std::uint64_t> FAwaited = ~std::uint64_t{0}; // the folder it waits for
+  // Written by the caller alone, under the lock; read by workers under it, by the caller
+  // without it.
+  std::string FPaths;        // the paths of the items from FFirst on
+  std::vector<TItem> FItems; // the items from FFirst on
+  std::uint64_t FFirst = 0;  // the sequence number of FItems[0]
+  std::uint64_t FQueued = 0; // items handed over
+  // Under the lock.
+  std::uint64_t FReleased = 0; // items whose slots the caller has handed back
+  std::uint64_t FClaimed = 0;  // items a reader has begun
   std::size_t FIdleWorkers = 0;
+  std::atomic<bool> FStopping = false;
+  // The caller's alone.
+  std::uint64_t FNext = 0;   // the item Next gives next
+  std::uint64_t FDone = 0;   // items whose slots the caller is done with
+  std::string FPath;         // the path of the item given last
+  std::string FPendingPaths; // queued since the last hand-over
+  std::vector<TItem> FPending;
+
   std::vector<TSlot> FSlots;
   std::vector<std::thread> FWorkers;
-  std::string FPath;         // the caller's copy of the path it reads or gives
-  std::string FPendingPaths; // queued since the last Next, seen by the caller alone
-  std::vector<TItem> FPending;
 };
 
 } // namespace vantor
