@@ -80,16 +80,18 @@ bool TFolderScanner::Scan(const rtl::TFolderNames& names, int readError, const s
 std::size_t TVisitedFolders::SlotOf(const rtl::TFileId& id) const {
   std::uint64_t h = id.Inode * 0x9E3779B97F4A7C15ull ^ (id.Device + 0x632BE59BD9B4E019ull);
   h ^= h >> 29;
-  return static_cast<std::size_t>(h) & (FSlots.size() - 1);
+  h *= 0xBF58476D1CE4E5B9ull;
+  // The hash taken to [0, size) by a multiplication: the table grows by half, not double.
+  return static_cast<std::size_t>(((h >> 32) * FSlots.size()) >> 32);
 }
 
 void TVisitedFolders::Grow() {
-  std::vector<rtl::TFileId> old(FSlots.empty() ? 64 : FSlots.size() * 2);
+  std::vector<rtl::TFileId> old(FSlots.empty() ? 64 : FSlots.size() + FSlots.size() / 2);
   old.swap(FSlots);
   for (const rtl::TFileId& id : old) {
     if (id == rtl::TFileId{}) continue;
     std::size_t slot = SlotOf(id);
-    while (!(FSlots[slot] == rtl::TFileId{})) slot = (slot + 1) & (FSlots.size() - 1);
+    while (!(FSlots[slot] == rtl::TFileId{})) slot = slot + 1 == FSlots.size() ? 0 : slot + 1;
     FSlots[slot] = id;
   }
 }
@@ -101,9 +103,10 @@ bool TVisitedFolders::Enter(const rtl::TFileId& id) {
     ++FCount;
     return true;
   }
-  if ((FCount + 1) * 2 > FSlots.size()) Grow();
+  // At most seven tenths full, which keeps the runs of linear probing short.
+  if ((FCount + 1) * 10 > FSlots.size() * 7) Grow();
   std::size_t slot = SlotOf(id);
-  for (; !(FSlots[slot] == rtl::TFileId{}); slot = (slot + 1) & (FSlots.size() - 1))
+  for (; !(FSlots[slot] == rtl::TFileId{}); slot = slot + 1 == FSlots.size() ? 0 : slot + 1)
     if (FSlots[slot] == id) return false;
   FSlots[slot] = id;
   ++FCount;
@@ -113,7 +116,7 @@ bool TVisitedFolders::Enter(const rtl::TFileId& id) {
 bool TVisitedFolders::Holds(const rtl::TFileId& id) const {
   if (id == rtl::TFileId{}) return FHoldsZero;
   if (FSlots.empty()) return false;
-  for (std::size_t slot = SlotOf(id); !(FSlots[slot] == rtl::TFileId{}); slot = (slot + 1) & (FSlots.size() - 1))
+  for (std::size_t slot = SlotOf(id); !(FSlots[slot] == rtl::TFileId{}); slot = slot + 1 == FSlots.size() ? 0 : slot + 1)
     if (FSlots[slot] == id) return true;
   return false;
 }

@@ -74,9 +74,9 @@ public:
   void Clear();
 
 private:
-  // Open addressing over the identities themselves, 16 bytes a slot, at most half full: a
-  // search of millions of folders keeps no node per folder. {0, 0}, which names no folder on
-  // any file system, marks a free slot.
+  // Open addressing over the identities themselves, 16 bytes a slot, at most seven tenths
+  // full: a search of millions of folders keeps no node per folder. {0, 0}, which names no
+  // folder on any file system, marks a free slot.
   std::size_t SlotOf(const rtl::TFileId& id) const;
   void Grow();
   std::vector<rtl::TFileId> FSlots;

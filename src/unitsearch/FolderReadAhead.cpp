@@ -52,11 +52,39 @@ TFolderReadAhead::~TFolderReadAhead() {
 }
 
 void TFolderReadAhead::Queue(std::string_view folder, std::string_view name, std::uint8_t tag, bool lookUpSubFolders) {
-  const std::size_t start = FPendingPaths.size();
-  FPendingPaths.append(folder).append(name);
-  if (!name.empty())
-    FPendingPaths.push_back('/');
-  FPending.push_back(TItem{start, static_cast<std::uint32_t>(FPendingPaths.size() - start), tag, lookUpSubFolders});
+  // The sub-folders of one folder are queued one after another: the first of them gives the
+  // prefix that the others take up again.
+  const bool sharesPrefix = !FPending.empty() && FPending.back().NameLength > 0 && !name.empty() &&
+                            name.size() <= kLongestItemName && FPending.back().PrefixLength == folder.size() &&
+                            std::string_view(FPendingPaths).substr(FPendingPrefix, folder.size()) == folder;
+  if (!sharesPrefix) {
+    FPendingPrefix = FPendingPaths.size();
+    FPendingPaths.append(folder);
+    // A name too long for an item becomes part of its prefix.
+    if (name.size() > kLongestItemName) {
+      FPendingPaths.append(name).push_back('/');
+      name = {};
+    }
+  }
+  const std::size_t prefixLength = sharesPrefix ? folder.size() : FPendingPaths.size() - FPendingPrefix;
+  const std::size_t nameStart = FPendingPaths.size();
+  FPendingPaths.append(name);
+  TItem item{};
+  item.NameStart = nameStart;
+  item.NameLength = name.size();
+  item.Tag = tag;
+  item.LookUp = lookUpSubFolders;
+  item.PrefixBack = static_cast<std::uint32_t>(nameStart - FPendingPrefix);
+  item.PrefixLength = static_cast<std::uint32_t>(prefixLength);
+  FPending.push_back(item);
+}
+
+void TFolderReadAhead::PathOf(const TItem& item, std::string& path) const {
+  path.assign(FPaths, item.NameStart - item.PrefixBack, item.PrefixLength);
+  if (item.NameLength == 0)
+    return;
+  path.append(FPaths, item.NameStart, item.NameLength);
+  path.push_back('/');
 }
 
 std::uint64_t TFolderReadAhead::Claimable() const {
@@ -71,12 +99,13 @@ void TFolderReadAhead::HandOver() {
     const std::size_t base = FPaths.size();
     FPaths.append(FPendingPaths);
     for (TItem item : FPending) {
-      item.Start += base;
+      item.NameStart += base;
       FItems.push_back(item);
     }
     FQueued += FPending.size();
     FPending.clear();
     FPendingPaths.clear();
+    FPendingPrefix = 0;
   }
   if (FWorkers.empty()) {
     if (FThreads > 1 && FQueued - FClaimed >= kFoldersToStartWorkers)
@@ -86,11 +115,12 @@ void TFolderReadAhead::HandOver() {
   }
   const std::size_t given = static_cast<std::size_t>(FNext - FFirst);
   if (given >= kItemsBeforeCompaction && given * 2 >= FItems.size()) {
-    const std::size_t cut = given < FItems.size() ? FItems[given].Start : FPaths.size();
+    // At the prefix of the first item kept: the items before it may share it.
+    const std::size_t cut = given < FItems.size() ? FItems[given].NameStart - FItems[given].PrefixBack : FPaths.size();
     FPaths.erase(0, cut);
     FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(given));
     for (TItem& item : FItems)
-      item.Start -= cut;
+      item.NameStart -= cut;
     FFirst = FNext;
   }
 }
@@ -123,7 +153,7 @@ void TFolderReadAhead::Work() {
       const std::uint64_t sequence = FClaimed++;
       SlotOf(sequence).State.store(kReading, std::memory_order_relaxed);
       const TItem& item = FItems[sequence - FFirst];
-      paths[k].assign(FPaths, item.Start, item.Length);
+      PathOf(item, paths[k]);
       lookUps[k] = item.LookUp;
       claim.push_back(sequence);
     }
@@ -163,7 +193,8 @@ TFolderReadAhead::TRead TFolderReadAhead::Next() {
       ++FClaimed;
       lock.unlock();
       const TItem& item = FItems[sequence - FFirst];
-      slot.Error = slot.Names.Read(FPaths.substr(item.Start, item.Length), item.LookUp);
+      PathOf(item, FPath);
+      slot.Error = slot.Names.Read(FPath, item.LookUp);
       slot.State.store(kRead, std::memory_order_relaxed);
     } else if (slot.State.load() != kRead) {
       FAwaited.store(sequence);
@@ -173,8 +204,8 @@ TFolderReadAhead::TRead TFolderReadAhead::Next() {
   }
   ++FNext;
   const TItem& item = FItems[sequence - FFirst];
-  FPath.assign(FPaths, item.Start, item.Length);
-  return TRead{FPath, item.Tag, slot.Names, slot.Error};
+  PathOf(item, FPath);
+  return TRead{FPath, static_cast<std::uint8_t>(item.Tag), slot.Names, slot.Error};
 }
 
 } // namespace vantor

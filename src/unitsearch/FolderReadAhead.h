@@ -55,12 +55,17 @@ public:
   std::size_t Workers() const { return FWorkers.size(); }
 
 private:
+  // A folder waiting: its name, after the path of the folder it is in, which the folders
+  // queued from one folder share. 16 bytes and its name, for each.
   struct TItem {
-    std::size_t Start; // of its path in FPaths
-    std::uint32_t Length;
-    std::uint8_t Tag;
-    bool LookUp;
+    std::uint64_t NameStart : 48; // in FPaths
+    std::uint64_t NameLength : 8; // 0 for a folder given whole, as its prefix
+    std::uint64_t Tag : 7;
+    std::uint64_t LookUp : 1;
+    std::uint32_t PrefixBack;   // from the prefix's start to NameStart
+    std::uint32_t PrefixLength; // ends with '/', or is ""
   };
+  static constexpr std::size_t kLongestItemName = 255;
   // A worker claims a slot under the lock (kReading) and stores kRead alone, taking the lock
   // only to wake the caller when it waits for that folder. The caller takes a folder read
   // without the lock, and resets the slot once done with it; it takes the lock only every
@@ -78,6 +83,8 @@ private:
   // once they are many.
   void HandOver();
   void StartWorkers();
+  // The path of the item: its prefix, its name and a '/' after a name.
+  void PathOf(const TItem& item, std::string& path) const;
   // Under the lock: how many queued folders a worker may take now, within the window.
   std::uint64_t Claimable() const;
   void Work();
@@ -90,7 +97,7 @@ private:
   std::atomic<std::uint64_t> FAwaited = ~std::uint64_t{0}; // the folder it waits for
   // Written by the caller alone, under the lock; read by workers under it, by the caller
   // without it.
-  std::string FPaths;        // the paths of the items from FFirst on
+  std::string FPaths;        // the prefixes and names of the items from FFirst on
   std::vector<TItem> FItems; // the items from FFirst on
   std::uint64_t FFirst = 0;  // the sequence number of FItems[0]
   std::uint64_t FQueued = 0; // items handed over
@@ -105,6 +112,7 @@ private:
   std::string FPath;         // the path of the item given last
   std::string FPendingPaths; // queued since the last hand-over
   std::vector<TItem> FPending;
+  std::size_t FPendingPrefix = 0; // the last prefix in FPendingPaths
 
   std::vector<TSlot> FSlots;
   std::vector<std::thread> FWorkers;
