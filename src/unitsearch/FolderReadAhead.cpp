@@ -1,6 +1,7 @@
 #include "unitsearch/FolderReadAhead.h"
 
 #include <algorithm>
+#include <system_error>
 
 // Design note. The workers are plain std::threads: they only read folders into their slots
 // and need none of rtl::TThread's synchronizing with the main thread. One lock guards the
@@ -107,7 +108,7 @@ void TFolderReadAhead::HandOver() {
     FPendingPaths.clear();
     FPendingPrefix = 0;
   }
-  if (FWorkers.empty()) {
+  if (!FStarted) {
     if (FThreads > 1 && FQueued - FClaimed >= kFoldersToStartWorkers)
       StartWorkers();
   } else if (FIdleWorkers > 0 && Claimable() >= kFoldersToWakeWorker) {
@@ -126,9 +127,14 @@ void TFolderReadAhead::HandOver() {
 }
 
 void TFolderReadAhead::StartWorkers() {
+  FStarted = true;
   FWorkers.reserve(FThreads - 1);
-  for (unsigned i = 0; i + 1 < FThreads; ++i)
-    FWorkers.emplace_back([this] { Work(); });
+  // A thread the system will not make leaves the reading to those made, or to the caller.
+  try {
+    for (unsigned i = 0; i + 1 < FThreads; ++i)
+      FWorkers.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 void TFolderReadAhead::Work() {

@@ -105,6 +105,7 @@ private:
   std::uint64_t FReleased = 0; // items whose slots the caller has handed back
   std::uint64_t FClaimed = 0;  // items a reader has begun
   std::size_t FIdleWorkers = 0;
+  bool FStarted = false; // the workers were started, or tried to be
   std::atomic<bool> FStopping = false;
   // The caller's alone.
   std::uint64_t FNext = 0;   // the item Next gives next
