@@ -216,6 +216,11 @@ int TFolderNames::Read(const std::string& folder, bool lookUpSubFolders) {
   return 0;
 }
 
+std::size_t TFolderNames::Bytes() const {
+  return FText.capacity() + FStarts.capacity() * sizeof(std::size_t) + FTypes.capacity() +
+         FLinked.capacity() * sizeof(FLinked[0]);
+}
+
 std::string_view TFolderNames::Name(std::size_t i) const {
   const std::size_t end = i + 1 < FStarts.size() ? FStarts[i + 1] - 1 : FText.size() - 1;
   return std::string_view(FText).substr(FStarts[i], end - FStarts[i]);

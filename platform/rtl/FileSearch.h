@@ -94,6 +94,8 @@ public:
   // The folder the last Read read, as FolderIdOf tells it: also for one that cannot be
   // listed; none for a path that leads to no folder or to one that cannot be looked at.
   std::optional<TFileId> FolderId() const { return FFolderId; }
+  // The bytes its buffers hold, kept for the next Read.
+  std::size_t Bytes() const;
 
 private:
   std::string FText; // the names, each ended by a NUL

@@ -23,6 +23,10 @@ constexpr std::uint64_t kFoldersToStartWorkers = 32;
 constexpr std::size_t kWindowPerWorker = 64;
 constexpr std::size_t kLargestWindow = 4096;
 
+// The names read ahead and not yet given back are held to about this many bytes, so that a
+// search of large folders keeps no more of them than keeps the workers ahead of the caller.
+constexpr std::uint64_t kBytesReadAhead = 256 * 1024;
+
 // How many folders a worker takes at once.
 constexpr std::uint64_t kFoldersPerClaim = 16;
 // A sleeping worker is woken once this many folders wait for one within the window: waking
@@ -40,7 +44,20 @@ constexpr std::size_t kItemsBeforeCompaction = 4096;
 TFolderReadAhead::TFolderReadAhead(unsigned threads)
     : FThreads(std::max(threads, 1u)),
       // Every slot is made here, so that none moves while the caller holds the names of one.
-      FSlots(FThreads == 1 ? 1 : std::min(kLargestWindow, kWindowPerWorker * (FThreads - 1))) {}
+      FSlots(FThreads == 1 ? 1 : std::min(kLargestWindow, kWindowPerWorker * (FThreads - 1))), FRing(FSlots.size()) {
+  FFree.reserve(FSlots.size());
+  for (auto slot = FSlots.rbegin(); slot != FSlots.rend(); ++slot)
+    FFree.push_back(&*slot);
+}
+
+TFolderReadAhead::TSlot& TFolderReadAhead::Claim(std::uint64_t sequence) {
+  TSlot* slot = FFree.back();
+  FFree.pop_back();
+  slot->State.store(kReading, std::memory_order_relaxed);
+  RingOf(sequence).store(slot, std::memory_order_release);
+  ++FClaimed;
+  return *slot;
+}
 
 TFolderReadAhead::~TFolderReadAhead() {
   {
@@ -90,12 +107,17 @@ void TFolderReadAhead::PathOf(const TItem& item, std::string& path) const {
 
 std::uint64_t TFolderReadAhead::Claimable() const {
   // A slot is free once the folder that had it was handed back.
+  if (FBytesAhead.load(std::memory_order_relaxed) > kBytesReadAhead)
+    return 0;
   const std::uint64_t end = std::min<std::uint64_t>(FQueued, FReleased + FSlots.size());
   return end > FClaimed ? end - FClaimed : 0;
 }
 
 void TFolderReadAhead::HandOver() {
   FReleased = FDone;
+  for (TSlot* slot : FDoneSlots)
+    FFree.push_back(slot);
+  FDoneSlots.clear();
   if (!FPending.empty()) {
     const std::size_t base = FPaths.size();
     FPaths.append(FPendingPaths);
@@ -138,7 +160,8 @@ void TFolderReadAhead::StartWorkers() {
 }
 
 void TFolderReadAhead::Work() {
-  std::vector<std::uint64_t> claim;
+  std::vector<TSlot*> claim;
+  std::vector<std::uint64_t> sequences(kFoldersPerClaim);
   std::vector<std::string> paths(kFoldersPerClaim);
   std::vector<bool> lookUps(kFoldersPerClaim);
   std::unique_lock lock(FLock);
@@ -156,24 +179,27 @@ void TFolderReadAhead::Work() {
       FWorkToDo.notify_one();
     claim.clear();
     for (std::uint64_t k = 0; k < count; ++k) {
-      const std::uint64_t sequence = FClaimed++;
-      SlotOf(sequence).State.store(kReading, std::memory_order_relaxed);
+      const std::uint64_t sequence = FClaimed;
+      claim.push_back(&Claim(sequence));
       const TItem& item = FItems[sequence - FFirst];
       PathOf(item, paths[k]);
       lookUps[k] = item.LookUp;
-      claim.push_back(sequence);
+      sequences[k] = sequence;
     }
     lock.unlock();
     for (std::size_t k = 0; k < claim.size(); ++k) {
-      TSlot& slot = SlotOf(claim[k]);
+      TSlot& slot = *claim[k];
       // Once stopping, nobody waits for what is left of the claim.
-      if (!FStopping)
+      if (!FStopping) {
         slot.Error = slot.Names.Read(paths[k], lookUps[k]);
+        slot.Counted = slot.Names.Bytes();
+        FBytesAhead.fetch_add(slot.Counted, std::memory_order_relaxed);
+      }
       // Both sides store, then look at the other's store (sequentially consistent), so that
       // either the caller sees the folder read or this worker sees it waiting; the lock then
       // makes sure it is in its wait before it is woken.
       slot.State.store(kRead);
-      if (FAwaited.load() == claim[k]) {
+      if (FAwaited.load() == sequences[k]) {
         { const std::lock_guard wake(FLock); }
         FSlotRead.notify_one();
       }
@@ -184,34 +210,41 @@ void TFolderReadAhead::Work() {
 
 TFolderReadAhead::TRead TFolderReadAhead::Next() {
   if (FDone < FNext) {
-    SlotOf(FDone).State.store(kWaiting, std::memory_order_relaxed);
+    std::atomic<TSlot*>& ring = RingOf(FDone);
+    TSlot* done = ring.load(std::memory_order_relaxed);
+    ring.store(nullptr, std::memory_order_relaxed);
+    FBytesAhead.fetch_sub(std::exchange(done->Counted, 0), std::memory_order_relaxed);
+    done->State.store(kWaiting, std::memory_order_relaxed);
+    FDoneSlots.push_back(done);
     ++FDone;
   }
   const std::uint64_t sequence = FNext;
-  TSlot& slot = SlotOf(sequence);
+  TSlot* slot = RingOf(sequence).load(std::memory_order_acquire);
   const bool handOver =
       sequence >= FQueued || FPending.size() >= kFoldersPerHandOver || FDone - FReleased >= kFoldersPerHandOver;
-  if (handOver || slot.State.load(std::memory_order_acquire) != kRead) {
+  if (handOver || slot == nullptr || slot->State.load(std::memory_order_acquire) != kRead) {
     std::unique_lock lock(FLock);
     HandOver();
     if (FClaimed == sequence) {
       // No worker has begun it: reading it here is sooner than waking one.
-      ++FClaimed;
+      slot = &Claim(sequence);
       lock.unlock();
-      const TItem& item = FItems[sequence - FFirst];
-      PathOf(item, FPath);
-      slot.Error = slot.Names.Read(FPath, item.LookUp);
-      slot.State.store(kRead, std::memory_order_relaxed);
-    } else if (slot.State.load() != kRead) {
-      FAwaited.store(sequence);
-      FSlotRead.wait(lock, [&slot] { return slot.State.load() == kRead; });
-      FAwaited.store(~std::uint64_t{0});
+      PathOf(FItems[sequence - FFirst], FPath);
+      slot->Error = slot->Names.Read(FPath, FItems[sequence - FFirst].LookUp);
+      slot->State.store(kRead, std::memory_order_relaxed);
+    } else {
+      slot = RingOf(sequence).load(std::memory_order_relaxed);
+      if (slot->State.load() != kRead) {
+        FAwaited.store(sequence);
+        FSlotRead.wait(lock, [slot] { return slot->State.load() == kRead; });
+        FAwaited.store(~std::uint64_t{0});
+      }
     }
   }
   ++FNext;
   const TItem& item = FItems[sequence - FFirst];
   PathOf(item, FPath);
-  return TRead{FPath, static_cast<std::uint8_t>(item.Tag), slot.Names, slot.Error};
+  return TRead{FPath, static_cast<std::uint8_t>(item.Tag), slot->Names, slot->Error};
 }
 
 } // namespace vantor

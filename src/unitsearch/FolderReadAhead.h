@@ -66,15 +66,18 @@ private:
     std::uint32_t PrefixLength; // ends with '/', or is ""
   };
   static constexpr std::size_t kLongestItemName = 255;
-  // A worker claims a slot under the lock (kReading) and stores kRead alone, taking the lock
-  // only to wake the caller when it waits for that folder. The caller takes a folder read
-  // without the lock, and resets the slot once done with it; it takes the lock only every
-  // so many folders, to hand over what it queued and the slots it is done with, and when
-  // the folder whose turn it is has not been read.
+  // A folder being read or read is in a slot, taken from a pool when the folder is claimed
+  // and given back once the caller is done with it: the pool is a stack, so that only as
+  // many slots as are ever in use at once hold buffers. A worker claims under the lock
+  // (kReading) and stores kRead alone, taking the lock only to wake the caller when it
+  // waits for that folder. The caller takes a folder read without the lock; it takes the
+  // lock only every so many folders, to hand over what it queued and the slots it is done
+  // with, and when the folder whose turn it is has not been read.
   enum TState : int { kWaiting, kReading, kRead };
   struct TSlot {
     rtl::TFolderNames Names;
     int Error = 0;
+    std::size_t Counted = 0; // the bytes its worker added to FBytesAhead
     std::atomic<int> State = kWaiting;
   };
 
@@ -88,7 +91,9 @@ private:
   // Under the lock: how many queued folders a worker may take now, within the window.
   std::uint64_t Claimable() const;
   void Work();
-  TSlot& SlotOf(std::uint64_t sequence) { return FSlots[sequence % FSlots.size()]; }
+  std::atomic<TSlot*>& RingOf(std::uint64_t sequence) { return FRing[sequence % FRing.size()]; }
+  // Under the lock: a slot from the pool for the folder sequence.
+  TSlot& Claim(std::uint64_t sequence);
 
   const unsigned FThreads;
   std::mutex FLock;
@@ -107,6 +112,7 @@ private:
   std::size_t FIdleWorkers = 0;
   bool FStarted = false; // the workers were started, or tried to be
   std::atomic<bool> FStopping = false;
+  std::atomic<std::uint64_t> FBytesAhead = 0; // of names read by workers, not yet given back
   // The caller's alone.
   std::uint64_t FNext = 0;   // the item Next gives next
   std::uint64_t FDone = 0;   // items whose slots the caller is done with
@@ -115,7 +121,10 @@ private:
   std::vector<TItem> FPending;
   std::size_t FPendingPrefix = 0; // the last prefix in FPendingPaths
 
-  std::vector<TSlot> FSlots;
+  std::vector<TSlot> FSlots;              // the pool's slots, made once
+  std::vector<TSlot*> FFree;              // under the lock: the pool, a stack
+  std::vector<std::atomic<TSlot*>> FRing; // the slot of each folder claimed, by its number
+  std::vector<TSlot*> FDoneSlots;         // the caller's: done with, not yet handed back
   std::vector<std::thread> FWorkers;
 };
 
