@@ -15,7 +15,8 @@ namespace vantor {
 namespace {
 
 // Threads cost tens of microseconds to start and a folder a few to read: a search of a
-// handful of folders, or one that never has many waiting, stays on the calling thread.
+// handful of folders, or one that never has many waiting, stays on the calling thread; a
+// worker is added while this many wait and every worker is busy.
 constexpr std::uint64_t kFoldersToStartWorkers = 32;
 
 // How far ahead of the folder being given back the workers may read, per worker: enough
@@ -25,7 +26,7 @@ constexpr std::size_t kLargestWindow = 4096;
 
 // The names read ahead and not yet given back are held to about this many bytes, so that a
 // search of large folders keeps no more of them than keeps the workers ahead of the caller.
-constexpr std::uint64_t kBytesReadAhead = 256 * 1024;
+constexpr std::uint64_t kBytesReadAhead = 64 * 1024;
 
 // How many folders a worker takes at once.
 constexpr std::uint64_t kFoldersPerClaim = 16;
@@ -130,9 +131,14 @@ void TFolderReadAhead::HandOver() {
     FPendingPaths.clear();
     FPendingPrefix = 0;
   }
-  if (!FStarted) {
-    if (FThreads > 1 && FQueued - FClaimed >= kFoldersToStartWorkers)
-      StartWorkers();
+  // One more worker while those there are all busy and folders still wait: a search whose
+  // own handing on is slower than one reader never has more threads than it can use.
+  // The last one added has had its folders' time to show that it does not suffice.
+  if (FIdleWorkers == 0 && !FNoMoreWorkers && FWorkers.size() + 1 < FThreads &&
+      (FWorkers.empty() || FNext >= FGivenAtLastStart + kFoldersToStartWorkers) &&
+      Claimable() >= kFoldersToStartWorkers) {
+    FGivenAtLastStart = FNext;
+    StartWorker();
   } else if (FIdleWorkers > 0 && Claimable() >= kFoldersToWakeWorker) {
     FWorkToDo.notify_one();
   }
@@ -148,14 +154,12 @@ void TFolderReadAhead::HandOver() {
   }
 }
 
-void TFolderReadAhead::StartWorkers() {
-  FStarted = true;
-  FWorkers.reserve(FThreads - 1);
+void TFolderReadAhead::StartWorker() {
   // A thread the system will not make leaves the reading to those made, or to the caller.
   try {
-    for (unsigned i = 0; i + 1 < FThreads; ++i)
-      FWorkers.emplace_back([this] { Work(); });
+    FWorkers.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
+    FNoMoreWorkers = true;
   }
 }
 

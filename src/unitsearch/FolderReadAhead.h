@@ -17,9 +17,9 @@ namespace vantor {
 
 // A queue of folders to read, given back read in the order they were queued, one at a time,
 // to the thread that queues them. Once enough are waiting to pay for them, worker threads
-// read the folders ahead of the one being given back; until then, and with one thread
-// allowed, each folder is read on the calling thread when its turn comes. Workers only read:
-// what is done with the names stays on the calling thread, in order.
+// (up to threads - 1, one more while every one is busy) read the folders ahead of the one being given back; until then,
+// and with one thread allowed, each folder is read on the calling thread when its turn comes. Workers only read: what
+// is done with the names stays on the calling thread, in order.
 //
 // The folders waiting are held as one buffer of their paths, a few bytes of bookkeeping
 // each; at most a window of them ahead of the one given back is read, so that memory stays
@@ -51,7 +51,8 @@ public:
   // next call.
   TRead Next();
 
-  // How many worker threads were started; 0 while the calling thread reads alone.
+  // How many worker threads were started (they are added while all are busy and many
+  // folders wait); 0 while the calling thread reads alone.
   std::size_t Workers() const { return FWorkers.size(); }
 
 private:
@@ -85,7 +86,7 @@ private:
   // starting or waking workers when it is time, and drops the paths of the folders given
   // once they are many.
   void HandOver();
-  void StartWorkers();
+  void StartWorker();
   // The path of the item: its prefix, its name and a '/' after a name.
   void PathOf(const TItem& item, std::string& path) const;
   // Under the lock: how many queued folders a worker may take now, within the window.
@@ -110,7 +111,8 @@ private:
   std::uint64_t FReleased = 0; // items whose slots the caller has handed back
   std::uint64_t FClaimed = 0;  // items a reader has begun
   std::size_t FIdleWorkers = 0;
-  bool FStarted = false; // the workers were started, or tried to be
+  bool FNoMoreWorkers = false;         // the system refused a thread
+  std::uint64_t FGivenAtLastStart = 0; // FNext when the last worker was started
   std::atomic<bool> FStopping = false;
   std::atomic<std::uint64_t> FBytesAhead = 0; // of names read by workers, not yet given back
   // The caller's alone.
