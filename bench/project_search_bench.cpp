@@ -8,17 +8,25 @@
 //   folders and the most folders the breadth-first queue can hold at once (the widest level
 //   and the one before it), so that the bytes per folder can be read off;
 // - the delay of StopSearch (Terminate, the wait for the thread, its freeing) over STOPS
-//   stops at random moments of a search, the worst and the median.
+//   stops at random moments of a search, the worst and the median;
+// - the walk alone (RunSearch of the dialog's plan into a store), on one thread and on the
+//   machine's (or --threads N): best and median, folders a second, and the largest growth
+//   of the resident memory, bytes a folder.
 // Usage: project_search_bench [--rounds N] [--stops N] [--fanout N] [--depth N] [--seed N]
+//                             [--threads N]
 
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "host/Ide.h"
+#include "projectsearch/ProjectSearch.h"
 #include "projectsearch/uProjectFinder.h"
+#include "unitsearch/FoundFiles.h"
+#include "unitsearch/SearchRun.h"
 
 #include <QApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -179,5 +187,40 @@ int main(int argc, char** argv) {
   }
   std::printf("StopSearch delay    worst %8.3f ms  median %8.3f ms  over %d stops at random moments\n",
               *std::max_element(delays.begin(), delays.end()), Median(delays), stops);
+
+  // The walk alone, as find-project runs it, on one thread and on many.
+  const int threads = IntOption(argc, argv, "--threads", 0);
+  vantor::TSearchPlan plan = vantor::ProjectSearchPlan({folder.Path() + "/"});
+  for (const int walkThreads : {1, threads}) {
+    plan.Threads = walkThreads;
+    std::vector<double> walks;
+    long walkGrowth = 0;
+    for (int r = 0; r < rounds; ++r) {
+      vantor::TFoundFiles walked;
+      walked.Clear(true);
+      ::malloc_trim(0);
+      const long before = ResidentKiB();
+      std::atomic<long> peak = before;
+      std::atomic<bool> done = false;
+      std::thread sampler([&] {
+        while (!done) {
+          peak = std::max(peak.load(), ResidentKiB());
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      });
+      const auto start = Clock::now();
+      vantor::RunSearch(plan, walked, [] { return false; });
+      walks.push_back(MillisecondsSince(start));
+      done = true;
+      sampler.join();
+      walkGrowth = std::max(walkGrowth, peak - before);
+    }
+    const double best = *std::min_element(walks.begin(), walks.end());
+    const std::string label = walkThreads == 0 ? "all threads" : std::to_string(walkThreads) + " thread(s)";
+    std::printf("walk, %-13s best %8.2f ms  median %8.2f ms  %.0f folders a second, resident growth %ld KiB "
+                "(%.1f bytes a folder)\n",
+                label.c_str(), best, Median(walks), 1000.0 * static_cast<double>(tree.folders) / best, walkGrowth,
+                1024.0 * static_cast<double>(walkGrowth) / static_cast<double>(tree.folders));
+  }
   return 0;
 }

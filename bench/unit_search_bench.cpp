@@ -310,5 +310,22 @@ int main(int argc, char** argv) {
   std::printf("run, first of each  best %8.2f ms  median %8.2f ms\n", runs[0].best, runs[0].median);
   std::printf("run, every file     best %8.2f ms  median %8.2f ms  later files kept %zu\n", runs[1].best,
               runs[1].median, later);
+
+  // The walk on one thread against the machine's: the same names in the same order.
+  const std::vector<Figures> threaded = Time(
+      rounds,
+      [&] {
+        plan.Threads = 1;
+        found.Clear(true, false);
+        vantor::RunSearch(plan, found, [] { return false; });
+      },
+      [&] {
+        plan.Threads = 0;
+        found.Clear(true, false);
+        vantor::RunSearch(plan, found, [] { return false; });
+      });
+  std::printf("run, one thread     best %8.2f ms  median %8.2f ms\n", threaded[0].best, threaded[0].median);
+  std::printf("run, all threads    best %8.2f ms  median %8.2f ms  (%.2fx)\n", threaded[1].best, threaded[1].median,
+              threaded[1].median / threaded[0].median);
   return agree ? 0 : 1;
 }

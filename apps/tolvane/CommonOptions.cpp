@@ -11,6 +11,13 @@
 
 namespace tolvane {
 
+namespace {
+
+// More threads than any machine has processors for reading folders.
+constexpr long long kMostSearchThreads = 1024;
+
+} // namespace
+
 bool IsProjectFile(const std::string& fileName) {
   return host::IsProjectFileName(fileName) || host::IsProjectGroupFileName(fileName);
 }
@@ -20,6 +27,12 @@ std::optional<std::string> ProjectOption(const ParsedArgs& args) {
   if (project && !IsProjectFile(*project))
     throw UsageError(std::string("--project takes a ") + kProjectFileKinds + " file, not '" + *project + "'");
   return project;
+}
+
+std::optional<int> ThreadsOption(const ParsedArgs& args) {
+  const std::optional<long long> threads = args.Integer("--threads", 1, kMostSearchThreads);
+  if (!threads) return std::nullopt;
+  return static_cast<int>(*threads);
 }
 
 std::optional<std::string> SearchPathOption(const ParsedArgs& args, const std::string& option) {

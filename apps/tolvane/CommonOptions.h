@@ -26,6 +26,10 @@ std::optional<std::string> ProjectOption(const ParsedArgs& args);
 // cannot be read.
 std::optional<std::string> SearchPathOption(const ParsedArgs& args, const std::string& option);
 
+// --threads' value: how many threads the search may read folders on, in place of the
+// setting SearchThreads; a UsageError for anything but a whole number from 1 up.
+std::optional<int> ThreadsOption(const ParsedArgs& args);
+
 // --answer's values in order, as the answers they stand for (AnswerOf); a UsageError for a
 // word that is none.
 std::deque<int> AnswerOptions(const ParsedArgs& args);

@@ -258,7 +258,7 @@ namespace {
 
 int RunAddUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Has("--find")) return RunAddUnitFind(args, out);
-  for (const char* option : {"--project", "--library-path", "--browsing-path"})
+  for (const char* option : {"--project", "--library-path", "--browsing-path", "--threads"})
     if (args.Has(option)) throw UsageError(std::string(option) + " goes with --find");
   return AddUnits(args, out, nullptr);
 }
@@ -305,7 +305,9 @@ tolvane::CommandTable EditCommands() {
         {"--library-path", true, "PATH", "with --find: in place of the environment's LibraryPath; @FILE reads\n"
                                              "the folders from FILE, as for find-unit"},
         {"--browsing-path", true, "PATH", "with --find: in place of the environment's BrowsingPath; @FILE as\n"
-                                              "for --library-path"}},
+                                              "for --library-path"},
+        {"--threads", true, "N", "with --find: how many threads the search reads folders on, 1 or\n"
+                                 "more, in place of the setting SearchThreads"}},
        RunAddUnit,
        "A unit name offered for the clipboard is printed on standard output. Settings that\n"
        "cannot be read (RightMargin, unless --margin is given; with --find everything the\n"

@@ -50,6 +50,12 @@ public:
 // The plan run to its end into found, on this thread: the command has nothing else to do
 // meanwhile. A failure is told as the dialogs tell it, in their error box, which the
 // command's user answers; what was found until then stays.
+// --threads, where given, in place of the setting SearchThreads.
+TSearchPlan WithThreads(TSearchPlan plan, std::optional<int> threads) {
+  if (threads) plan.Threads = *threads;
+  return plan;
+}
+
 void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found, bool keepLaterFiles = false) {
   found.Clear(plan.KeepExtension, keepLaterFiles);
   if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
@@ -144,9 +150,11 @@ bool PrintSearch(const TFoundFiles& found, const std::string& query, bool json, 
 // the search could not read is told once over every UNIT.
 class TUnitCompletion {
 public:
+  explicit TUnitCompletion(std::optional<int> threads) : FThreads(threads) {}
+
   TFoundUnits Complete(const std::string& typed) {
     if (!FSearched) {
-      const TSearchPlan plan = IdeSearchPlan(kAddUnitSearch);
+      const TSearchPlan plan = WithThreads(IdeSearchPlan(kAddUnitSearch), FThreads);
       // Before the first unit is added: every one would be added as typed.
       if (NothingToSearch(plan)) throw rtl::Exception(kNoLibraryPath);
       SearchToItsEnd(plan, FFound);
@@ -170,6 +178,7 @@ public:
   }
 
 private:
+  const std::optional<int> FThreads;
   TFoundFiles FFound;
   bool FSearched = false;
   std::set<std::string> FToldFolders;
@@ -181,6 +190,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
   const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
   const auto project = tolvane::ProjectOption(args);
+  const auto threads = tolvane::ThreadsOption(args);
 
   TReportingUser user;
   const tolvane::TCommandSession session(user);
@@ -193,7 +203,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (project) ide.OpenFile(*project, false);
   TellProjectNotices(ide, std::cerr);
 
-  const TSearchPlan plan = IdeSearchPlan(kFindUnitSearch, args.Value("--extensions"));
+  const TSearchPlan plan = WithThreads(IdeSearchPlan(kFindUnitSearch, args.Value("--extensions")), threads);
   if (NothingToSearch(plan)) return Report(kNoLibraryPath);
   TFoundFiles found;
   const bool allFiles = args.Has("--all");
@@ -205,6 +215,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
 int RunFindProject(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
   const std::string query = args.Operands().empty() ? std::string() : args.Operands()[0];
+  const auto threads = tolvane::ThreadsOption(args);
 
   TReportingUser user;
   const tolvane::TCommandSession session(user);
@@ -228,13 +239,13 @@ int RunFindProject(const ParsedArgs& args, std::ostream& out) {
                   "pass --paths");
 
   TFoundFiles found;
-  SearchToItsEnd(ProjectSearchPlan(std::move(folders)), found);
+  SearchToItsEnd(WithThreads(ProjectSearchPlan(std::move(folders)), threads), found);
   const bool unreadableFolders = PrintSearch(found, query, args.Has("--json"), false, out);
   return user.Reported || unreadableFolders ? 1 : 0;
 }
 
 int RunAddUnitFind(const ParsedArgs& args, std::ostream& out) {
-  TUnitCompletion completion;
+  TUnitCompletion completion(tolvane::ThreadsOption(args));
   const TUnitFinding finding{
       [&completion](const std::string& typed, TUsesPart) { return completion.Complete(typed); }};
   return AddUnits(args, out, &finding);

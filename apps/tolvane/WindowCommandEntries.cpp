@@ -65,6 +65,8 @@ tolvane::CommandTable WindowCommands() {
                                        "folder whose name begins with '@' is given as ./@NAME)"},
       {"--browsing-path", true, "PATH", "in place of the environment's BrowsingPath; @FILE as for --library-path"},
       {"--extensions", true, "LIST", "in place of FindExtensions: a comma list such as .pas,.inc"},
+      {"--threads", true, "N", "how many threads the search reads folders on, 1 or more, in place of\n"
+                               "the setting SearchThreads (0 there: as many as the machine has processors)"},
       {"--all", false, "", "every file found under each name, in the order found: the one listed first,\n"
                            "then each later one with a third field 'later' (\"first\":false in JSON)"},
       {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}; bytes of a name that are not\n"
@@ -88,6 +90,7 @@ tolvane::CommandTable WindowCommands() {
      "is told on standard error, a line each (cannot read folder DIR: REASON).\n",
      {{"--paths", true, "COMMALIST", "in place of ProjectSearchPath: folders as a comma list, such as\n"
                                      "/src,\"/home/me/my projects\""},
+      {"--threads", true, "N", "how many threads the search reads folders on, as for find-unit"},
       {"--json", false, "", "a JSON array of {\"name\",\"path\",\"selected\"}, as for find-unit"}},
      RunFindProject,
      "Exit status 1 when ProjectSearchPath cannot be read (nothing is searched then), when a\n"

@@ -4,11 +4,13 @@
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -117,35 +119,106 @@ int FindNext(TSearchRec& searchRec) {
 
 void FindClose(TSearchRec& searchRec) { searchRec.FindState.reset(); }
 
-int TFolderNames::Read(const std::string& folder) {
+namespace {
+
+// The buffer getdents64 fills. One per thread, kept from folder to folder, large enough that
+// a folder of a few thousand entries takes one call besides the one that tells its end.
+constexpr std::size_t kListingBufferSize = 64 * 1024;
+
+// An entry as getdents64 gives it.
+struct TLinuxDirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+// An entry's type once it was looked up: values no listing gives.
+constexpr unsigned char kLookedUpFolder = 0xF0;
+constexpr unsigned char kLookedUpOther = 0xF1;
+
+TFileId IdOf(const struct stat& info) {
+  return TFileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Closes a folder's descriptor on every way out of a read.
+class TOpenFolder {
+public:
+  explicit TOpenFolder(int fd) : FFd(fd) {}
+  ~TOpenFolder() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TOpenFolder(const TOpenFolder&) = delete;
+  TOpenFolder& operator=(const TOpenFolder&) = delete;
+  int Fd() const { return FFd; }
+
+private:
+  int FFd;
+};
+
+} // namespace
+
+int TFolderNames::Read(const std::string& folder, bool lookUpSubFolders) {
   FText.clear();
   FStarts.clear();
   FTypes.clear();
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return errno;
-  // FindFirst looks up every entry it lists, which needs the right to search the folder as
-  // well as to read it; one check here stands for those look-ups.
-  if (::faccessat(::dirfd(listing), ".", X_OK, AT_EACCESS) != 0) {
+  FLinked.clear();
+  FFolderId.reset();
+  const char* path = folder.empty() ? "." : folder.c_str();
+  const TOpenFolder listing(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing.Fd() < 0) {
     const int error = errno;
-    ::closedir(listing);
+    // A folder that may not be read is still one that the search came to.
+    FFolderId = FolderIdOf(path);
     return error;
   }
-  int result = 0;
+  // The folder's identity is that of the opened folder, not the number its parent's entry
+  // gives: at a mount point the entry holds the covered folder's inode and the parent's
+  // device, and on an overlay file system an entry's d_ino need not be the st_ino of the
+  // folder it names. One fstat per folder is exact everywhere.
+  struct stat info {};
+  if (::fstat(listing.Fd(), &info) != 0) return errno;
+  FFolderId = IdOf(info);
+  // FindFirst looks up every entry it lists, which needs the right to search the folder as
+  // well as to read it; one check here stands for those look-ups.
+  if (::faccessat(listing.Fd(), ".", X_OK, AT_EACCESS) != 0) return errno;
+
+  thread_local const std::unique_ptr<char[]> buffer(new char[kListingBufferSize]);
   for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      result = errno;
-      break;
+    const long filled = ::syscall(SYS_getdents64, listing.Fd(), buffer.get(), kListingBufferSize);
+    if (filled < 0) {
+      if (errno == EINTR) continue;
+      return errno;
     }
-    if (IsDotOrDotDot(entry->d_name)) continue;
-    FStarts.push_back(FText.size());
-    FText.append(entry->d_name);
-    FText.push_back('\0');
-    FTypes.push_back(entry->d_type);
+    if (filled == 0) break;
+    for (long at = 0; at < filled;) {
+      const auto* entry = reinterpret_cast<const TLinuxDirent64*>(buffer.get() + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (IsDotOrDotDot(name)) continue;
+      unsigned char type = entry->d_type;
+      if (lookUpSubFolders && (type == DT_LNK || type == DT_UNKNOWN) && name[0] != '.') {
+        struct stat target {};
+        if (::fstatat(listing.Fd(), name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+          type = kLookedUpFolder;
+          FLinked.emplace_back(FStarts.size(), IdOf(target));
+        } else {
+          type = kLookedUpOther;
+        }
+      }
+      FStarts.push_back(FText.size());
+      FText.append(name);
+      FText.push_back('\0');
+      FTypes.push_back(type);
+    }
   }
-  ::closedir(listing);
-  return result;
+  return 0;
+}
+
+std::size_t TFolderNames::Bytes() const {
+  return FText.capacity() + FStarts.capacity() * sizeof(std::size_t) + FTypes.capacity() +
+         FLinked.capacity() * sizeof(FLinked[0]);
 }
 
 std::string_view TFolderNames::Name(std::size_t i) const {
@@ -155,13 +228,20 @@ std::string_view TFolderNames::Name(std::size_t i) const {
 
 bool TFolderNames::MayBeFolder(std::size_t i) const {
   const unsigned char type = FTypes[i];
-  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN || type == kLookedUpFolder;
+}
+
+std::optional<TFileId> TFolderNames::LinkedFolderId(std::size_t i) const {
+  if (FTypes[i] != kLookedUpFolder) return std::nullopt;
+  const auto found = std::lower_bound(FLinked.begin(), FLinked.end(), i,
+                                      [](const std::pair<std::size_t, TFileId>& e, std::size_t k) { return e.first < k; });
+  return found->second;
 }
 
 std::optional<TFileId> FolderIdOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return TFileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return IdOf(info);
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {

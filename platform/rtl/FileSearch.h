@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rtl {
@@ -56,37 +57,52 @@ int FindFirst(const std::string& path, int attributes, TSearchRec& searchRec);
 int FindNext(TSearchRec& searchRec);
 void FindClose(TSearchRec& searchRec);
 
-// The names of one folder's entries, read in a single pass in the file system's order with
-// nothing looked up per entry. With every attribute allowed, FindFirst and FindNext list the
-// same names in the same order; only an entry that goes after the read is still named here,
-// where FindFirst, which looks each entry up as it comes to it, would pass it over. The
-// buffers are kept from one Read to the next, so that reading folder after folder allocates
-// only for a folder larger than those before it.
-class TFolderNames {
-public:
-  // Reads folder's entries, "." and ".." left out, in place of those read before. Gives 0,
-  // or an errno value: why the folder cannot be listed, with no names (EACCES also for a
-  // folder that may be read but not searched, none of whose entries FindFirst can look at),
-  // or the error that ended the listing, with the names read before it.
-  int Read(const std::string& folder);
-
-  std::size_t Count() const { return FStarts.size(); }
-  std::string_view Name(std::size_t i) const;
-  // False when readdir told that entry i is neither a folder nor a link, which may lead to
-  // one: a search for folders need not look it up.
-  bool MayBeFolder(std::size_t i) const;
-
-private:
-  std::string FText; // the names, each ended by a NUL
-  std::vector<std::size_t> FStarts;
-  std::vector<unsigned char> FTypes;
-};
-
 // Which file a path leads to, whatever the path: its device and inode.
 struct TFileId {
   std::uint64_t Device = 0;
   std::uint64_t Inode = 0;
   bool operator==(const TFileId&) const = default;
+};
+
+// The names of one folder's entries, read in a single pass in the file system's order with
+// nothing looked up per entry unless asked. With every attribute allowed, FindFirst and
+// FindNext list the same names in the same order; only an entry that goes after the read is
+// still named here, where FindFirst, which looks each entry up as it comes to it, would pass
+// it over. The names are kept from one Read to the next, so that reading folder after folder
+// allocates only for a folder larger than those before it; the buffer the system fills is
+// one per thread.
+class TFolderNames {
+public:
+  // Reads folder's entries, "." and ".." left out, in place of those read before. Gives 0,
+  // or an errno value: why the folder cannot be listed, with no names (EACCES also for a
+  // folder that may be read but not searched, none of whose entries FindFirst can look at),
+  // or the error that ended the listing, with the names read before it. With
+  // lookUpSubFolders, each entry that is not hidden and whose type the listing leaves open
+  // (a link, or a file system that tells no types) is looked up, links followed, while the
+  // folder is open: MayBeFolder then tells what it leads to and LinkedFolderId which folder.
+  int Read(const std::string& folder, bool lookUpSubFolders = false);
+
+  std::size_t Count() const { return FStarts.size(); }
+  std::string_view Name(std::size_t i) const;
+  // False when the listing told that entry i is neither a folder nor a link, which may lead
+  // to one, or when it was looked up and leads to no folder: a search for folders need not
+  // look it up.
+  bool MayBeFolder(std::size_t i) const;
+  // The folder that entry i leads to, where the Read looked it up; none for an entry it did
+  // not look up (a folder's own entry among them: FolderId tells that one once it is read).
+  std::optional<TFileId> LinkedFolderId(std::size_t i) const;
+  // The folder the last Read read, as FolderIdOf tells it: also for one that cannot be
+  // listed; none for a path that leads to no folder or to one that cannot be looked at.
+  std::optional<TFileId> FolderId() const { return FFolderId; }
+  // The bytes its buffers hold, kept for the next Read.
+  std::size_t Bytes() const;
+
+private:
+  std::string FText; // the names, each ended by a NUL
+  std::vector<std::size_t> FStarts;
+  std::vector<unsigned char> FTypes;
+  std::vector<std::pair<std::size_t, TFileId>> FLinked; // by entry, ascending
+  std::optional<TFileId> FFolderId;
 };
 
 // The folder that path leads to, links followed; none when it leads to no folder, or to one

@@ -14,6 +14,8 @@ const std::vector<TSettingInfo>& KnownSettings() {
       {kProjectSearchPathValue, false, "", "the directories Find Project searches, a comma list"},
       {kFindLazarusProjectsValue, true, "1",
        "whether Find Project also finds Lazarus projects, packages and groups (.lpi, .lpk, .lpg): 1, or 0 for not"},
+      {kSearchThreadsValue, true, "0",
+       "how many threads the searches read folders on: a number, or 0 for as many as the machine has processors"},
       {"TFrmUnitFinder-Width", true, "302", "the Find Unit dialog's width"},
       {"TFrmUnitFinder-Height", true, "334", "the Find Unit dialog's height"},
       {"TFrmUnitAdder-Width", true, "306", "the Add Unit dialog's width"},
@@ -64,6 +66,13 @@ bool ReadFindLazarusProjects() {
   rtl::TRegistry registry(rtl::KEY_READ);
   if (!OpenSettingsKey(registry) || !registry.ValueExists(kFindLazarusProjectsValue)) return true;
   return registry.ReadInteger(kFindLazarusProjectsValue) != 0;
+}
+
+int ReadSearchThreads() {
+  rtl::TRegistry registry(rtl::KEY_READ);
+  if (!OpenSettingsKey(registry) || !registry.ValueExists(kSearchThreadsValue)) return 0;
+  const int threads = registry.ReadInteger(kSearchThreadsValue);
+  return threads > 0 ? threads : 0;
 }
 
 std::string ReadProjectSearchPath() {

@@ -23,6 +23,7 @@ inline constexpr const char* kSettingsKey = "\\Software\\Corvale\\Vantor";
 inline constexpr const char* kFindExtensionsValue = "FindExtensions";
 inline constexpr const char* kProjectSearchPathValue = "ProjectSearchPath";
 inline constexpr const char* kFindLazarusProjectsValue = "FindLazarusProjects";
+inline constexpr const char* kSearchThreadsValue = "SearchThreads";
 // The extensions the unit search looks for when the setting is missing or empty.
 inline constexpr const char* kDefaultFindExtensions = ".pas,.pp,.inc,.int";
 
@@ -71,6 +72,11 @@ void WriteFindExtensions(const std::string& extensions);
 // as stored, not 0; true when it is missing. rtl::ERegistryException for a value that is no
 // integer.
 bool ReadFindLazarusProjects();
+
+// How many threads the searches may read folders on: SearchThreads as stored, 0 (as many as
+// the machine has processors) when it is missing or below 1. rtl::ERegistryException for a
+// value that is no integer.
+int ReadSearchThreads();
 
 // ProjectSearchPath as stored (a comma list); empty when it is missing.
 std::string ReadProjectSearchPath();

@@ -44,8 +44,15 @@ bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::stri
                           const std::function<void(const std::string& name)>& found) {
   // A folder that ends in an error part way keeps the names read before it, as each
   // FindFirst listing would have given them before the same error.
-  FReadError = FNames.Read(folder.empty() ? "." : folder);
-  const std::size_t count = FNames.Count();
+  const int error = FNames.Read(folder.empty() ? "." : folder);
+  return Scan(FNames, error, extensions, stopRequested, found);
+}
+
+bool TFolderScanner::Scan(const rtl::TFolderNames& names, int readError, const std::vector<std::string>& extensions,
+                          const std::function<bool()>& stopRequested,
+                          const std::function<void(const std::string& name)>& found) {
+  FReadError = readError;
+  const std::size_t count = names.Count();
   std::size_t sinceAsked = 0;
   for (const std::string& extension : extensions) {
     const bool plain = IsPlainSuffix(extension);
@@ -56,7 +63,7 @@ bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::stri
       if (extension != ".*") FMask.append(extension);
     }
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view name = FNames.Name(i);
+      const std::string_view name = names.Name(i);
       if (plain ? !EndsWith(name, extension) : !rtl::MatchesMask(name, FMask)) {
         if (++sinceAsked < kNamesBetweenStops) continue;
       } else {
@@ -70,18 +77,64 @@ bool TFolderScanner::Scan(const std::string& folder, const std::vector<std::stri
   return false;
 }
 
-std::size_t TVisitedFolders::THash::operator()(const rtl::TFileId& id) const {
-  return static_cast<std::size_t>(id.Inode ^ (id.Device * 0x9E3779B97F4A7C15ull));
+std::size_t TVisitedFolders::SlotOf(const rtl::TFileId& id) const {
+  std::uint64_t h = id.Inode * 0x9E3779B97F4A7C15ull ^ (id.Device + 0x632BE59BD9B4E019ull);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  // The hash taken to [0, size) by a multiplication: the table grows by half, not double.
+  return static_cast<std::size_t>(((h >> 32) * FSlots.size()) >> 32);
+}
+
+void TVisitedFolders::Grow() {
+  std::vector<rtl::TFileId> old(FSlots.empty() ? 64 : FSlots.size() + FSlots.size() / 2);
+  old.swap(FSlots);
+  for (const rtl::TFileId& id : old) {
+    if (id == rtl::TFileId{}) continue;
+    std::size_t slot = SlotOf(id);
+    while (!(FSlots[slot] == rtl::TFileId{})) slot = slot + 1 == FSlots.size() ? 0 : slot + 1;
+    FSlots[slot] = id;
+  }
+}
+
+bool TVisitedFolders::Enter(const rtl::TFileId& id) {
+  if (id == rtl::TFileId{}) {
+    if (FHoldsZero) return false;
+    FHoldsZero = true;
+    ++FCount;
+    return true;
+  }
+  // At most seven tenths full, which keeps the runs of linear probing short.
+  if ((FCount + 1) * 10 > FSlots.size() * 7) Grow();
+  std::size_t slot = SlotOf(id);
+  for (; !(FSlots[slot] == rtl::TFileId{}); slot = slot + 1 == FSlots.size() ? 0 : slot + 1)
+    if (FSlots[slot] == id) return false;
+  FSlots[slot] = id;
+  ++FCount;
+  return true;
+}
+
+bool TVisitedFolders::Holds(const rtl::TFileId& id) const {
+  if (id == rtl::TFileId{}) return FHoldsZero;
+  if (FSlots.empty()) return false;
+  for (std::size_t slot = SlotOf(id); !(FSlots[slot] == rtl::TFileId{}); slot = slot + 1 == FSlots.size() ? 0 : slot + 1)
+    if (FSlots[slot] == id) return true;
+  return false;
+}
+
+void TVisitedFolders::Clear() {
+  FSlots.clear();
+  FCount = 0;
+  FHoldsZero = false;
 }
 
 bool TVisitedFolders::Enter(const std::string& folder) {
   const std::optional<rtl::TFileId> id = rtl::FolderIdOf(folder.empty() ? "." : folder);
-  return id && FEntered.insert(*id).second;
+  return id && Enter(*id);
 }
 
 bool TVisitedFolders::Holds(const std::string& folder) const {
   const std::optional<rtl::TFileId> id = rtl::FolderIdOf(folder.empty() ? "." : folder);
-  return id && FEntered.count(*id) != 0;
+  return id && Holds(*id);
 }
 
 bool AppendSubFolders(const std::string& folder, TVisitedFolders& visited, std::deque<std::string>& queue,

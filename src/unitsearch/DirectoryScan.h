@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vantor {
@@ -32,6 +31,10 @@ public:
   // Extensions (".pas") are compared without regard to ASCII case; a '*' or '?' in one is
   // a mask character, as it is for FindFirst.
   bool Scan(const std::string& folder, const std::vector<std::string>& extensions,
+            const std::function<bool()>& stopRequested, const std::function<void(const std::string& name)>& found);
+  // The same over the names of a folder read already, and why that read ended (readError,
+  // an errno value or 0), which ReadError gives after it; Names stays as it was.
+  bool Scan(const rtl::TFolderNames& names, int readError, const std::vector<std::string>& extensions,
             const std::function<bool()>& stopRequested, const std::function<void(const std::string& name)>& found);
   // Why the folder of the last Scan could not be read, or not to its end: an errno value
   // (ENOENT for one that does not exist, EACCES for one the user may not read), or 0.
@@ -61,16 +64,24 @@ public:
   // looked at (gone, or a folder on the way that may not be searched): such a folder gives
   // no names, and entering it later, once it is there, still works.
   bool Enter(const std::string& folder);
+  // The same for a folder whose identity is known already.
+  bool Enter(const rtl::TFileId& id);
   // Whether the folder that folder leads to has been entered; false for a path that leads to
   // no folder, or to one that cannot be looked at.
   bool Holds(const std::string& folder) const;
-  std::size_t Count() const { return FEntered.size(); }
+  bool Holds(const rtl::TFileId& id) const;
+  std::size_t Count() const { return FCount; }
+  void Clear();
 
 private:
-  struct THash {
-    std::size_t operator()(const rtl::TFileId& id) const;
-  };
-  std::unordered_set<rtl::TFileId, THash> FEntered;
+  // Open addressing over the identities themselves, 16 bytes a slot, at most seven tenths
+  // full: a search of millions of folders keeps no node per folder. {0, 0}, which names no
+  // folder on any file system, marks a free slot.
+  std::size_t SlotOf(const rtl::TFileId& id) const;
+  void Grow();
+  std::vector<rtl::TFileId> FSlots;
+  std::size_t FCount = 0;
+  bool FHoldsZero = false;
 };
 
 // The order in which AppendSubFolders takes a folder's entries.

@@ -73,6 +73,11 @@ TSearchPlan PlanSearch(const std::function<TSearchSteering()>& steer) {
               [](const std::string& a, const std::string& b) { return rtl::CompareText(a, b) < 0; });
     plan.KeepExtension = steering.KeepExtension;
     plan.ListsProjectFile = steering.ListsProjectFile;
+    // Settings that cannot be read at all leave the search the machine's threads.
+    try {
+      plan.Threads = ReadSearchThreads();
+    } catch (const ESettingsUnreadable&) {
+    }
 
     if (const IntfPtr<ota::IOTAProject> project = ActiveProject()) {
       for (int32_t i = 0; i < project->GetModuleCount(); ++i) {

@@ -23,6 +23,9 @@ struct TSearchPlan {
   bool ListsProjectFile = true;         // the project's file is listed after the folders
   bool KeepExtension = true;            // a file is listed by its name with its extension
   std::string Failure;                  // why the plan could not be made; the run raises it
+  // How many threads may read folders at once, the run's own among them; 0: as many as the
+  // machine has processors. The run starts others only once enough folders wait to be read.
+  int Threads = 0;
 };
 
 // A folder that the search came to, that exists and could not be read, or not to its end.
@@ -55,6 +58,10 @@ public:
 // each folder, and while a folder's sub-folders are listed; a stop during the folders ends
 // the run there. True when the run came to its last step. A plan that could not be made
 // raises its Failure as rtl::Exception.
+// Once many folders wait to be read, up to plan.Threads - 1 worker threads read them ahead
+// (each folder once); the sink and stopRequested are still called on the calling thread
+// alone, in the order above, whatever the number of threads. However the run ends (its last
+// step, a stop, an exception), its workers are stopped and joined before it returns.
 bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<bool()>& stopRequested);
 
 // Runs work, a search and what follows it, and gives the message of the exception that ended

@@ -162,6 +162,8 @@ TEST(AddUnitCli, MistakesGiveStatusTwo) {
       {{"add-unit", file, "A", "--cursor", "0:1"}, "--cursor needs a line and a column from 1"},
       {{"add-unit", file, "A", "--answer", "maybe"}, "--answer takes yes, no or cancel"},
       {{"add-unit", file, "A", "--margin", "0"}, "--margin needs a whole number"},
+      {{"add-unit", file, "A", "--threads", "2"}, "--threads goes with --find"},
+      {{"add-unit", file, "A", "--find", "--threads", "0"}, "--threads needs a whole number from 1"},
       {{"add-unit", "/nonexistent/U.pas", "A"}, "/nonexistent/U.pas"},
   };
   for (const Row& row : rows) {

@@ -47,7 +47,7 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
   const Row rows[] = {
       {{""}, {"add-unit", "config", "configure", "env", "find-project", "find-unit", "help", "projects-path", "rename-unit",
               "tokens", "uses"}},
-      {{"find-project", "--"}, {"--build", "--help", "--json", "--paths"}},
+      {{"find-project", "--"}, {"--build", "--help", "--json", "--paths", "--threads"}},
       {{"projects-path", ""}, {"add", "list", "remove"}},
       {{"con"}, {"config", "configure"}},
       {{"-"}, {"--build", "--help", "--version"}},

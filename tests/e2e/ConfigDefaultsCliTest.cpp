@@ -10,6 +10,7 @@ const char* const kDefaults =
     "FindExtensions=.pas,.pp,.inc,.int (default)\n"
     "ProjectSearchPath= (default)\n"
     "FindLazarusProjects=1 (default)\n"
+    "SearchThreads=0 (default)\n"
     "TFrmUnitFinder-Width=302 (default)\n"
     "TFrmUnitFinder-Height=334 (default)\n"
     "TFrmUnitAdder-Width=306 (default)\n"

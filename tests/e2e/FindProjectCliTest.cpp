@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,26 @@ TEST_F(FindProjectCli, PathsInPlaceOfTheSettingAndJson) {
 
   r = RunTool({"find-project", "zzz", "--json", "--paths", Dir("given")});
   EXPECT_EQ(r.out, "[]\n");
+}
+
+// The threads the search reads on change nothing of what it finds, nor of its order; a number
+// below 1 is refused, and the setting takes whole numbers.
+TEST_F(FindProjectCli, ThreadsChangeNothingOfWhatIsFound) {
+  for (int i = 0; i < 40; ++i)
+    Touch("tree/d" + std::to_string(i % 7) + "/e" + std::to_string(i) + "/P" + std::to_string(i) + ".dpr");
+  const ToolResult one = RunTool({"find-project", "--paths", Dir("tree"), "--threads", "1"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 40) << one.out;
+  EXPECT_EQ(RunTool({"find-project", "--paths", Dir("tree"), "--threads", "6"}).out, one.out);
+  ASSERT_EQ(RunTool({"config", "set", "SearchThreads", "3"}).status, 0);
+  EXPECT_EQ(RunTool({"find-project", "--paths", Dir("tree")}).out, one.out);
+  EXPECT_EQ(RunTool({"config", "set", "SearchThreads", "many"}).status, 2) << "a whole number";
+  for (const char* threads : {"0", "-2", "x", ""}) {
+    const ToolResult r = RunTool({"find-project", "--paths", Dir("tree"), "--threads", threads});
+    EXPECT_EQ(r.status, 2) << threads;
+    EXPECT_NE(r.err.find("--threads needs a whole number from 1"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(RunTool({"find-unit", "--library-path", Dir("tree"), "--threads", "0"}).status, 2);
 }
 
 // A relative folder, of --paths or of the setting, is taken from the current folder: each

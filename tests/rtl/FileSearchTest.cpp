@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "TmpfsMount.h"
 #include "rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,64 @@ TEST(FolderNames, ReadsTheNamesFindFirstListsInTheSameOrder) {
   EXPECT_EQ(names.Read(folder.Path("Missing")), ENOENT);
   EXPECT_EQ(names.Count(), 0u);
   EXPECT_EQ(names.Read(folder.Path("Unit1.pas")), ENOTDIR);
+}
+
+// A folder is known by the folder opened, not by its parent's entry: the entry of a mount
+// point holds the covered folder's inode and the parent's device. Links are looked up while
+// their folder is read, when asked, and lead to the folder's own identity.
+TEST(FolderNames, AFolderIsKnownByTheFolderOpenedAlsoBeyondAMountPoint) {
+  const TmpfsMount mount(1 << 20);
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Error();
+  ASSERT_EQ(::mkdir((mount.Path() + "/inner").c_str(), 0755), 0);
+  const TempFolder links;
+  ASSERT_EQ(::symlink(mount.Path().c_str(), (links.Path() + "/mounted").c_str()), 0);
+  ASSERT_EQ(::symlink((links.Path() + "/gone").c_str(), (links.Path() + "/dangling").c_str()), 0);
+  ASSERT_EQ(::symlink(mount.Path().c_str(), (links.Path() + "/.hidden").c_str()), 0);
+
+  const std::string parent = mount.Path().substr(0, mount.Path().rfind('/'));
+  const std::string name = mount.Path().substr(parent.size() + 1);
+  rtl::TFolderNames names;
+  ASSERT_EQ(names.Read(parent, true), 0);
+  std::size_t entry = names.Count();
+  for (std::size_t i = 0; i < names.Count(); ++i)
+    if (names.Name(i) == name) entry = i;
+  ASSERT_LT(entry, names.Count());
+  EXPECT_TRUE(names.MayBeFolder(entry));
+  EXPECT_FALSE(names.LinkedFolderId(entry)) << "a folder's entry is not looked up";
+  const std::optional<rtl::TFileId> parentId = names.FolderId();
+
+  ASSERT_EQ(names.Read(mount.Path(), true), 0);
+  ASSERT_TRUE(names.FolderId());
+  EXPECT_EQ(names.FolderId(), rtl::FolderIdOf(mount.Path()));
+  EXPECT_NE(names.FolderId()->Device, parentId->Device) << "the mounted file system's device";
+
+  ASSERT_EQ(names.Read(links.Path(), true), 0);
+  for (std::size_t i = 0; i < names.Count(); ++i) {
+    if (names.Name(i) == "mounted") {
+      EXPECT_TRUE(names.MayBeFolder(i));
+      EXPECT_EQ(names.LinkedFolderId(i), rtl::FolderIdOf(mount.Path()));
+    } else if (names.Name(i) == "dangling") {
+      EXPECT_FALSE(names.MayBeFolder(i)) << "looked up: it leads to no folder";
+    } else {
+      EXPECT_TRUE(names.MayBeFolder(i)) << "a hidden link is not looked up";
+      EXPECT_FALSE(names.LinkedFolderId(i));
+    }
+  }
+}
+
+// A folder that may not be read keeps its identity; one that is not there has none.
+TEST(FolderNames, AFolderThatCannotBeReadIsStillKnown) {
+  const TempFolder folder;
+  ASSERT_EQ(::mkdir((folder.Path() + "/shut").c_str(), 0), 0);
+  rtl::TFolderNames names;
+  const int error = names.Read(folder.Path() + "/shut/");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(error, EACCES) << "root may read it";
+  }
+  EXPECT_EQ(names.FolderId(), rtl::FolderIdOf(folder.Path() + "/shut"));
+  EXPECT_EQ(names.Read(folder.Path() + "/none/"), ENOENT);
+  EXPECT_FALSE(names.FolderId());
+  ::chmod((folder.Path() + "/shut").c_str(), 0755);
 }
 
 // The obvious matcher: characters as the fast one counts them, '*' tried at every length.

@@ -1,3 +1,4 @@
+#include "unitsearch/FolderReadAhead.h"
 #include "unitsearch/FoundFiles.h"
 #include "unitsearch/SearchRun.h"
 #include "unitsearch/SearchThread.h"
@@ -7,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -238,6 +243,146 @@ TEST_F(SearchRunTest, StopEndsARunningSearchAndWaitsForIt) {
   EXPECT_LT(count, kFiles) << "the run stopped at its next question";
   search->Stop();
   EXPECT_EQ(sink.Count(), count) << "a second stop finds the run ended";
+}
+
+// A tree large enough that the run reads ahead on workers: lib holds 6 folders of 6 of 6
+// (258 folders, a unit each), a hidden folder, a link back up (a cycle), a link across to a
+// sibling, a dangling link, a folder none may read, and a file named like a folder; other/
+// is a second root.
+class ThreadedWalk : public ::testing::Test {
+protected:
+  ThreadedWalk() {
+    for (int a = 0; a < 6; ++a)
+      for (int b = 0; b < 6; ++b)
+        for (int c = 0; c < 6; ++c) {
+          const std::string path =
+              root.Path() + "/lib/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c);
+          fs::create_directories(path);
+          std::ofstream(path + "/U" + std::to_string(c) + ".pas");
+          if (c == 0) std::ofstream(path + "/../B" + std::to_string(b) + ".pas");
+        }
+    for (const char* folder : {"lib/.hidden", "other/x", "other/y", "locked/inner"})
+      fs::create_directories(root.Path() + "/" + folder);
+    std::ofstream(root.Path() + "/lib/.hidden/H.pas");
+    std::ofstream(root.Path() + "/other/x/X.pas");
+    std::ofstream(root.Path() + "/lib/a2/b2/File.pas");
+    std::ofstream(root.Path() + "/locked/inner/L.pas");
+    fs::create_directory_symlink(root.Path() + "/lib", root.Path() + "/lib/a1/b1/c1/up");
+    fs::create_directory_symlink(root.Path() + "/lib/a4", root.Path() + "/lib/a0/across");
+    fs::create_directory_symlink(root.Path() + "/other", root.Path() + "/lib/a3/b0/other");
+    fs::create_symlink(root.Path() + "/gone", root.Path() + "/lib/a5/dangling");
+    fs::create_directory_symlink(root.Path() + "/locked", root.Path() + "/lib/a5/locked");
+    ::chmod((root.Path() + "/locked").c_str(), 0);
+  }
+  ~ThreadedWalk() override { ::chmod((root.Path() + "/locked").c_str(), 0755); }
+
+  TSearchPlan PlanOf(const std::vector<std::string>& entries, bool subFolders, int threads) const {
+    TSearchPlan plan;
+    for (const std::string& entry : entries) plan.Folders.push_back(root.Path() + "/" + entry);
+    plan.SubFolders = subFolders;
+    plan.Extensions = {".inc", ".pas"};
+    plan.Threads = threads;
+    return plan;
+  }
+
+  const TempFolder root;
+};
+
+TEST_F(ThreadedWalk, ManyThreadsFindWhatOneFindsInTheSameOrder) {
+  struct Row {
+    std::vector<std::string> entries;
+    bool subFolders;
+  };
+  const Row rows[] = {
+      {{"lib/**"}, false},
+      {{"lib/*", "lib/**"}, false},
+      {{"lib/a1/b1/", "lib/**", "lib/a0/"}, false},
+      {{"lib/a2/*", "lib/a3/**", "other/**", "lib/**"}, false},
+      {{"lib/.hidden/", "lib/a0/across/**", "lib/**", "locked/", "lib/a5/locked/*"}, false},
+      // Find Project's descent, level by level through its folders taken together.
+      {{"other/", "lib/", "lib/a4/", "missing/"}, true},
+      {{"lib/a2/b2/File.pas/**", "lib/a1/b1/c1/up/**"}, false},
+  };
+  for (const Row& row : rows) {
+    TRecordingSink one;
+    EXPECT_TRUE(RunSearch(PlanOf(row.entries, row.subFolders, 1), one, kNever));
+    EXPECT_GT(one.Calls.size(), 2u) << ::testing::PrintToString(row.entries);
+    for (const int threads : {2, 8}) {
+      TRecordingSink many;
+      EXPECT_TRUE(RunSearch(PlanOf(row.entries, row.subFolders, threads), many, kNever));
+      EXPECT_EQ(many.Calls, one.Calls) << threads << " threads, " << ::testing::PrintToString(row.entries);
+    }
+  }
+  TRecordingSink all;
+  RunSearch(PlanOf({"lib/**"}, false, 8), all, kNever);
+  const auto has = [&all](const std::string& call) {
+    return std::find(all.Calls.begin(), all.Calls.end(), call) != all.Calls.end();
+  };
+  EXPECT_EQ(std::count_if(all.Calls.begin(), all.Calls.end(),
+                          [](const std::string& call) { return call.rfind("U3.pas in ", 0) == 0; }),
+            6 * 6) << "each folder once: the cycle and the link across add none";
+  EXPECT_FALSE(has("H.pas in " + root.Path() + "/lib/.hidden/"));
+  EXPECT_TRUE(has("X.pas in " + root.Path() + "/lib/a3/b0/other/x/"));
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(has("unreadable " + root.Path() + "/lib/a5/locked/")) << "root may read it";
+  }
+}
+
+TEST_F(ThreadedWalk, ReadingAheadStartsWorkersOnlyForManyFolders) {
+  struct Row {
+    int folders;
+    bool workers;
+  };
+  for (const Row row : {Row{5, false}, Row{300, true}}) {
+    TFolderReadAhead reader(8);
+    for (int i = 0; i < row.folders; ++i) reader.Queue(root.Path() + "/lib/", "a" + std::to_string(i % 6), 0, true);
+    std::vector<std::string> read;
+    while (!reader.Empty()) {
+      const TFolderReadAhead::TRead next = reader.Next();
+      EXPECT_EQ(next.Error, 0);
+      read.push_back(std::string(next.Folder) + ":" + std::to_string(next.Names.Count()));
+    }
+    EXPECT_EQ(reader.Workers() > 0, row.workers) << row.folders;
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(row.folders));
+    for (int i = 0; i < row.folders; ++i)
+      EXPECT_EQ(read[i].substr(0, read[i].find(':')), root.Path() + "/lib/a" + std::to_string(i % 6) + "/");
+  }
+}
+
+// A stop answered part way through a walk of thousands of folders on eight threads ends it
+// at once, and what reached the sink is the start of what the whole walk gives.
+TEST(ThreadedWalkStop, AStopEndsALargeThreadedWalkAtOnceWithAPrefixOfTheWholeResult) {
+  const TempFolder root;
+  for (int a = 0; a < 12; ++a)
+    for (int b = 0; b < 12; ++b)
+      for (int c = 0; c < 12; ++c) {
+        const std::string path =
+            root.Path() + "/t/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c);
+        fs::create_directories(path);
+        std::ofstream(path + "/U.pas");
+      }
+  TSearchPlan plan;
+  plan.Folders = {root.Path() + "/t/**"};
+  plan.Extensions = {".pas"};
+  plan.Threads = 8;
+  TRecordingSink whole;
+  ASSERT_TRUE(RunSearch(plan, whole, kNever));
+  ASSERT_EQ(whole.Calls.size(), 12u * 12 * 12 + 1);
+
+  for (const std::size_t stopAt : {std::size_t{1}, std::size_t{40}, std::size_t{900}}) {
+    TRecordingSink part;
+    std::chrono::steady_clock::time_point stopped;
+    const bool ended = RunSearch(plan, part, [&] {
+      if (part.Calls.size() < stopAt) return false;
+      if (stopped == std::chrono::steady_clock::time_point{}) stopped = std::chrono::steady_clock::now();
+      return true;
+    });
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    EXPECT_FALSE(ended);
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << "workers told and joined at once";
+    ASSERT_EQ(part.Calls.size(), stopAt);
+    EXPECT_TRUE(std::equal(part.Calls.begin(), part.Calls.end(), whole.Calls.begin())) << stopAt;
+  }
 }
 
 } // namespace
