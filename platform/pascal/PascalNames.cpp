@@ -125,14 +125,8 @@ std::vector<std::string> IncludedFileNames(const std::string& text) {
 
 namespace {
 
-// The innermost open block at position: its opening directive and the start of the branch.
-struct TOpenBlock {
-  std::int32_t opening;
-  std::int32_t branch;
-};
-
-std::vector<TOpenBlock> OpenBlocksAt(const std::string& text, std::int32_t position) {
-  std::vector<TOpenBlock> open;
+TOpenConditionalBlocks OpenBlocksAt(const std::string& text, std::int32_t position) {
+  TOpenConditionalBlocks open;
   TPasParser parser;
   parser.SetText(text);
   for (parser.ScanAt(0); parser.Token().Kind() != tkEndOfText && parser.Token().Position() < position;
@@ -140,34 +134,39 @@ std::vector<TOpenBlock> OpenBlocksAt(const std::string& text, std::int32_t posit
     const TTokenKind kind = parser.Token().Kind();
     if (kind != tkBraceComment && kind != tkParenStarComment) continue;
     const TPasToken& token = parser.Token();
-    switch (ConditionalRole(std::string_view(text).substr(static_cast<std::size_t>(token.Position()),
-                                                          static_cast<std::size_t>(token.Length())))) {
-    case TConditionalRole::Opens:
-      open.push_back({token.Position(), token.Position()});
-      break;
-    case TConditionalRole::Continues:
-      if (!open.empty()) open.back().branch = token.Position();
-      break;
-    case TConditionalRole::Closes:
-      if (!open.empty()) open.pop_back();
-      break;
-    default:
-      break;
-    }
+    open.Take(ConditionalRole(std::string_view(text).substr(static_cast<std::size_t>(token.Position()),
+                                                            static_cast<std::size_t>(token.Length()))),
+              token.Position());
   }
   return open;
 }
 
 } // namespace
 
+void TOpenConditionalBlocks::Take(TConditionalRole role, std::int32_t position) {
+  switch (role) {
+  case TConditionalRole::Opens:
+    FOpen.push_back({position, position});
+    break;
+  case TConditionalRole::Continues:
+    if (!FOpen.empty()) FOpen.back().branch = position;
+    break;
+  case TConditionalRole::Closes:
+    if (!FOpen.empty()) FOpen.pop_back();
+    break;
+  default:
+    break;
+  }
+}
+
 std::int32_t ConditionalBlockAt(const std::string& text, std::int32_t position) {
-  const std::vector<TOpenBlock> open = OpenBlocksAt(text, position);
-  return open.empty() ? -1 : open.back().opening;
+  const TOpenConditionalBlocks open = OpenBlocksAt(text, position);
+  return open.Empty() ? -1 : open.Innermost().opening;
 }
 
 std::int32_t ConditionalBranchAt(const std::string& text, std::int32_t position) {
-  const std::vector<TOpenBlock> open = OpenBlocksAt(text, position);
-  return open.empty() ? -1 : open.back().branch;
+  const TOpenConditionalBlocks open = OpenBlocksAt(text, position);
+  return open.Empty() ? -1 : open.Innermost().branch;
 }
 
 bool IsNameToken(const TPasToken& token) {

@@ -29,6 +29,24 @@ enum class TConditionalRole { None, Opens, Continues, Closes };
 // for (*$...*) comments; any other comment or directive has none.
 TConditionalRole ConditionalRole(std::string_view comment);
 
+// The conditional blocks open at a place, as a pass over the directives before it, in the
+// text's order, leaves them: the innermost last.
+class TOpenConditionalBlocks {
+public:
+  // The innermost block's opening directive and the start of the branch the place is in.
+  struct TBlock {
+    std::int32_t opening;
+    std::int32_t branch;
+  };
+  // A directive of that role that starts at position.
+  void Take(TConditionalRole role, std::int32_t position);
+  bool Empty() const { return FOpen.empty(); }
+  const TBlock& Innermost() const { return FOpen.back(); }
+
+private:
+  std::vector<TBlock> FOpen;
+};
+
 // The file that an include directive names, as written: {$I Name.inc}, {$INCLUDE 'A b.inc'},
 // (*$I Name*). Empty for any other comment, also for the I/O checking switch ({$I+}, {$I-})
 // and for Free Pascal's {$I %DATE%}, which inserts a text of the compiler's.

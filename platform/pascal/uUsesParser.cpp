@@ -109,6 +109,26 @@ bool FindInList(TDialect dialect, const std::string& text, TPasParser& parser, c
                     [&unitName](const std::string& name, std::int32_t) { return SameName(name, unitName); });
 }
 
+// Where the clauses stand, from where a pass found the parts to end and the first two "uses"
+// that count: a "uses" after "implementation" is that part's, else the first is the
+// interface's and the second the implementation's. -1 for what is not there.
+void PlaceUsesClauses(std::int32_t foundInterfaceEnd, std::int32_t foundImplementationEnd, const std::int32_t (&uses)[2],
+                      int usesFound, std::int32_t& interfaceEnd, std::int32_t& interfaceUses,
+                      std::int32_t& implementationEnd, std::int32_t& implementationUses) {
+  interfaceEnd = interfaceUses = implementationEnd = implementationUses = -1;
+  if (foundInterfaceEnd < 0) return;
+  interfaceEnd = foundInterfaceEnd;
+  if (foundImplementationEnd < 0) return;
+  implementationEnd = foundImplementationEnd;
+  if (usesFound == 0) return;
+  if (uses[0] > implementationEnd) {
+    implementationUses = uses[0];
+    return;
+  }
+  interfaceUses = uses[0];
+  if (usesFound == 2) implementationUses = uses[1];
+}
+
 } // namespace
 
 // One forward pass that gives what three searches would: the first "interface", the
@@ -141,17 +161,8 @@ void LocateUnitUsesClauses(const std::string& text, std::int32_t& interfaceEnd, 
     }
   }
 
-  if (foundInterfaceEnd < 0) return;
-  interfaceEnd = foundInterfaceEnd;
-  if (foundImplementationEnd < 0) return;
-  implementationEnd = foundImplementationEnd;
-  if (usesFound == 0) return;
-  if (uses[0] > implementationEnd) {
-    implementationUses = uses[0];
-    return;
-  }
-  interfaceUses = uses[0];
-  if (usesFound == 2) implementationUses = uses[1];
+  PlaceUsesClauses(foundInterfaceEnd, foundImplementationEnd, uses, usesFound, interfaceEnd, interfaceUses,
+                   implementationEnd, implementationUses);
 }
 
 TSourceHeading SourceHeadingOf(const std::string& text) {
@@ -345,18 +356,8 @@ void TUsesOutline::LocateUnitUsesClauses(std::int32_t& interfaceEnd, std::int32_
   };
   while (!done() && Advance()) {
   }
-  interfaceEnd = interfaceUses = implementationEnd = implementationUses = -1;
-  if (FInterfaceEnd < 0) return;
-  interfaceEnd = FInterfaceEnd;
-  if (FImplementationEnd < 0) return;
-  implementationEnd = FImplementationEnd;
-  if (usesFound == 0) return;
-  if (uses[0] > implementationEnd) {
-    implementationUses = uses[0];
-    return;
-  }
-  interfaceUses = uses[0];
-  if (usesFound == 2) implementationUses = uses[1];
+  PlaceUsesClauses(FInterfaceEnd, FImplementationEnd, uses, usesFound, interfaceEnd, interfaceUses, implementationEnd,
+                   implementationUses);
 }
 
 std::int32_t TUsesOutline::UsesFrom(std::int32_t position) {
@@ -398,39 +399,27 @@ void TUsesOutline::NoteDirectivesBefore(std::int32_t position) {
   FNotedTo = walk.Token().Kind() == tkEndOfText ? std::numeric_limits<std::int32_t>::max() : walk.Token().Position();
 }
 
-std::optional<TUsesOutline::TOpenBlock> TUsesOutline::InnermostBlockAt(std::int32_t position) {
+std::optional<TOpenConditionalBlocks::TBlock> TUsesOutline::InnermostBlockAt(std::int32_t position) {
   NoteDirectivesBefore(position);
-  std::vector<TOpenBlock> open;
+  TOpenConditionalBlocks open;
   for (std::size_t i = 0; i < FDirectives.size() && FDirectives[i].start < position; ++i) {
     const TDirectiveRange& directive = FDirectives[i];
     if (i == FRoles.size())
       FRoles.push_back(ConditionalRole(std::string_view(FText).substr(
           static_cast<std::size_t>(directive.start), static_cast<std::size_t>(directive.end - directive.start))));
-    switch (FRoles[i]) {
-    case TConditionalRole::Opens:
-      open.push_back({directive.start, directive.start});
-      break;
-    case TConditionalRole::Continues:
-      if (!open.empty()) open.back().branch = directive.start;
-      break;
-    case TConditionalRole::Closes:
-      if (!open.empty()) open.pop_back();
-      break;
-    default:
-      break;
-    }
+    open.Take(FRoles[i], directive.start);
   }
-  if (open.empty()) return std::nullopt;
-  return open.back();
+  if (open.Empty()) return std::nullopt;
+  return open.Innermost();
 }
 
 std::int32_t TUsesOutline::ConditionalBlockAt(std::int32_t position) {
-  const std::optional<TOpenBlock> block = InnermostBlockAt(position);
+  const std::optional<TOpenConditionalBlocks::TBlock> block = InnermostBlockAt(position);
   return block ? block->opening : -1;
 }
 
 std::int32_t TUsesOutline::ConditionalBranchAt(std::int32_t position) {
-  const std::optional<TOpenBlock> block = InnermostBlockAt(position);
+  const std::optional<TOpenConditionalBlocks::TBlock> block = InnermostBlockAt(position);
   return block ? block->branch : -1;
 }
 

@@ -104,11 +104,7 @@ private:
   // The start of the first "uses" at or after position, or -1.
   std::int32_t UsesFrom(std::int32_t position);
   void NoteDirectivesBefore(std::int32_t position);
-  struct TOpenBlock {
-    std::int32_t opening;
-    std::int32_t branch;
-  };
-  std::optional<TOpenBlock> InnermostBlockAt(std::int32_t position);
+  std::optional<TOpenConditionalBlocks::TBlock> InnermostBlockAt(std::int32_t position);
 
   TDialect FDialect;
   const std::string& FText;
