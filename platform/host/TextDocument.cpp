@@ -1,6 +1,7 @@
 #include "host/TextDocument.h"
 
 #include "host/UndoableWriter.h"
+#include "rtl/ContentHash.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
@@ -24,6 +25,10 @@ const char* BreakBytes(LineBreakStyle style) {
   }
   return "\r\n";
 }
+
+// The piece of a file on disk that a save's check reads at a time, on the stack: a buffer of
+// the file's size would be fresh memory, whose pages cost more to map than to fill.
+constexpr std::size_t kDiskCheckBuffer = 64 * 1024;
 
 // What a loaded text can grow by in place.
 constexpr std::size_t kEditRoom = 64 * 1024;
@@ -153,10 +158,12 @@ void TextDocument::Load(std::string&& fileBytes) {
 void TextDocument::LoadFromFile(const std::string& fileName) {
   rtl::TFileStamp stamp;
   std::string bytes = rtl::ReadFileBytes(fileName, stamp, TextCapacityFor);
-  const std::size_t diskHash = std::hash<std::string>()(bytes);
+  const std::uint64_t diskHash = rtl::TContentHash::Of(bytes);
+  const std::int64_t diskSize = static_cast<std::int64_t>(bytes.size());
   Load(std::move(bytes));
   FFileName = fileName;
   FDiskHash = diskHash;
+  FDiskSize = diskSize;
   Notify();
 }
 
@@ -185,39 +192,78 @@ std::uint64_t TextDocument::StateId() const { return FUndo.empty() ? 0 : FUndo.b
 
 bool TextDocument::Modified() const { return StateId() != FSavedId; }
 
+// The file as a save finds it: whether it is there, the hash of its bytes and whether they
+// are the bytes to be saved. The bytes are read a piece at a time through one small buffer.
+struct TextDocument::DiskCheck {
+  bool Exists = false;
+  bool Changed = false; // since it was read or written here
+  bool SameBytes = false;
+};
+
+TextDocument::DiskCheck TextDocument::CheckDisk(const std::string& bytes) const {
+  DiskCheck check;
+  // A write staged but not yet in place counts as on disk: it is what this save replaces.
+  const rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
+  if (const std::string* pending = staged != nullptr ? staged->StagedBytesOf(FFileName) : nullptr) {
+    check.Exists = true;
+    check.Changed = FDiskHash && rtl::TContentHash::Of(*pending) != *FDiskHash;
+    check.SameBytes = *pending == bytes;
+    return check;
+  }
+  if (!rtl::FileStampOf(FFileName).exists) {
+    check.Changed = FDiskHash.has_value();
+    return check;
+  }
+  check.Exists = true;
+  // A file that became unreadable (a folder, a FIFO, too large) since it was read cannot be
+  // written either, and is left as it is.
+  try {
+    rtl::TFilePieces file(FFileName);
+    const std::int64_t size = file.Stamp().size;
+    // Another size is another file; the same size is told only by the bytes.
+    if (FDiskHash && size != FDiskSize) {
+      check.Changed = true;
+      return check;
+    }
+    bool same = size == static_cast<std::int64_t>(bytes.size());
+    rtl::TContentHash hash;
+    std::size_t at = 0;
+    char buffer[kDiskCheckBuffer];
+    while (const std::size_t n = file.Read(buffer, sizeof buffer)) {
+      const std::string_view piece(buffer, n);
+      hash.Add(piece);
+      same = same && at + n <= bytes.size() && piece == std::string_view(bytes).substr(at, n);
+      at += n;
+    }
+    check.Changed = FDiskHash && hash.Value() != *FDiskHash;
+    check.SameBytes = same && at == bytes.size();
+  } catch (const rtl::Exception& e) {
+    throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
+                               e.Message() + "); it is left as it is");
+  }
+  return check;
+}
+
 bool TextDocument::Save() {
   if (FFileName.empty()) throw rtl::Exception("The buffer has no file name to save to");
   if (!Modified()) return false;
   std::string bytes = FileBytes();
-  std::optional<std::string> onDisk;
-  // A write staged but not yet in place counts as on disk: it is what this save replaces.
-  const rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
-  if (const std::string* pending = staged != nullptr ? staged->StagedBytesOf(FFileName) : nullptr) {
-    onDisk = *pending;
-  } else if (rtl::FileStampOf(FFileName).exists) {
-    // A file that became unreadable (a folder, a FIFO, too large) since it was read cannot be
-    // written either, and is left as it is.
-    try {
-      onDisk = rtl::ReadFileBytes(FFileName);
-    } catch (const rtl::Exception& e) {
-      throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
-                                 e.Message() + "); it is left as it is");
-    }
-  }
   // Another program's change since the file was read would be lost without a trace. The
   // bytes are compared, not only the time stamps: two writes within one clock tick that
   // keep the size look alike to stat.
-  if (FDiskHash && (!onDisk || std::hash<std::string>()(*onDisk) != *FDiskHash))
+  const DiskCheck disk = CheckDisk(bytes);
+  if (disk.Changed)
     throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it " +
-                               (onDisk ? "changed" : "was removed") + " on disk since it was read; it is left as it is");
+                               (disk.Exists ? "changed" : "was removed") + " on disk since it was read; it is left as it is");
   // Edits that cancel out (or undo to a state saved earlier) leave the file as it is.
-  if (onDisk && *onDisk == bytes) {
+  if (disk.SameBytes) {
     FSavedId = StateId();
     return false;
   }
   WriteOrStage(FFileName, bytes);
   FSavedId = StateId();
-  FDiskHash = std::hash<std::string>()(bytes);
+  FDiskHash = rtl::TContentHash::Of(bytes);
+  FDiskSize = static_cast<std::int64_t>(bytes.size());
   return true;
 }
 
@@ -226,7 +272,8 @@ void TextDocument::SaveAs(const std::string& fileName) {
   WriteOrStage(fileName, bytes);
   FFileName = fileName;
   FSavedId = StateId();
-  FDiskHash = std::hash<std::string>()(bytes);
+  FDiskHash = rtl::TContentHash::Of(bytes);
+  FDiskSize = static_cast<std::int64_t>(bytes.size());
 }
 
 // Within a batch of staged writes the document counts as saved at once; should the batch
@@ -239,18 +286,24 @@ void TextDocument::WriteOrStage(const std::string& fileName, const std::string& 
   }
   staged->Stage(fileName, bytes,
                 [this, alive = std::weak_ptr<char>(FLifetime), name = FFileName, savedId = FSavedId,
-                 diskHash = FDiskHash] {
+                 diskHash = FDiskHash, diskSize = FDiskSize] {
                   if (alive.expired()) return;
                   FFileName = name;
                   FSavedId = savedId;
                   FDiskHash = diskHash;
+                  FDiskSize = diskSize;
                 });
 }
 
 bool TextDocument::FileUnchanged() const {
   if (!FDiskHash || FFileName.empty()) return false;
   try {
-    return std::hash<std::string>()(rtl::ReadFileBytes(FFileName)) == *FDiskHash;
+    rtl::TFilePieces file(FFileName);
+    if (file.Stamp().size != FDiskSize) return false;
+    rtl::TContentHash hash;
+    char buffer[kDiskCheckBuffer];
+    while (const std::size_t n = file.Read(buffer, sizeof buffer)) hash.Add(std::string_view(buffer, n));
+    return hash.Value() == *FDiskHash;
   } catch (const rtl::Exception&) {
     return false;
   }
