@@ -174,17 +174,61 @@ std::int32_t TextDocument::GetText(std::int32_t offset, char* buffer, std::int32
   return n;
 }
 
-std::string TextDocument::FileBytes() const {
-  std::string bytes;
-  bytes.reserve(FText.size());
-  std::size_t from = 0;
-  for (const LineBreak& lineBreak : FBreaks) {
-    const auto at = static_cast<std::size_t>(lineBreak.Position);
-    bytes.append(FText, from, at - from);
-    bytes.append(BreakBytes(lineBreak.Style));
-    from = at + 2;
+// The file's bytes made from the text a piece at a time, each break in its file's style, for
+// a save that writes and checks them without a copy of its own.
+class TextDocument::FileBytesSource : public rtl::TByteSource {
+public:
+  explicit FileBytesSource(const TextDocument& document) : FText(document.FText), FBreaks(document.FBreaks) {
+    FSize = FText.size();
+    for (const LineBreak& lineBreak : FBreaks)
+      if (lineBreak.Style != LineBreakStyle::CrLf) --FSize;
   }
-  bytes.append(FText, from, std::string::npos);
+
+  std::size_t Size() const { return FSize; }
+
+  void Rewind() override {
+    FAt = 0;
+    FBreak = 0;
+    FBreakByte = 0;
+  }
+
+  std::size_t Fill(char* buffer, std::size_t room) override {
+    std::size_t filled = 0;
+    while (filled < room) {
+      const bool atBreak = FBreak < FBreaks.size();
+      const std::size_t runEnd = atBreak ? static_cast<std::size_t>(FBreaks[FBreak].Position) : FText.size();
+      if (FAt < runEnd) {
+        const std::size_t count = std::min(room - filled, runEnd - FAt);
+        std::memcpy(buffer + filled, FText.data() + FAt, count);
+        filled += count;
+        FAt += count;
+        continue;
+      }
+      if (!atBreak) break;
+      const char* breakBytes = BreakBytes(FBreaks[FBreak].Style);
+      buffer[filled++] = breakBytes[FBreakByte++];
+      if (breakBytes[FBreakByte] == '\0') {
+        FAt += 2;
+        ++FBreak;
+        FBreakByte = 0;
+      }
+    }
+    return filled;
+  }
+
+private:
+  const std::string& FText;
+  const std::vector<LineBreak>& FBreaks;
+  std::size_t FSize = 0;
+  std::size_t FAt = 0;    // in the text
+  std::size_t FBreak = 0; // the next break
+  std::size_t FBreakByte = 0;
+};
+
+std::string TextDocument::FileBytes() const {
+  FileBytesSource source(*this);
+  std::string bytes(source.Size(), '\0');
+  source.Fill(bytes.data(), bytes.size());
   return bytes;
 }
 
@@ -192,26 +236,55 @@ std::uint64_t TextDocument::StateId() const { return FUndo.empty() ? 0 : FUndo.b
 
 bool TextDocument::Modified() const { return StateId() != FSavedId; }
 
-// The file as a save finds it: whether it is there, the hash of its bytes and whether they
-// are the bytes to be saved. The bytes are read a piece at a time through one small buffer.
+// The file as a save finds it: whether it is there, whether it changed since it was read or
+// written here and whether it holds the bytes to be saved; and the hash of those bytes. The
+// file and the bytes are compared a piece at a time through two small buffers.
 struct TextDocument::DiskCheck {
   bool Exists = false;
-  bool Changed = false; // since it was read or written here
+  bool Changed = false;
   bool SameBytes = false;
+  std::uint64_t NewHash = 0;
 };
 
-TextDocument::DiskCheck TextDocument::CheckDisk(const std::string& bytes) const {
+namespace {
+
+std::uint64_t HashOfRest(rtl::TByteSource& bytes, rtl::TContentHash& hash) {
+  char piece[kDiskCheckBuffer];
+  while (const std::size_t n = bytes.Fill(piece, sizeof piece)) hash.Add(std::string_view(piece, n));
+  return hash.Value();
+}
+
+// Whether the source gives these bytes and no more; it is left at its end.
+bool GivesBytes(rtl::TByteSource& bytes, std::string_view expected, rtl::TContentHash& hash) {
+  char piece[kDiskCheckBuffer];
+  bool same = true;
+  std::size_t at = 0;
+  while (const std::size_t n = bytes.Fill(piece, sizeof piece)) {
+    hash.Add(std::string_view(piece, n));
+    same = same && at + n <= expected.size() && std::memcmp(piece, expected.data() + at, n) == 0;
+    at += n;
+  }
+  return same && at == expected.size();
+}
+
+} // namespace
+
+TextDocument::DiskCheck TextDocument::CheckDisk(FileBytesSource& bytes) const {
   DiskCheck check;
+  rtl::TContentHash newHash;
+  bytes.Rewind();
   // A write staged but not yet in place counts as on disk: it is what this save replaces.
   const rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
   if (const std::string* pending = staged != nullptr ? staged->StagedBytesOf(FFileName) : nullptr) {
     check.Exists = true;
     check.Changed = FDiskHash && rtl::TContentHash::Of(*pending) != *FDiskHash;
-    check.SameBytes = *pending == bytes;
+    check.SameBytes = GivesBytes(bytes, *pending, newHash);
+    check.NewHash = newHash.Value();
     return check;
   }
   if (!rtl::FileStampOf(FFileName).exists) {
     check.Changed = FDiskHash.has_value();
+    check.NewHash = HashOfRest(bytes, newHash);
     return check;
   }
   check.Exists = true;
@@ -225,29 +298,39 @@ TextDocument::DiskCheck TextDocument::CheckDisk(const std::string& bytes) const 
       check.Changed = true;
       return check;
     }
-    bool same = size == static_cast<std::int64_t>(bytes.size());
-    rtl::TContentHash hash;
-    std::size_t at = 0;
-    char buffer[kDiskCheckBuffer];
-    while (const std::size_t n = file.Read(buffer, sizeof buffer)) {
-      const std::string_view piece(buffer, n);
-      hash.Add(piece);
-      same = same && at + n <= bytes.size() && piece == std::string_view(bytes).substr(at, n);
-      at += n;
+    bool same = size == static_cast<std::int64_t>(bytes.Size());
+    rtl::TContentHash diskHash;
+    char onDisk[kDiskCheckBuffer];
+    char ours[kDiskCheckBuffer];
+    while (const std::size_t n = file.Read(onDisk, sizeof onDisk)) {
+      diskHash.Add(std::string_view(onDisk, n));
+      if (!same) continue;
+      // The bytes to be saved, as many as were read, or fewer at their end.
+      std::size_t filled = 0;
+      for (std::size_t got = 1; filled < n && got > 0; filled += got) got = bytes.Fill(ours + filled, n - filled);
+      newHash.Add(std::string_view(ours, filled));
+      same = filled == n && std::memcmp(onDisk, ours, n) == 0;
     }
-    check.Changed = FDiskHash && hash.Value() != *FDiskHash;
-    check.SameBytes = same && at == bytes.size();
+    check.Changed = FDiskHash && diskHash.Value() != *FDiskHash;
+    if (check.Changed) return check;
+    char next = 0;
+    check.SameBytes = same && bytes.Fill(&next, 1) == 0;
+    if (!check.SameBytes) {
+      bytes.Rewind();
+      newHash = rtl::TContentHash();
+    }
   } catch (const rtl::Exception& e) {
     throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
                                e.Message() + "); it is left as it is");
   }
+  check.NewHash = HashOfRest(bytes, newHash);
   return check;
 }
 
 bool TextDocument::Save() {
   if (FFileName.empty()) throw rtl::Exception("The buffer has no file name to save to");
   if (!Modified()) return false;
-  std::string bytes = FileBytes();
+  FileBytesSource bytes(*this);
   // Another program's change since the file was read would be lost without a trace. The
   // bytes are compared, not only the time stamps: two writes within one clock tick that
   // keep the size look alike to stat.
@@ -262,29 +345,31 @@ bool TextDocument::Save() {
   }
   WriteOrStage(FFileName, bytes);
   FSavedId = StateId();
-  FDiskHash = rtl::TContentHash::Of(bytes);
-  FDiskSize = static_cast<std::int64_t>(bytes.size());
+  FDiskHash = disk.NewHash;
+  FDiskSize = static_cast<std::int64_t>(bytes.Size());
   return true;
 }
 
 void TextDocument::SaveAs(const std::string& fileName) {
-  std::string bytes = FileBytes();
+  FileBytesSource bytes(*this);
   WriteOrStage(fileName, bytes);
   FFileName = fileName;
   FSavedId = StateId();
-  FDiskHash = rtl::TContentHash::Of(bytes);
-  FDiskSize = static_cast<std::int64_t>(bytes.size());
+  rtl::TContentHash hash;
+  bytes.Rewind();
+  FDiskHash = HashOfRest(bytes, hash);
+  FDiskSize = static_cast<std::int64_t>(bytes.Size());
 }
 
 // Within a batch of staged writes the document counts as saved at once; should the batch
 // discard the write, it is again as it was before the save.
-void TextDocument::WriteOrStage(const std::string& fileName, const std::string& bytes) {
+void TextDocument::WriteOrStage(const std::string& fileName, FileBytesSource& bytes) {
   rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
   if (staged == nullptr) {
     rtl::WriteFileAtomically(fileName, bytes);
     return;
   }
-  staged->Stage(fileName, bytes,
+  staged->Stage(fileName, FileBytes(),
                 [this, alive = std::weak_ptr<char>(FLifetime), name = FFileName, savedId = FSavedId,
                  diskHash = FDiskHash, diskSize = FDiskSize] {
                   if (alive.expired()) return;

@@ -150,9 +150,10 @@ private:
   void Reset();
   void Load(std::string&& fileBytes);
   void CheckNotNotifying(const char* operation) const;
-  void WriteOrStage(const std::string& fileName, const std::string& bytes);
+  class FileBytesSource;
+  void WriteOrStage(const std::string& fileName, FileBytesSource& bytes);
   struct DiskCheck;
-  DiskCheck CheckDisk(const std::string& bytes) const;
+  DiskCheck CheckDisk(FileBytesSource& bytes) const;
   void Notify() noexcept;
 
   std::string FFileName;

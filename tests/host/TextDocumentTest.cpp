@@ -280,6 +280,27 @@ TEST(TextDocument, AFileChangedOnDiskSinceItWasReadIsNotOverwritten) {
   EXPECT_EQ(rtl::ReadFileBytes(fileName), "{2}{1}unit B;\nend.\n");
 }
 
+// A save writes and checks the file's bytes in pieces: a CR LF that a piece's end cuts in two,
+// and lone CRs and LFs all through, come back as the file had them.
+TEST(TextDocument, ASaveInPiecesGivesBackEveryBreakOfALargeFile) {
+  TempFolder folder;
+  std::string bytes = std::string(65535, 'a') + "\r\n";
+  while (bytes.size() < 300 * 1024) bytes += MixedBreaks();
+  const std::string fileName = folder.Write("A.pas", bytes);
+  TextDocument document;
+  document.LoadFromFile(fileName);
+  InsertAt(document, 1, "{ ours }");
+  EXPECT_TRUE(document.Save());
+  const std::string expected = "a{ ours }" + bytes.substr(1);
+  EXPECT_TRUE(rtl::ReadFileBytes(fileName) == expected);
+  EXPECT_TRUE(document.FileBytes() == expected);
+  EXPECT_TRUE(document.FileUnchanged());
+  // The hash taken as the bytes were written is the one a load takes.
+  document.Undo();
+  EXPECT_TRUE(document.Save());
+  EXPECT_TRUE(rtl::ReadFileBytes(fileName) == bytes);
+}
+
 // A unit of a megabyte, read back in pieces by the save's check: another program's change of
 // one byte in its middle that keeps its size and, set back, its time is still caught, and
 // edits that cancel out in its last piece leave it as it is.
