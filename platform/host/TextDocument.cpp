@@ -187,6 +187,7 @@ public:
   std::size_t Size() const { return FSize; }
 
   void Rewind() override {
+    FHash = rtl::TContentHash();
     FAt = 0;
     FBreak = 0;
     FBreakByte = 0;
@@ -205,16 +206,25 @@ public:
         continue;
       }
       if (!atBreak) break;
-      const char* breakBytes = BreakBytes(FBreaks[FBreak].Style);
-      buffer[filled++] = breakBytes[FBreakByte++];
-      if (breakBytes[FBreakByte] == '\0') {
+      const LineBreakStyle style = FBreaks[FBreak].Style;
+      const std::size_t length = style == LineBreakStyle::CrLf ? 2 : 1;
+      const std::size_t count = std::min(room - filled, length - FBreakByte);
+      std::memcpy(buffer + filled, BreakBytes(style) + FBreakByte, count);
+      filled += count;
+      FBreakByte += count;
+      if (FBreakByte == length) {
         FAt += 2;
         ++FBreak;
         FBreakByte = 0;
       }
     }
+    FHash.Add(std::string_view(buffer, filled));
     return filled;
   }
+
+  // The hash of the bytes given since the last Rewind: of them all, once a pass reached
+  // their end.
+  std::uint64_t Hash() const { return FHash.Value(); }
 
 private:
   const std::string& FText;
@@ -223,6 +233,7 @@ private:
   std::size_t FAt = 0;    // in the text
   std::size_t FBreak = 0; // the next break
   std::size_t FBreakByte = 0;
+  rtl::TContentHash FHash;
 };
 
 std::string TextDocument::FileBytes() const {
@@ -237,54 +248,42 @@ std::uint64_t TextDocument::StateId() const { return FUndo.empty() ? 0 : FUndo.b
 bool TextDocument::Modified() const { return StateId() != FSavedId; }
 
 // The file as a save finds it: whether it is there, whether it changed since it was read or
-// written here and whether it holds the bytes to be saved; and the hash of those bytes. The
-// file and the bytes are compared a piece at a time through two small buffers.
+// written here and whether it holds the bytes to be saved. The file and the bytes are
+// compared a piece at a time through two small buffers.
 struct TextDocument::DiskCheck {
   bool Exists = false;
   bool Changed = false;
   bool SameBytes = false;
-  std::uint64_t NewHash = 0;
 };
 
 namespace {
 
-std::uint64_t HashOfRest(rtl::TByteSource& bytes, rtl::TContentHash& hash) {
+// Whether the source gives these bytes and no more.
+bool GivesBytes(rtl::TByteSource& bytes, std::string_view expected) {
   char piece[kDiskCheckBuffer];
-  while (const std::size_t n = bytes.Fill(piece, sizeof piece)) hash.Add(std::string_view(piece, n));
-  return hash.Value();
-}
-
-// Whether the source gives these bytes and no more; it is left at its end.
-bool GivesBytes(rtl::TByteSource& bytes, std::string_view expected, rtl::TContentHash& hash) {
-  char piece[kDiskCheckBuffer];
-  bool same = true;
   std::size_t at = 0;
   while (const std::size_t n = bytes.Fill(piece, sizeof piece)) {
-    hash.Add(std::string_view(piece, n));
-    same = same && at + n <= expected.size() && std::memcmp(piece, expected.data() + at, n) == 0;
+    if (at + n > expected.size() || std::memcmp(piece, expected.data() + at, n) != 0) return false;
     at += n;
   }
-  return same && at == expected.size();
+  return at == expected.size();
 }
 
 } // namespace
 
 TextDocument::DiskCheck TextDocument::CheckDisk(FileBytesSource& bytes) const {
   DiskCheck check;
-  rtl::TContentHash newHash;
   bytes.Rewind();
   // A write staged but not yet in place counts as on disk: it is what this save replaces.
   const rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
   if (const std::string* pending = staged != nullptr ? staged->StagedBytesOf(FFileName) : nullptr) {
     check.Exists = true;
     check.Changed = FDiskHash && rtl::TContentHash::Of(*pending) != *FDiskHash;
-    check.SameBytes = GivesBytes(bytes, *pending, newHash);
-    check.NewHash = newHash.Value();
+    check.SameBytes = GivesBytes(bytes, *pending);
     return check;
   }
   if (!rtl::FileStampOf(FFileName).exists) {
     check.Changed = FDiskHash.has_value();
-    check.NewHash = HashOfRest(bytes, newHash);
     return check;
   }
   check.Exists = true;
@@ -308,22 +307,15 @@ TextDocument::DiskCheck TextDocument::CheckDisk(FileBytesSource& bytes) const {
       // The bytes to be saved, as many as were read, or fewer at their end.
       std::size_t filled = 0;
       for (std::size_t got = 1; filled < n && got > 0; filled += got) got = bytes.Fill(ours + filled, n - filled);
-      newHash.Add(std::string_view(ours, filled));
       same = filled == n && std::memcmp(onDisk, ours, n) == 0;
     }
     check.Changed = FDiskHash && diskHash.Value() != *FDiskHash;
-    if (check.Changed) return check;
     char next = 0;
-    check.SameBytes = same && bytes.Fill(&next, 1) == 0;
-    if (!check.SameBytes) {
-      bytes.Rewind();
-      newHash = rtl::TContentHash();
-    }
+    check.SameBytes = !check.Changed && same && bytes.Fill(&next, 1) == 0;
   } catch (const rtl::Exception& e) {
     throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
                                e.Message() + "); it is left as it is");
   }
-  check.NewHash = HashOfRest(bytes, newHash);
   return check;
 }
 
@@ -345,7 +337,7 @@ bool TextDocument::Save() {
   }
   WriteOrStage(FFileName, bytes);
   FSavedId = StateId();
-  FDiskHash = disk.NewHash;
+  FDiskHash = bytes.Hash();
   FDiskSize = static_cast<std::int64_t>(bytes.Size());
   return true;
 }
@@ -355,21 +347,23 @@ void TextDocument::SaveAs(const std::string& fileName) {
   WriteOrStage(fileName, bytes);
   FFileName = fileName;
   FSavedId = StateId();
-  rtl::TContentHash hash;
-  bytes.Rewind();
-  FDiskHash = HashOfRest(bytes, hash);
+  FDiskHash = bytes.Hash();
   FDiskSize = static_cast<std::int64_t>(bytes.Size());
 }
 
 // Within a batch of staged writes the document counts as saved at once; should the batch
 // discard the write, it is again as it was before the save.
+// Either way the source gives all its bytes in one pass, and holds their hash.
 void TextDocument::WriteOrStage(const std::string& fileName, FileBytesSource& bytes) {
   rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
   if (staged == nullptr) {
     rtl::WriteFileAtomically(fileName, bytes);
     return;
   }
-  staged->Stage(fileName, FileBytes(),
+  std::string whole(bytes.Size(), '\0');
+  bytes.Rewind();
+  bytes.Fill(whole.data(), whole.size());
+  staged->Stage(fileName, whole,
                 [this, alive = std::weak_ptr<char>(FLifetime), name = FFileName, savedId = FSavedId,
                  diskHash = FDiskHash, diskSize = FDiskSize] {
                   if (alive.expired()) return;

@@ -1,6 +1,7 @@
 #include "rtl/ContentHash.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace rtl {
@@ -15,23 +16,25 @@ constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
 constexpr std::uint64_t RotateLeft(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
 
 // Little-endian whatever the machine, so that a hash means the same bytes everywhere.
-std::uint64_t Word64(const unsigned char* p) {
+inline std::uint64_t Word64(const unsigned char* p) {
   std::uint64_t w = 0;
-  for (int i = 7; i >= 0; --i)
-    w = (w << 8) | p[i];
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   return w;
 }
 
-std::uint32_t Word32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+inline std::uint32_t Word32(const unsigned char* p) {
+  std::uint32_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
 }
 
-std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return RotateLeft(lane + word * kPrime2, 31) * kPrime1; }
+inline std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return RotateLeft(lane + word * kPrime2, 31) * kPrime1; }
 
 std::uint64_t MergeLane(std::uint64_t hash, std::uint64_t lane) { return (hash ^ Round(0, lane)) * kPrime1 + kPrime4; }
 
-void Stripe(std::uint64_t (&lanes)[4], const unsigned char* p) {
+inline void Stripe(std::uint64_t (&lanes)[4], const unsigned char* p) {
   lanes[0] = Round(lanes[0], Word64(p));
   lanes[1] = Round(lanes[1], Word64(p + 8));
   lanes[2] = Round(lanes[2], Word64(p + 16));
@@ -57,8 +60,12 @@ void TContentHash::Add(std::string_view bytes) {
     Stripe(FLanes, FPending);
     FPendingSize = 0;
   }
-  for (; n >= kStripe; p += kStripe, n -= kStripe)
-    Stripe(FLanes, p);
+  if (n >= kStripe) {
+    std::uint64_t lanes[4] = {FLanes[0], FLanes[1], FLanes[2], FLanes[3]};
+    for (; n >= kStripe; p += kStripe, n -= kStripe)
+      Stripe(lanes, p);
+    std::memcpy(FLanes, lanes, sizeof lanes);
+  }
   std::memcpy(FPending, p, n);
   FPendingSize = n;
 }
