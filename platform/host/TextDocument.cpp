@@ -190,34 +190,43 @@ public:
     FHash = rtl::TContentHash();
     FAt = 0;
     FBreak = 0;
-    FBreakByte = 0;
+    FCrGiven = false;
   }
 
+  // Works on locals: each byte stored through the buffer could otherwise be taken to change
+  // the members.
   std::size_t Fill(char* buffer, std::size_t room) override {
+    const char* text = FText.data();
+    const LineBreak* breaks = FBreaks.data();
+    const std::size_t breakCount = FBreaks.size();
+    std::size_t at = FAt;
+    std::size_t next = FBreak;
+    bool crGiven = FCrGiven;
     std::size_t filled = 0;
     while (filled < room) {
-      const bool atBreak = FBreak < FBreaks.size();
-      const std::size_t runEnd = atBreak ? static_cast<std::size_t>(FBreaks[FBreak].Position) : FText.size();
-      if (FAt < runEnd) {
-        const std::size_t count = std::min(room - filled, runEnd - FAt);
-        std::memcpy(buffer + filled, FText.data() + FAt, count);
+      const std::size_t runEnd = next < breakCount ? static_cast<std::size_t>(breaks[next].Position) : FText.size();
+      if (at < runEnd) {
+        const std::size_t count = std::min(room - filled, runEnd - at);
+        std::memcpy(buffer + filled, text + at, count);
         filled += count;
-        FAt += count;
+        at += count;
         continue;
       }
-      if (!atBreak) break;
-      const LineBreakStyle style = FBreaks[FBreak].Style;
-      const std::size_t length = style == LineBreakStyle::CrLf ? 2 : 1;
-      const std::size_t count = std::min(room - filled, length - FBreakByte);
-      std::memcpy(buffer + filled, BreakBytes(style) + FBreakByte, count);
-      filled += count;
-      FBreakByte += count;
-      if (FBreakByte == length) {
-        FAt += 2;
-        ++FBreak;
-        FBreakByte = 0;
+      if (next == breakCount) break;
+      const LineBreakStyle style = breaks[next].Style;
+      if (style == LineBreakStyle::CrLf && !crGiven) {
+        buffer[filled++] = '\r';
+        crGiven = true;
+        if (filled == room) break;
       }
+      buffer[filled++] = style == LineBreakStyle::Cr ? '\r' : '\n';
+      crGiven = false;
+      at += 2;
+      ++next;
     }
+    FAt = at;
+    FBreak = next;
+    FCrGiven = crGiven;
     FHash.Add(std::string_view(buffer, filled));
     return filled;
   }
@@ -232,7 +241,7 @@ private:
   std::size_t FSize = 0;
   std::size_t FAt = 0;    // in the text
   std::size_t FBreak = 0; // the next break
-  std::size_t FBreakByte = 0;
+  bool FCrGiven = false; // of a CR LF break, when a piece ended between its bytes
   rtl::TContentHash FHash;
 };
 
