@@ -19,18 +19,22 @@ constexpr std::uint64_t RotateLeft(std::uint64_t x, int bits) { return (x << bit
 inline std::uint64_t Word64(const unsigned char* p) {
   std::uint64_t w = 0;
   std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  if constexpr (std::endian::native == std::endian::big)
+    w = __builtin_bswap64(w);
   return w;
 }
 
 inline std::uint32_t Word32(const unsigned char* p) {
   std::uint32_t w = 0;
   std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  if constexpr (std::endian::native == std::endian::big)
+    w = __builtin_bswap32(w);
   return w;
 }
 
-inline std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return RotateLeft(lane + word * kPrime2, 31) * kPrime1; }
+inline std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
+  return RotateLeft(lane + word * kPrime2, 31) * kPrime1;
+}
 
 std::uint64_t MergeLane(std::uint64_t hash, std::uint64_t lane) { return (hash ^ Round(0, lane)) * kPrime1 + kPrime4; }
 
