@@ -1,6 +1,7 @@
 #include "host/TextDocument.h"
 
 #include "host/UndoableWriter.h"
+#include "rtl/ContentHash.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
@@ -24,6 +25,10 @@ const char* BreakBytes(LineBreakStyle style) {
   }
   return "\r\n";
 }
+
+// The piece of a file on disk that a save's check reads at a time, on the stack: a buffer of
+// the file's size would be fresh memory, whose pages cost more to map than to fill.
+constexpr std::size_t kDiskCheckBuffer = 64 * 1024;
 
 // What a loaded text can grow by in place.
 constexpr std::size_t kEditRoom = 64 * 1024;
@@ -153,10 +158,12 @@ void TextDocument::Load(std::string&& fileBytes) {
 void TextDocument::LoadFromFile(const std::string& fileName) {
   rtl::TFileStamp stamp;
   std::string bytes = rtl::ReadFileBytes(fileName, stamp, TextCapacityFor);
-  const std::size_t diskHash = std::hash<std::string>()(bytes);
+  const std::uint64_t diskHash = rtl::TContentHash::Of(bytes);
+  const std::int64_t diskSize = static_cast<std::int64_t>(bytes.size());
   Load(std::move(bytes));
   FFileName = fileName;
   FDiskHash = diskHash;
+  FDiskSize = diskSize;
   Notify();
 }
 
@@ -167,17 +174,81 @@ std::int32_t TextDocument::GetText(std::int32_t offset, char* buffer, std::int32
   return n;
 }
 
-std::string TextDocument::FileBytes() const {
-  std::string bytes;
-  bytes.reserve(FText.size());
-  std::size_t from = 0;
-  for (const LineBreak& lineBreak : FBreaks) {
-    const auto at = static_cast<std::size_t>(lineBreak.Position);
-    bytes.append(FText, from, at - from);
-    bytes.append(BreakBytes(lineBreak.Style));
-    from = at + 2;
+// The file's bytes made from the text a piece at a time, each break in its file's style, for
+// a save that writes and checks them without a copy of its own.
+class TextDocument::FileBytesSource : public rtl::TByteSource {
+public:
+  explicit FileBytesSource(const TextDocument& document) : FText(document.FText), FBreaks(document.FBreaks) {
+    FSize = FText.size();
+    for (const LineBreak& lineBreak : FBreaks)
+      if (lineBreak.Style != LineBreakStyle::CrLf) --FSize;
   }
-  bytes.append(FText, from, std::string::npos);
+
+  std::size_t Size() const { return FSize; }
+
+  void Rewind() override {
+    FHash = rtl::TContentHash();
+    FAt = 0;
+    FBreak = 0;
+    FCrGiven = false;
+  }
+
+  // Works on locals: each byte stored through the buffer could otherwise be taken to change
+  // the members.
+  std::size_t Fill(char* buffer, std::size_t room) override {
+    const char* text = FText.data();
+    const LineBreak* breaks = FBreaks.data();
+    const std::size_t breakCount = FBreaks.size();
+    std::size_t at = FAt;
+    std::size_t next = FBreak;
+    bool crGiven = FCrGiven;
+    std::size_t filled = 0;
+    while (filled < room) {
+      const std::size_t runEnd = next < breakCount ? static_cast<std::size_t>(breaks[next].Position) : FText.size();
+      if (at < runEnd) {
+        const std::size_t count = std::min(room - filled, runEnd - at);
+        std::memcpy(buffer + filled, text + at, count);
+        filled += count;
+        at += count;
+        continue;
+      }
+      if (next == breakCount) break;
+      const LineBreakStyle style = breaks[next].Style;
+      if (style == LineBreakStyle::CrLf && !crGiven) {
+        buffer[filled++] = '\r';
+        crGiven = true;
+        if (filled == room) break;
+      }
+      buffer[filled++] = style == LineBreakStyle::Cr ? '\r' : '\n';
+      crGiven = false;
+      at += 2;
+      ++next;
+    }
+    FAt = at;
+    FBreak = next;
+    FCrGiven = crGiven;
+    FHash.Add(std::string_view(buffer, filled));
+    return filled;
+  }
+
+  // The hash of the bytes given since the last Rewind: of them all, once a pass reached
+  // their end.
+  std::uint64_t Hash() const { return FHash.Value(); }
+
+private:
+  const std::string& FText;
+  const std::vector<LineBreak>& FBreaks;
+  std::size_t FSize = 0;
+  std::size_t FAt = 0;    // in the text
+  std::size_t FBreak = 0; // the next break
+  bool FCrGiven = false; // of a CR LF break, when a piece ended between its bytes
+  rtl::TContentHash FHash;
+};
+
+std::string TextDocument::FileBytes() const {
+  FileBytesSource source(*this);
+  std::string bytes(source.Size(), '\0');
+  source.Fill(bytes.data(), bytes.size());
   return bytes;
 }
 
@@ -185,72 +256,142 @@ std::uint64_t TextDocument::StateId() const { return FUndo.empty() ? 0 : FUndo.b
 
 bool TextDocument::Modified() const { return StateId() != FSavedId; }
 
-bool TextDocument::Save() {
-  if (FFileName.empty()) throw rtl::Exception("The buffer has no file name to save to");
-  if (!Modified()) return false;
-  std::string bytes = FileBytes();
-  std::optional<std::string> onDisk;
+// The file as a save finds it: whether it is there, whether it changed since it was read or
+// written here and whether it holds the bytes to be saved. The file and the bytes are
+// compared a piece at a time through two small buffers.
+struct TextDocument::DiskCheck {
+  bool Exists = false;
+  bool Changed = false;
+  bool SameBytes = false;
+};
+
+namespace {
+
+// Whether the source gives these bytes and no more.
+bool GivesBytes(rtl::TByteSource& bytes, std::string_view expected) {
+  char piece[kDiskCheckBuffer];
+  std::size_t at = 0;
+  while (const std::size_t n = bytes.Fill(piece, sizeof piece)) {
+    if (at + n > expected.size() || std::memcmp(piece, expected.data() + at, n) != 0) return false;
+    at += n;
+  }
+  return at == expected.size();
+}
+
+} // namespace
+
+TextDocument::DiskCheck TextDocument::CheckDisk(FileBytesSource& bytes) const {
+  DiskCheck check;
+  bytes.Rewind();
   // A write staged but not yet in place counts as on disk: it is what this save replaces.
   const rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
   if (const std::string* pending = staged != nullptr ? staged->StagedBytesOf(FFileName) : nullptr) {
-    onDisk = *pending;
-  } else if (rtl::FileStampOf(FFileName).exists) {
-    // A file that became unreadable (a folder, a FIFO, too large) since it was read cannot be
-    // written either, and is left as it is.
-    try {
-      onDisk = rtl::ReadFileBytes(FFileName);
-    } catch (const rtl::Exception& e) {
-      throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
-                                 e.Message() + "); it is left as it is");
-    }
+    check.Exists = true;
+    check.Changed = FDiskHash && rtl::TContentHash::Of(*pending) != *FDiskHash;
+    check.SameBytes = GivesBytes(bytes, *pending);
+    return check;
   }
+  if (!rtl::FileStampOf(FFileName).exists) {
+    check.Changed = FDiskHash.has_value();
+    return check;
+  }
+  check.Exists = true;
+  // A file that became unreadable (a folder, a FIFO, too large) since it was read cannot be
+  // written either, and is left as it is.
+  try {
+    rtl::TFilePieces file(FFileName);
+    const std::int64_t size = file.Stamp().size;
+    // Another size is another file; the same size is told only by the bytes.
+    if (FDiskHash && size != FDiskSize) {
+      check.Changed = true;
+      return check;
+    }
+    bool same = size == static_cast<std::int64_t>(bytes.Size());
+    rtl::TContentHash diskHash;
+    char onDisk[kDiskCheckBuffer];
+    char ours[kDiskCheckBuffer];
+    while (const std::size_t n = file.Read(onDisk, sizeof onDisk)) {
+      diskHash.Add(std::string_view(onDisk, n));
+      if (!same) continue;
+      // The bytes to be saved, as many as were read, or fewer at their end.
+      std::size_t filled = 0;
+      for (std::size_t got = 1; filled < n && got > 0; filled += got) got = bytes.Fill(ours + filled, n - filled);
+      same = filled == n && std::memcmp(onDisk, ours, n) == 0;
+    }
+    check.Changed = FDiskHash && diskHash.Value() != *FDiskHash;
+    char next = 0;
+    check.SameBytes = !check.Changed && same && bytes.Fill(&next, 1) == 0;
+  } catch (const rtl::Exception& e) {
+    throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it can no longer be read as it was (" +
+                               e.Message() + "); it is left as it is");
+  }
+  return check;
+}
+
+bool TextDocument::Save() {
+  if (FFileName.empty()) throw rtl::Exception("The buffer has no file name to save to");
+  if (!Modified()) return false;
+  FileBytesSource bytes(*this);
   // Another program's change since the file was read would be lost without a trace. The
   // bytes are compared, not only the time stamps: two writes within one clock tick that
   // keep the size look alike to stat.
-  if (FDiskHash && (!onDisk || std::hash<std::string>()(*onDisk) != *FDiskHash))
+  const DiskCheck disk = CheckDisk(bytes);
+  if (disk.Changed)
     throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it " +
-                               (onDisk ? "changed" : "was removed") + " on disk since it was read; it is left as it is");
+                               (disk.Exists ? "changed" : "was removed") + " on disk since it was read; it is left as it is");
   // Edits that cancel out (or undo to a state saved earlier) leave the file as it is.
-  if (onDisk && *onDisk == bytes) {
+  if (disk.SameBytes) {
     FSavedId = StateId();
     return false;
   }
   WriteOrStage(FFileName, bytes);
   FSavedId = StateId();
-  FDiskHash = std::hash<std::string>()(bytes);
+  FDiskHash = bytes.Hash();
+  FDiskSize = static_cast<std::int64_t>(bytes.Size());
   return true;
 }
 
 void TextDocument::SaveAs(const std::string& fileName) {
-  std::string bytes = FileBytes();
+  FileBytesSource bytes(*this);
   WriteOrStage(fileName, bytes);
   FFileName = fileName;
   FSavedId = StateId();
-  FDiskHash = std::hash<std::string>()(bytes);
+  FDiskHash = bytes.Hash();
+  FDiskSize = static_cast<std::int64_t>(bytes.Size());
 }
 
 // Within a batch of staged writes the document counts as saved at once; should the batch
 // discard the write, it is again as it was before the save.
-void TextDocument::WriteOrStage(const std::string& fileName, const std::string& bytes) {
+// Either way the source gives all its bytes in one pass, and holds their hash.
+void TextDocument::WriteOrStage(const std::string& fileName, FileBytesSource& bytes) {
   rtl::TStagedWrites* staged = rtl::TStagedWrites::OfThisThread();
   if (staged == nullptr) {
     rtl::WriteFileAtomically(fileName, bytes);
     return;
   }
-  staged->Stage(fileName, bytes,
+  std::string whole(bytes.Size(), '\0');
+  bytes.Rewind();
+  bytes.Fill(whole.data(), whole.size());
+  staged->Stage(fileName, whole,
                 [this, alive = std::weak_ptr<char>(FLifetime), name = FFileName, savedId = FSavedId,
-                 diskHash = FDiskHash] {
+                 diskHash = FDiskHash, diskSize = FDiskSize] {
                   if (alive.expired()) return;
                   FFileName = name;
                   FSavedId = savedId;
                   FDiskHash = diskHash;
+                  FDiskSize = diskSize;
                 });
 }
 
 bool TextDocument::FileUnchanged() const {
   if (!FDiskHash || FFileName.empty()) return false;
   try {
-    return std::hash<std::string>()(rtl::ReadFileBytes(FFileName)) == *FDiskHash;
+    rtl::TFilePieces file(FFileName);
+    if (file.Stamp().size != FDiskSize) return false;
+    rtl::TContentHash hash;
+    char buffer[kDiskCheckBuffer];
+    while (const std::size_t n = file.Read(buffer, sizeof buffer)) hash.Add(std::string_view(buffer, n));
+    return hash.Value() == *FDiskHash;
   } catch (const rtl::Exception&) {
     return false;
   }

@@ -150,7 +150,10 @@ private:
   void Reset();
   void Load(std::string&& fileBytes);
   void CheckNotNotifying(const char* operation) const;
-  void WriteOrStage(const std::string& fileName, const std::string& bytes);
+  class FileBytesSource;
+  void WriteOrStage(const std::string& fileName, FileBytesSource& bytes);
+  struct DiskCheck;
+  DiskCheck CheckDisk(FileBytesSource& bytes) const;
   void Notify() noexcept;
 
   std::string FFileName;
@@ -161,7 +164,9 @@ private:
   std::vector<UndoStep> FRedo;
   std::uint64_t FNextId = 1;
   std::uint64_t FSavedId = 0;
-  std::optional<std::size_t> FDiskHash; // of the file's bytes as last read or written here
+  // Of the file's bytes as last read or written here (rtl::TContentHash), and their number.
+  std::optional<std::uint64_t> FDiskHash;
+  std::int64_t FDiskSize = 0;
   UndoableWriter* FOpenWriter = nullptr;
   // The range the edits since the last notification changed, and by how many bytes the
   // text grew meanwhile.

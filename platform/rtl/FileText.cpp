@@ -100,26 +100,53 @@ std::string ReadFileBytes(const std::string& path) {
 
 std::string ReadFileBytes(const std::string& path, TFileStamp& stamp) { return ReadFileBytes(path, stamp, nullptr); }
 
-std::string ReadFileBytes(const std::string& path, TFileStamp& stamp, std::size_t (*capacityFor)(std::size_t size)) {
-  // Non-blocking, so that opening a FIFO does not wait for a writer; the kind is checked
-  // before anything is read.
+namespace {
+
+// The regular file the path names, opened to be read, with its status; a FIFO opens without
+// waiting for a writer and is refused with every other kind before anything is read.
+TFileDescriptor OpenToRead(const std::string& path, struct stat& info) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) Fail(path, OpenFailureCause(path, errno));
-  const TFileDescriptor file(fd);
-  struct stat info {};
+  TFileDescriptor file(fd);
   if (::fstat(fd, &info) != 0) Fail(path, errno);
   if (!S_ISREG(info.st_mode)) Fail(path, "it is not a regular file (" + FileKindName(info.st_mode) + ")");
   if (info.st_size > kMaxTextFileSize) Fail(path, "the file is " + std::to_string(info.st_size) + " bytes long, more than " + LimitText());
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return file;
+}
 
+} // namespace
+
+std::string ReadFileBytes(const std::string& path, TFileStamp& stamp, std::size_t (*capacityFor)(std::size_t size)) {
+  struct stat info {};
+  const TFileDescriptor file = OpenToRead(path, info);
   const auto size = static_cast<std::size_t>(info.st_size);
-  TReadResult read = ReadToEnd(fd, size, capacityFor != nullptr ? capacityFor(size) : 0);
+  TReadResult read = ReadToEnd(file.Get(), size, capacityFor != nullptr ? capacityFor(size) : 0);
   if (read.error != 0) Fail(path, read.error);
   // A file that grows while it is read is still held to the limit.
   if (read.tooLong) Fail(path, "the file grew past " + LimitText() + " while it was read");
   stamp = StampOf(info);
   return std::move(read.bytes);
+}
+
+TFilePieces::TFilePieces(const std::string& path) : FPath(path) {
+  struct stat info {};
+  FFile = OpenToRead(path, info);
+  FStamp = StampOf(info);
+}
+
+TFilePieces::~TFilePieces() = default;
+
+std::size_t TFilePieces::Read(char* buffer, std::size_t room) {
+  for (;;) {
+    const ssize_t n = ::read(FFile.Get(), buffer, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(FPath, errno);
+    FRead += n;
+    if (FRead > kMaxTextFileSize) Fail(FPath, "the file grew past " + LimitText() + " while it was read");
+    return static_cast<std::size_t>(n);
+  }
 }
 
 std::string ReadStandardInput() {

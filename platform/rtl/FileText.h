@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtl/Exceptions.h"
+#include "rtl/FileDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,28 @@ std::string ReadFileBytes(const std::string& path, TFileStamp& stamp);
 // The same, in a string whose capacity is at least capacityFor(the file's size), so that a
 // caller that makes the text longer in place copies nothing: unused room is never touched.
 std::string ReadFileBytes(const std::string& path, TFileStamp& stamp, std::size_t (*capacityFor)(std::size_t size));
+
+// A file read a piece at a time into the caller's buffer, for a reader that needs no copy of
+// it all: the same files are refused, with the same messages, as by ReadFileBytes.
+class TFilePieces {
+public:
+  // Throws EFileReadError naming the file when it cannot be opened or is refused.
+  explicit TFilePieces(const std::string& path);
+  ~TFilePieces();
+  TFilePieces(const TFilePieces&) = delete;
+  TFilePieces& operator=(const TFilePieces&) = delete;
+
+  // The file as it was opened.
+  const TFileStamp& Stamp() const { return FStamp; }
+  // Up to room of the next bytes; 0 at the end. Throws EFileReadError naming the file.
+  std::size_t Read(char* buffer, std::size_t room);
+
+private:
+  std::string FPath;
+  TFileDescriptor FFile;
+  TFileStamp FStamp;
+  std::int64_t FRead = 0;
+};
 
 // Standard input's bytes, read to its end and held to kMaxTextFileSize; throws EFileReadError
 // naming standard input when it cannot be read.

@@ -35,6 +35,8 @@ namespace rtl {
 
 EFileWriteError::~EFileWriteError() = default;
 
+TByteSource::~TByteSource() = default;
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& cause) {
@@ -144,18 +146,59 @@ enum class TFlush : bool { Later, Now };
 // Writes the bytes from the start of the file, flushed unless that is left for later;
 // gives the errno of a failure, 0 on success, or EINTR when a held-back signal came (only
 // when stopping for one is asked).
-int WriteBytes(int fd, const std::string& bytes, bool stopOnSignal, TFlush flush = TFlush::Now) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    if (stopOnSignal && TSignalHold::SignalCame()) return EINTR;
-    const std::size_t count = std::min(kChunk, bytes.size() - done);
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, count, static_cast<off_t>(done));
+// The bytes a write puts in the file: a string's, or those a source makes as they are
+// written.
+class TBytesToWrite {
+public:
+  TBytesToWrite(const std::string& bytes) : FBytes(&bytes) {}
+  TBytesToWrite(TByteSource& source) : FSource(&source) {}
+  const std::string* Bytes() const { return FBytes; }
+  TByteSource* Source() const { return FSource; }
+
+private:
+  const std::string* FBytes = nullptr;
+  TByteSource* FSource = nullptr;
+};
+
+// Writes the bytes at offset, all of them; gives the errno of a failure, 0 on success.
+int WriteAt(int fd, const char* bytes, std::size_t count, std::size_t offset) {
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t n = ::pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     done += static_cast<std::size_t>(n);
   }
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  return 0;
+}
+
+// Each piece of a source is written from one buffer on the stack, so that the bytes take
+// no fresh memory whatever their size.
+constexpr std::size_t kSourcePiece = 64 * 1024;
+
+// Writes the bytes from the start of the file, flushed unless that is left for later;
+// gives the errno of a failure, 0 on success, or EINTR when a held-back signal came (only
+// when stopping for one is asked).
+int WriteBytes(int fd, const TBytesToWrite& toWrite, bool stopOnSignal, TFlush flush = TFlush::Now) {
+  std::size_t done = 0;
+  if (const std::string* bytes = toWrite.Bytes()) {
+    while (done < bytes->size()) {
+      if (stopOnSignal && TSignalHold::SignalCame()) return EINTR;
+      const std::size_t count = std::min(kChunk, bytes->size() - done);
+      if (const int error = WriteAt(fd, bytes->data() + done, count, done)) return error;
+      done += count;
+    }
+  } else {
+    TByteSource& source = *toWrite.Source();
+    source.Rewind();
+    char piece[kSourcePiece];
+    while (const std::size_t count = source.Fill(piece, sizeof piece)) {
+      if (stopOnSignal && TSignalHold::SignalCame()) return EINTR;
+      if (const int error = WriteAt(fd, piece, count, done)) return error;
+      done += count;
+    }
+  }
+  if (::ftruncate(fd, static_cast<off_t>(done)) != 0) return errno;
   if (flush == TFlush::Later) return 0;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
@@ -315,7 +358,7 @@ void SyncFolder(const std::string& prefix) {
 // its bytes, closed. Null, with nothing changed, when the target's metadata or folder does
 // not allow it; throws when writing fails.
 std::unique_ptr<TScratchFile> MakeScratchCopy(const std::string& fileName, const std::string& target, int current,
-                                              const struct stat& old, const std::string& bytes, TFlush flush) {
+                                              const struct stat& old, const TBytesToWrite& bytes, TFlush flush) {
   const std::string prefix = ExtractFilePath(target);
   if (current >= 0 && !FolderLetsFilesGo(prefix)) return nullptr;
   std::unique_ptr<TScratchFile> scratch =
@@ -347,7 +390,7 @@ bool PlaceScratchFile(const std::string& fileName, TScratchFile& scratch, const 
 // changed, when the target's metadata or folder does not allow it; throws when writing
 // fails.
 bool WriteByRename(const std::string& fileName, const std::string& target, int current, const struct stat& old,
-                   const std::string& bytes) {
+                   const TBytesToWrite& bytes) {
   const std::unique_ptr<TScratchFile> scratch = MakeScratchCopy(fileName, target, current, old, bytes, TFlush::Now);
   if (scratch != nullptr && TSignalHold::SignalCame()) Fail(fileName, EINTR);
   if (scratch == nullptr || !PlaceScratchFile(fileName, *scratch, target, current >= 0, old)) return false;
@@ -383,7 +426,7 @@ std::unique_ptr<TScratchFile> MakeBackup(const std::string& fileName, const std:
 // a backup copy gives the old bytes back when that fails. Held-back signals wait until the
 // file is whole again.
 void WriteInPlace(const std::string& fileName, const std::string& target, int current, const struct stat& old,
-                  const std::string& bytes) {
+                  const TBytesToWrite& bytes) {
   const std::unique_ptr<TScratchFile> backup = MakeBackup(fileName, target, current);
   TFileDescriptor file(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!file.IsOpen()) Fail(fileName, errno);
@@ -408,7 +451,7 @@ void WriteInPlace(const std::string& fileName, const std::string& target, int cu
 
 // A new file in a folder that lets no file go is written where it is to be, since a scratch
 // file there could be neither renamed nor removed; what a failed write made of it stays.
-void WriteNewFileInPlace(const std::string& fileName, const std::string& target, const std::string& bytes) {
+void WriteNewFileInPlace(const std::string& fileName, const std::string& target, const TBytesToWrite& bytes) {
   TFileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
   if (!file.IsOpen()) {
     if (errno == EEXIST) FailChangedMeanwhile(fileName);
@@ -483,7 +526,9 @@ TFolderSyncBatch::~TFolderSyncBatch() {
   for (const std::string& folder : folders) FlushFolder(folder);
 }
 
-void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
+namespace {
+
+void WriteAtomically(const std::string& fileName, const TBytesToWrite& bytes) {
   // First made, last gone: a held-back signal is raised after every scratch file is gone.
   const TSignalHold hold;
   const TTarget target = LookAtTarget(fileName);
@@ -496,6 +541,12 @@ void WriteFileAtomically(const std::string& fileName, const std::string& bytes) 
     return;
   WriteInPlace(fileName, target.Path, target.Current.Get(), target.Old, bytes);
 }
+
+} // namespace
+
+void WriteFileAtomically(const std::string& fileName, const std::string& bytes) { WriteAtomically(fileName, bytes); }
+
+void WriteFileAtomically(const std::string& fileName, TByteSource& bytes) { WriteAtomically(fileName, bytes); }
 
 struct TStagedWrites::TState {
   struct TEntry {

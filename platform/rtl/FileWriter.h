@@ -2,6 +2,7 @@
 
 #include "rtl/Exceptions.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,19 @@ public:
 // Throws EFileWriteError naming the file when it cannot write (a full file system, a
 // read-only file, a folder that is gone); the file then keeps its old bytes.
 void WriteFileAtomically(const std::string& fileName, const std::string& bytes);
+
+// Bytes made as they are written, for a writer whose text would otherwise be copied whole
+// first: Fill gives the next of them into the buffer (up to room; 0 at the end only), and
+// Rewind starts again at the first. Every pass gives the same bytes.
+class TByteSource {
+public:
+  virtual ~TByteSource();
+  virtual void Rewind() = 0;
+  virtual std::size_t Fill(char* buffer, std::size_t room) = 0;
+};
+
+// The same, with the bytes that the source gives, a piece at a time.
+void WriteFileAtomically(const std::string& fileName, TByteSource& bytes);
 
 // While one lives, the writes of every thread leave their folders to be flushed when the
 // last one goes, each folder once: a command that writes thousands of files in a few

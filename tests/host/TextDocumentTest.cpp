@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -277,6 +278,72 @@ TEST(TextDocument, AFileChangedOnDiskSinceItWasReadIsNotOverwritten) {
   InsertAt(document, 0, "{2}");
   EXPECT_TRUE(document.Save());
   EXPECT_EQ(rtl::ReadFileBytes(fileName), "{2}{1}unit B;\nend.\n");
+}
+
+// A save writes and checks the file's bytes in pieces: a CR LF that a piece's end cuts in two,
+// and lone CRs and LFs all through, come back as the file had them.
+TEST(TextDocument, ASaveInPiecesGivesBackEveryBreakOfALargeFile) {
+  TempFolder folder;
+  std::string bytes = std::string(65535, 'a') + "\r\n";
+  while (bytes.size() < 300 * 1024) bytes += MixedBreaks();
+  const std::string fileName = folder.Write("A.pas", bytes);
+  TextDocument document;
+  document.LoadFromFile(fileName);
+  InsertAt(document, 1, "{ ours }");
+  EXPECT_TRUE(document.Save());
+  const std::string expected = "a{ ours }" + bytes.substr(1);
+  EXPECT_TRUE(rtl::ReadFileBytes(fileName) == expected);
+  EXPECT_TRUE(document.FileBytes() == expected);
+  EXPECT_TRUE(document.FileUnchanged());
+  // The hash taken as the bytes were written is the one a load takes.
+  document.Undo();
+  EXPECT_TRUE(document.Save());
+  EXPECT_TRUE(rtl::ReadFileBytes(fileName) == bytes);
+}
+
+// A unit of a megabyte, read back in pieces by the save's check: another program's change of
+// one byte in its middle that keeps its size and, set back, its time is still caught, and
+// edits that cancel out in its last piece leave it as it is.
+TEST(TextDocument, AChangeOfOneByteInALargeFileThatKeepsItsSizeAndTimeIsCaught) {
+  TempFolder folder;
+  std::string bytes = "unit Big;\n\ninterface\n\n";
+  for (int i = 0; bytes.size() < (1u << 20); ++i) bytes += "function F" + std::to_string(i) + ": Integer;\n";
+  bytes += "end.\n";
+  const std::string fileName = folder.Write("Big.pas", bytes);
+  TextDocument document;
+  document.LoadFromFile(fileName);
+  { // typing a letter at the end and taking it back with the delete key
+    auto writer = document.CreateUndoableWriter();
+    writer->CopyTo(document.Length() - 4);
+    writer->Insert("x");
+  }
+  {
+    auto writer = document.CreateUndoableWriter();
+    writer->CopyTo(document.Length() - 5);
+    writer->DeleteTo(document.Length() - 4);
+  }
+  const FileIdentity before = Identify(fileName);
+  EXPECT_FALSE(document.Save());
+  ExpectUntouched(fileName, before);
+
+  InsertAt(document, 0, "{ ours }");
+  struct stat old {};
+  ASSERT_EQ(::stat(fileName.c_str(), &old), 0);
+  std::string theirs = bytes;
+  theirs[theirs.size() / 2] = theirs[theirs.size() / 2] == '1' ? '2' : '1';
+  folder.Write("Big.pas", theirs);
+  const struct timespec times[2] = {old.st_atim, old.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0);
+  EXPECT_FALSE(document.FileUnchanged());
+  EXPECT_THROW(document.Save(), rtl::EFileWriteError);
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), theirs);
+
+  document.LoadFromFile(fileName);
+  EXPECT_TRUE(document.FileUnchanged());
+  InsertAt(document, 0, "{ ours }");
+  EXPECT_TRUE(document.Save());
+  EXPECT_EQ(rtl::ReadFileBytes(fileName), "{ ours }" + theirs);
+  EXPECT_TRUE(document.FileUnchanged());
 }
 
 } // namespace

@@ -134,6 +134,50 @@ TEST(FileWriter, AFileWithTwoLinksIsWrittenInPlaceSoBothNamesSeeTheNewBytes) {
   EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"A.pas", "Shared.pas"})) << "the backup was left";
 }
 
+// Gives its bytes in pieces of changing sizes, none of them a whole buffer.
+class PiecewiseSource : public rtl::TByteSource {
+public:
+  explicit PiecewiseSource(std::string bytes) : FBytes(std::move(bytes)) {}
+  void Rewind() override {
+    FAt = 0;
+    FNext = 1;
+  }
+  std::size_t Fill(char* buffer, std::size_t room) override {
+    const std::size_t count = std::min({room, FNext, FBytes.size() - FAt});
+    std::memcpy(buffer, FBytes.data() + FAt, count);
+    FAt += count;
+    FNext = FNext * 7 % 10007 + 1;
+    return count;
+  }
+
+private:
+  std::string FBytes;
+  std::size_t FAt = 0;
+  std::size_t FNext = 1;
+};
+
+// A source's bytes land whole however it cuts them: in a new file, over a longer file renamed
+// over, and in place in a file with two links; the writer starts the source from its first
+// byte.
+TEST(FileWriter, ASourceWritesItsBytesWhereverTheFileIsWritten) {
+  std::mt19937 random(3);
+  std::string bytes(300 * 1024, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  for (const char* shape : {"new", "longer", "two links"}) {
+    TempFolder folder;
+    const std::string fileName = folder.Path() + "/A.pas";
+    if (std::string(shape) != "new") folder.Write("A.pas", std::string(400 * 1024, 'x'));
+    if (std::string(shape) == "two links")
+      ASSERT_EQ(::link(fileName.c_str(), (folder.Path() + "/B.pas").c_str()), 0);
+    PiecewiseSource source(bytes);
+    char scratch[100];
+    source.Fill(scratch, sizeof scratch);
+    rtl::WriteFileAtomically(fileName, source);
+    EXPECT_TRUE(rtl::ReadFileBytes(fileName) == bytes) << shape;
+    if (std::string(shape) == "two links") EXPECT_TRUE(rtl::ReadFileBytes(folder.Path() + "/B.pas") == bytes);
+  }
+}
+
 class ReadOnlyFiles : public testing::TestWithParam<mode_t> {};
 
 // Root's access() allows everything, so the mode alone makes these hold in the test run.
