@@ -221,11 +221,6 @@ std::size_t TFolderNames::Bytes() const {
          FLinked.capacity() * sizeof(FLinked[0]);
 }
 
-std::string_view TFolderNames::Name(std::size_t i) const {
-  const std::size_t end = i + 1 < FStarts.size() ? FStarts[i + 1] - 1 : FText.size() - 1;
-  return std::string_view(FText).substr(FStarts[i], end - FStarts[i]);
-}
-
 bool TFolderNames::MayBeFolder(std::size_t i) const {
   const unsigned char type = FTypes[i];
   return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN || type == kLookedUpFolder;

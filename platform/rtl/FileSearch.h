@@ -83,7 +83,11 @@ public:
   int Read(const std::string& folder, bool lookUpSubFolders = false);
 
   std::size_t Count() const { return FStarts.size(); }
-  std::string_view Name(std::size_t i) const;
+  // Defined here: a search asks for each name once per extension.
+  std::string_view Name(std::size_t i) const {
+    const std::size_t end = i + 1 < FStarts.size() ? FStarts[i + 1] - 1 : FText.size() - 1;
+    return std::string_view(FText).substr(FStarts[i], end - FStarts[i]);
+  }
   // False when the listing told that entry i is neither a folder nor a link, which may lead
   // to one, or when it was looked up and leads to no folder: a search for folders need not
   // look it up.

@@ -33,8 +33,14 @@ bool IsPlainSuffix(std::string_view extension) {
 // after its matches.
 constexpr std::size_t kNamesBetweenStops = 64;
 
-bool EndsWith(std::string_view name, std::string_view extension) {
-  return name.size() >= extension.size() && rtl::SameText(name.substr(name.size() - extension.size()), extension);
+// folded: the extension with its ASCII letters in lower case. Compared here, byte by byte,
+// rather than through SameText: a search asks it of every name once per extension.
+bool EndsWithFolded(std::string_view name, std::string_view folded) {
+  if (name.size() < folded.size()) return false;
+  const char* tail = name.data() + (name.size() - folded.size());
+  for (std::size_t k = 0; k < folded.size(); ++k)
+    if (rtl::AsciiLowerChar(tail[k]) != folded[k]) return false;
+  return true;
 }
 
 } // namespace
@@ -56,7 +62,10 @@ bool TFolderScanner::Scan(const rtl::TFolderNames& names, int readError, const s
   std::size_t sinceAsked = 0;
   for (const std::string& extension : extensions) {
     const bool plain = IsPlainSuffix(extension);
-    if (!plain) {
+    if (plain) {
+      FFolded.resize(extension.size());
+      std::transform(extension.begin(), extension.end(), FFolded.begin(), rtl::AsciiLowerChar);
+    } else {
       FMask.clear();
       FMask.push_back('*');
       // FindFirst reads "*.*" as every name.
@@ -64,7 +73,7 @@ bool TFolderScanner::Scan(const rtl::TFolderNames& names, int readError, const s
     }
     for (std::size_t i = 0; i < count; ++i) {
       const std::string_view name = names.Name(i);
-      if (plain ? !EndsWith(name, extension) : !rtl::MatchesMask(name, FMask)) {
+      if (plain ? !EndsWithFolded(name, FFolded) : !rtl::MatchesMask(name, FMask)) {
         if (++sinceAsked < kNamesBetweenStops) continue;
       } else {
         FName.assign(name);

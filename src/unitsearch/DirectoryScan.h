@@ -47,6 +47,7 @@ private:
   int FReadError = 0;
   std::string FName;
   std::string FMask;
+  std::string FFolded; // a plain extension in lower case
 };
 
 // The folders that one search has entered, by device and inode, so that a folder reached

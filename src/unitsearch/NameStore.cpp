@@ -102,7 +102,7 @@ constexpr std::size_t kMaxNameBytes = std::size_t{1} << 30;
 // entries on, where a thread's start costs little beside its part.
 constexpr std::size_t kBulkShare = 16;
 constexpr std::size_t kMinBatch = 128 * 1024;
-constexpr unsigned kSortThreads = 4;
+constexpr unsigned kSortThreads = 8;
 constexpr std::size_t kThreadedSort = 64 * 1024;
 // A chunk whose candidates are at least one in kDenseShare of its names is passed over
 // whole: a candidate looked at alone costs some six names passed over. 3 and 10 measured

@@ -74,18 +74,18 @@ unsigned ThreadsOf(const TSearchPlan& plan) {
 bool QueueSubFolders(const std::string& folder, const rtl::TFolderNames& names, const TVisitedFolders& visited,
                      TFolderReadAhead& reader, TRole role, const std::function<bool()>& stopRequested,
                      std::vector<std::uint32_t>& order) {
-  order.resize(names.Count());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  // Only the entries that may be folders are sorted: most of a folder of units are files.
+  // FindFirst without faHidden passes over every name that begins with '.'.
+  order.clear();
+  for (std::size_t i = 0; i < names.Count(); ++i)
+    if (names.Name(i)[0] != '.' && names.MayBeFolder(i)) order.push_back(static_cast<std::uint32_t>(i));
   std::sort(order.begin(), order.end(), [&names](std::uint32_t a, std::uint32_t b) { return names.Name(a) < names.Name(b); });
   const bool lookUp = role == kTreeChild;
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (k > 0 && k % 64 == 0 && stopRequested()) return true;
     const std::uint32_t i = order[k];
-    const std::string_view name = names.Name(i);
-    // FindFirst without faHidden passes over every name that begins with '.'.
-    if (name[0] == '.' || !names.MayBeFolder(i)) continue;
     if (const std::optional<rtl::TFileId> known = names.LinkedFolderId(i); known && visited.Holds(*known)) continue;
-    reader.Queue(folder, name, role, lookUp);
+    reader.Queue(folder, names.Name(i), role, lookUp);
   }
   return false;
 }
