@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,37 @@ TEST_F(SearchRunTest, TheSubFoldersLevelByLevelEachOnceOnlyWhereThePlanDescends)
         descend ? std::vector<std::string>{"/top/A.dpr", "/top/one/B.dpr", "/top/two/C.dpr", "/top/one/deeper/D.dpr"}
                 : std::vector<std::string>{"/top/A.dpr"};
     EXPECT_EQ(paths, expected) << "descend " << descend;
+  }
+}
+
+TEST_F(SearchRunTest, AFolderTooDeepForAPathIsToldNotPassedOver) {
+  // Thirty levels of 200-byte names: the lower ones lie beyond the longest path the system
+  // opens, made here through descriptors of their parents.
+  const std::string name(200, 'd');
+  int fd = ::open(Folder("deep").c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 30; ++level) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = inner;
+    ASSERT_GE(fd, 0);
+  }
+  ::close(::openat(fd, "Bottom.pas", O_WRONLY | O_CREAT, 0644));
+  ::close(fd);
+  Touch("deep/Top.pas");
+  for (const int threads : {1, 8}) {
+    TSearchPlan plan;
+    plan.Folders = {root.Path() + "/deep/**"};
+    plan.Extensions = {".pas"};
+    plan.Threads = threads;
+    TRecordingSink sink;
+    EXPECT_TRUE(RunSearch(plan, sink, kNever));
+    ASSERT_FALSE(sink.Calls.empty());
+    EXPECT_EQ(sink.Calls.front(), "Top.pas in " + root.Path() + "/deep/");
+    const auto told = std::find_if(sink.Calls.begin(), sink.Calls.end(),
+                                   [](const std::string& call) { return call.rfind("unreadable ", 0) == 0; });
+    ASSERT_NE(told, sink.Calls.end()) << threads << " threads: the files below it are missed without a word";
+    EXPECT_GT(told->size(), std::size_t{PATH_MAX});
   }
 }
 
