@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -416,6 +419,51 @@ TEST(ThreadedWalkStop, AStopEndsALargeThreadedWalkAtOnceWithAPrefixOfTheWholeRes
     EXPECT_TRUE(std::equal(part.Calls.begin(), part.Calls.end(), whole.Calls.begin())) << stopAt;
   }
 }
+
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A walk on many threads whose reads run out of memory, under address spaces from too small
+// for a thread's stack to enough for everything, each in a child of its own: the failure is
+// thrown to the caller, as on one thread, and never ends the process from a worker.
+TEST(ThreadedWalkMemory, AReadThatRunsOutOfMemoryFailsTheWalkButNeverEndsTheProcess) {
+  const TempFolder root;
+  for (int a = 0; a < 40; ++a)
+    for (int b = 0; b < 40; ++b) {
+      const std::string folder = root.Path() + "/t/" + std::string(60, 'a') + std::to_string(a) + "/" + std::to_string(b);
+      fs::create_directories(folder);
+      for (int c = 0; c < 12; ++c) std::ofstream(folder + "/" + std::string(100, 'u') + std::to_string(c) + ".pas");
+    }
+  TSearchPlan plan;
+  plan.Folders = {root.Path() + "/t/**"};
+  plan.Extensions = {".pas"};
+  plan.Threads = 8;
+  std::size_t inUse = 0;
+  std::ifstream("/proc/self/statm") >> inUse;
+  inUse *= static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t extra = 2; extra <= 120; extra += 2) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{inUse + (extra << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &limit);
+      int code = 0;
+      try {
+        TRecordingSink sink;
+        RunSearch(plan, sink, kNever);
+      } catch (const std::bad_alloc&) {
+        code = 1;
+      } catch (...) {
+        code = 3;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " with " << extra << " MiB to spare";
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << "exit " << WEXITSTATUS(status);
+  }
+}
+#endif
 
 } // namespace
 } // namespace vantor
