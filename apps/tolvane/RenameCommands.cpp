@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -264,6 +265,9 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
     } catch (const rtl::Exception& e) {
       failure = e.Message();
       failureStatus = tolvane::ExitStatusOf(e);
+    } catch (const std::bad_alloc&) {
+      // Part way through the corrections: taken back like a write that failed.
+      failure = "out of memory";
     }
     const auto buffers = ide.Modules().SourceBuffers();
     const bool unsaved = std::any_of(buffers.begin(), buffers.end(),

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <set>
 #include <utility>
@@ -509,6 +510,9 @@ void TRenameUnitHelper::CorrectProject(ota::IOTAProject* project, const std::str
       if (module && GetModuleSourceEditor(module.Get(), source) &&
           ReplaceReference(source.Get(), oldName, newName, whose))
         FCorrectedModules.push_back(module);
+    } catch (const std::bad_alloc&) {
+      // No fault of the module's: skipped, it would be left naming a unit that is gone.
+      throw;
     } catch (const std::exception& e) {
       AddMessageToView(fileName, e.what(), kCaption, 0, 0);
     }

@@ -1,7 +1,9 @@
 #include "unitsearch/FolderReadAhead.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
+#include <utility>
 
 // Design note. The workers are plain std::threads: they only read folders into their slots
 // and need none of rtl::TThread's synchronizing with the main thread. One lock guards the
@@ -164,10 +166,20 @@ void TFolderReadAhead::StartWorker() {
 }
 
 void TFolderReadAhead::Work() {
+  // What a worker throws would end the process: one that cannot get the memory for its
+  // claims claims nothing, and a folder it cannot read into memory keeps the failure.
   std::vector<TSlot*> claim;
-  std::vector<std::uint64_t> sequences(kFoldersPerClaim);
-  std::vector<std::string> paths(kFoldersPerClaim);
-  std::vector<bool> lookUps(kFoldersPerClaim);
+  std::vector<std::uint64_t> sequences;
+  std::vector<std::string> paths;
+  std::vector<bool> lookUps;
+  try {
+    claim.reserve(kFoldersPerClaim);
+    sequences.resize(kFoldersPerClaim);
+    paths.resize(kFoldersPerClaim);
+    lookUps.resize(kFoldersPerClaim);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   std::unique_lock lock(FLock);
   for (;;) {
     while (!FStopping && Claimable() == 0) {
@@ -184,9 +196,14 @@ void TFolderReadAhead::Work() {
     claim.clear();
     for (std::uint64_t k = 0; k < count; ++k) {
       const std::uint64_t sequence = FClaimed;
-      claim.push_back(&Claim(sequence));
+      TSlot& slot = Claim(sequence);
+      claim.push_back(&slot);
       const TItem& item = FItems[sequence - FFirst];
-      PathOf(item, paths[k]);
+      try {
+        PathOf(item, paths[k]);
+      } catch (...) {
+        slot.Failure = std::current_exception();
+      }
       lookUps[k] = item.LookUp;
       sequences[k] = sequence;
     }
@@ -194,8 +211,12 @@ void TFolderReadAhead::Work() {
     for (std::size_t k = 0; k < claim.size(); ++k) {
       TSlot& slot = *claim[k];
       // Once stopping, nobody waits for what is left of the claim.
-      if (!FStopping) {
-        slot.Error = slot.Names.Read(paths[k], lookUps[k]);
+      if (!FStopping && !slot.Failure) {
+        try {
+          slot.Error = slot.Names.Read(paths[k], lookUps[k]);
+        } catch (...) {
+          slot.Failure = std::current_exception();
+        }
         slot.Counted = slot.Names.Bytes();
         FBytesAhead.fetch_add(slot.Counted, std::memory_order_relaxed);
       }
@@ -245,6 +266,8 @@ TFolderReadAhead::TRead TFolderReadAhead::Next() {
       }
     }
   }
+  if (slot->Failure)
+    std::rethrow_exception(std::exchange(slot->Failure, nullptr));
   ++FNext;
   const TItem& item = FItems[sequence - FFirst];
   PathOf(item, FPath);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,8 @@ private:
   struct TSlot {
     rtl::TFolderNames Names;
     int Error = 0;
+    // What its worker's read threw (std::bad_alloc), thrown again where the folder's turn comes.
+    std::exception_ptr Failure;
     std::size_t Counted = 0; // the bytes its worker added to FBytesAhead
     std::atomic<int> State = kWaiting;
   };

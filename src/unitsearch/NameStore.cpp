@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <utility>
 #if defined(__SSE2__)
@@ -184,14 +186,40 @@ void InlineNameInto(std::string& folded, const TSortItem& item) {
 
 using TSortItems = std::vector<TSortItem, TLargeArrayAllocator<TSortItem>>;
 
+// Runs work(0) .. work(parts - 1), each part but the first on a thread of its own, and
+// returns once all have ended. A part whose thread the system will not make runs on this
+// thread; what a part throws (std::bad_alloc under a small address space) is thrown here
+// once every part has ended, as an exception leaving a thread would end the process.
+template <class Work> void RunParts(std::size_t parts, const Work& work) {
+  std::vector<std::exception_ptr> failures(parts);
+  const auto run = [&](std::size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(parts);
+    for (std::size_t part = 1; part < parts; ++part) {
+      try {
+        workers.emplace_back(run, part);
+      } catch (const std::system_error&) {
+        run(part);
+      }
+    }
+    run(0);
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
 // Sorts items in the parts that bounds cut them into, each on a thread of its own but the
 // first, which is this thread's.
 template <class Before> void SortParts(TSortItems& items, const std::vector<std::size_t>& bounds, Before before) {
   const auto at = [&items](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
-  std::vector<std::jthread> workers;
-  for (std::size_t p = 1; p + 1 < bounds.size(); ++p)
-    workers.emplace_back([&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), before); });
-  std::sort(at(bounds[0]), at(bounds[1]), before);
+  RunParts(bounds.size() - 1, [&](std::size_t p) { std::sort(at(bounds[p]), at(bounds[p + 1]), before); });
 }
 
 // The build targets processors without a population count instruction, where the builtin
@@ -752,12 +780,7 @@ void TNameStore::MergeSorted(std::size_t end) const {
     std::vector<std::string> folded(parts);
     for (std::size_t j = 0; j < parts; ++j)
       slices[j].reserve((FChunks.size() + items.size() / kMaxChunkEntries) / parts + 2);
-    {
-      std::vector<std::jthread> workers;
-      for (std::size_t j = 1; j < parts; ++j)
-        workers.emplace_back([&, j] { mergeRuns(cuts[j], cuts[j + 1], heldSlices[j], slices[j], folded[j]); });
-      mergeRuns(cuts[0], cuts[1], heldSlices[0], slices[0], folded[0]);
-    }
+    RunParts(parts, [&](std::size_t j) { mergeRuns(cuts[j], cuts[j + 1], heldSlices[j], slices[j], folded[j]); });
     std::size_t total = 0;
     for (const auto& slice : slices) total += slice.size();
     merged.reserve(total);
@@ -865,11 +888,7 @@ void TNameStore::PrepareFilter() const {
     for (std::size_t c = FChunks.size() * part / parts; c < FChunks.size() * (part + 1) / parts; ++c)
       if (FChunks[c].Chunk->SetsStale) FChunks[c].Chunk->RebuildSets();
   };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(rebuild, part);
-    rebuild(0);
-  }
+  RunParts(parts, rebuild);
   FSetsStale = false;
 
 }

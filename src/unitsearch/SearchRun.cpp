@@ -154,6 +154,10 @@ bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<b
         if (QueueSubFolders(folder, read.Names, listed, reader, kListed, stopRequested, order)) return false;
         continue;
       case kListed:
+        // Listed as a folder and now no folder that can be looked at: gone or replaced
+        // meanwhile (passed over), or out of reach (a path longer than the system takes),
+        // which is told, as its files are missed.
+        if (!id) tellUnreadable(folder, read.Error);
         if (!id || !listed.Enter(*id)) continue;
         search = !descended.Holds(*id) && searched.Enter(*id);
         break;
@@ -165,6 +169,7 @@ bool RunSearch(const TSearchPlan& plan, TSearchSink& sink, const std::function<b
         search = !id || !searched.Holds(*id);
         break;
       case kTreeChild:
+        if (!id) tellUnreadable(folder, read.Error);
         if (!id || !descended.Enter(*id)) continue;
         search = !searched.Holds(*id);
         break;

@@ -146,4 +146,33 @@ TEST(FailedWrites, ANewUnitThatACorrectionStillNamesIsKept) {
     EXPECT_EQ(fs::path(name).filename().string().rfind(".tlv", 0), std::string::npos) << name << " is left";
 }
 
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Memory that runs out part way through the corrections, under address spaces from too
+// small to start the tool to enough for the whole rename: it is done whole or taken back,
+// never left with some units corrected and the old unit gone.
+TEST(FailedWrites, MemoryThatRunsOutTakesTheRenameBackWhole) {
+  const TempConfigHome home;
+  bool renamed = false, takenBack = false;
+  for (long mebibytes = 40; mebibytes <= 160 && !renamed; mebibytes += 3) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    const ProjectTree tree;
+    tree.WriteProject(300);
+    const auto before = tree.Snapshot();
+    const ToolOutcome r = RunToolWith({"rename-unit", tree.Path("Unit1.pas"), tree.Path("Renamed.pas"), "--yes"},
+                                      {.AddressSpaceLimit = mebibytes << 20});
+    ASSERT_LT(r.Status, 128) << r.Err;
+    if (r.Status == 0) {
+      renamed = true;
+      EXPECT_FALSE(tree.Exists("Unit1.pas"));
+      continue;
+    }
+    EXPECT_EQ(tree.Snapshot(), before) << r.Err;
+    takenBack = takenBack || r.Err.find("the rename is taken back") != std::string::npos;
+  }
+  EXPECT_TRUE(renamed);
+  EXPECT_TRUE(takenBack) << "no limit met the rename part way";
+}
+#endif
+
 } // namespace

@@ -52,6 +52,11 @@ ToolProcess::ToolProcess(std::vector<std::string> args, ToolFaults faults) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
       ::_exit(126);
   }
+  if (faults.AddressSpaceLimit) {
+    const rlimit limit{static_cast<rlim_t>(*faults.AddressSpaceLimit), static_cast<rlim_t>(*faults.AddressSpaceLimit)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+      ::_exit(126);
+  }
   if (faults.AsOtherUser && ::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
     ::_exit(126);

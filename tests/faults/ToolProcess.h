@@ -18,6 +18,8 @@ struct ToolFaults {
   // The limit as a shell's ulimit -f sets it: a write past it sends SIGXFSZ, which by
   // default ends the process; else the signal is ignored and the write fails with EFBIG.
   bool FileSizeSignal = false;
+  // Bytes of address space the tool may map (ulimit -v), to run it out of memory.
+  std::optional<long> AddressSpaceLimit;
 };
 
 struct ToolOutcome {

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -510,6 +516,49 @@ TEST(NameStore, TheFirstOfANameWinsInOneBatchAndAcrossBatches) {
   EXPECT_EQ(id, 100001u);
   EXPECT_EQ(store.PathOf(id), "/third/Forms2.pas");
 }
+
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// How many bytes of address space the process holds now.
+std::size_t AddressSpaceInUse() {
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(NameStoreMemory, ASortThatRunsOutOfMemoryOrThreadsFailsOrSucceedsButNeverEndsTheProcess) {
+  // A bulk merge large enough to be sorted on several threads, under address spaces from
+  // too small for a thread's stack to enough for everything; each in a child of its own.
+  constexpr int kNames = 150000;
+  for (std::size_t extra = 8; extra <= 96; extra += 4) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{AddressSpaceInUse() + (extra << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &limit);
+      int code = 0;
+      try {
+        TNameStore store;
+        for (int i = kNames - 1; i >= 0; --i) {
+          const std::string name = "Unit" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 40), 'x');
+          store.Add(name, name + ".pas", "/src/");
+        }
+        code = store.Count() == kNames && rtl::CompareText(store.Name(0), store.Name(kNames - 1)) < 0 ? 0 : 2;
+      } catch (const std::bad_alloc&) {
+        code = 1;
+      } catch (...) {
+        code = 3; // a thread the system would not make, taken for a failure
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " with " << extra << " MiB to spare";
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)
+        << "exit " << WEXITSTATUS(status) << " with " << extra << " MiB to spare (2: a wrong store)";
+  }
+}
+#endif
 
 } // namespace
 } // namespace vantor

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -162,6 +166,37 @@ TEST_F(SearchRunTest, TheSubFoldersLevelByLevelEachOnceOnlyWhereThePlanDescends)
         descend ? std::vector<std::string>{"/top/A.dpr", "/top/one/B.dpr", "/top/two/C.dpr", "/top/one/deeper/D.dpr"}
                 : std::vector<std::string>{"/top/A.dpr"};
     EXPECT_EQ(paths, expected) << "descend " << descend;
+  }
+}
+
+TEST_F(SearchRunTest, AFolderTooDeepForAPathIsToldNotPassedOver) {
+  // Thirty levels of 200-byte names: the lower ones lie beyond the longest path the system
+  // opens, made here through descriptors of their parents.
+  const std::string name(200, 'd');
+  int fd = ::open(Folder("deep").c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 30; ++level) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = inner;
+    ASSERT_GE(fd, 0);
+  }
+  ::close(::openat(fd, "Bottom.pas", O_WRONLY | O_CREAT, 0644));
+  ::close(fd);
+  Touch("deep/Top.pas");
+  for (const int threads : {1, 8}) {
+    TSearchPlan plan;
+    plan.Folders = {root.Path() + "/deep/**"};
+    plan.Extensions = {".pas"};
+    plan.Threads = threads;
+    TRecordingSink sink;
+    EXPECT_TRUE(RunSearch(plan, sink, kNever));
+    ASSERT_FALSE(sink.Calls.empty());
+    EXPECT_EQ(sink.Calls.front(), "Top.pas in " + root.Path() + "/deep/");
+    const auto told = std::find_if(sink.Calls.begin(), sink.Calls.end(),
+                                   [](const std::string& call) { return call.rfind("unreadable ", 0) == 0; });
+    ASSERT_NE(told, sink.Calls.end()) << threads << " threads: the files below it are missed without a word";
+    EXPECT_GT(told->size(), std::size_t{PATH_MAX});
   }
 }
 
@@ -384,6 +419,51 @@ TEST(ThreadedWalkStop, AStopEndsALargeThreadedWalkAtOnceWithAPrefixOfTheWholeRes
     EXPECT_TRUE(std::equal(part.Calls.begin(), part.Calls.end(), whole.Calls.begin())) << stopAt;
   }
 }
+
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A walk on many threads whose reads run out of memory, under address spaces from too small
+// for a thread's stack to enough for everything, each in a child of its own: the failure is
+// thrown to the caller, as on one thread, and never ends the process from a worker.
+TEST(ThreadedWalkMemory, AReadThatRunsOutOfMemoryFailsTheWalkButNeverEndsTheProcess) {
+  const TempFolder root;
+  for (int a = 0; a < 40; ++a)
+    for (int b = 0; b < 40; ++b) {
+      const std::string folder = root.Path() + "/t/" + std::string(60, 'a') + std::to_string(a) + "/" + std::to_string(b);
+      fs::create_directories(folder);
+      for (int c = 0; c < 12; ++c) std::ofstream(folder + "/" + std::string(100, 'u') + std::to_string(c) + ".pas");
+    }
+  TSearchPlan plan;
+  plan.Folders = {root.Path() + "/t/**"};
+  plan.Extensions = {".pas"};
+  plan.Threads = 8;
+  std::size_t inUse = 0;
+  std::ifstream("/proc/self/statm") >> inUse;
+  inUse *= static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t extra = 2; extra <= 120; extra += 2) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{inUse + (extra << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &limit);
+      int code = 0;
+      try {
+        TRecordingSink sink;
+        RunSearch(plan, sink, kNever);
+      } catch (const std::bad_alloc&) {
+        code = 1;
+      } catch (...) {
+        code = 3;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " with " << extra << " MiB to spare";
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << "exit " << WEXITSTATUS(status);
+  }
+}
+#endif
 
 } // namespace
 } // namespace vantor
