@@ -301,6 +301,12 @@ int RunRenameUnit(const ParsedArgs& args, std::ostream& out) {
               << " and every correction were saved; the old files left are still there\n";
   else if (interrupted)
     std::cerr << "tolvane: interrupted: the rename was completed first\n";
+  else {
+    // A signal from here on ends the process as the deferral goes: what was printed is out
+    // first, and the signal told as one that came before.
+    out.flush();
+    tolvane::TSignalDeferral::TellIfSignalComesLate("tolvane: interrupted: the rename was completed first\n");
+  }
   return cancelled || !allCorrected || unreadableSettings ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ sigset_t DeferredSignals() {
 
 int gActive = 0;
 sigset_t gPreviousMask;
+const char* gLateLine = nullptr;
 
 } // namespace
 
@@ -31,9 +33,21 @@ TSignalDeferral::TSignalDeferral() {
 
 // The previous mask back: a signal that is pending is delivered now, to its own handler.
 TSignalDeferral::~TSignalDeferral() {
+  if (gActive == 1 && gLateLine != nullptr && SignalCame()) {
+    const std::size_t length = std::strlen(gLateLine);
+    for (std::size_t written = 0; written < length;) {
+      const ssize_t n = ::write(STDERR_FILENO, gLateLine + written, length - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+  }
   if (--gActive > 0) return;
+  gLateLine = nullptr;
   ::pthread_sigmask(SIG_SETMASK, &gPreviousMask, nullptr);
 }
+
+void TSignalDeferral::TellIfSignalComesLate(const char* line) { gLateLine = line; }
 
 bool TSignalDeferral::SignalCame() {
   if (gActive == 0) return false;

@@ -16,6 +16,10 @@ public:
 
   // Whether one of the signals came while a deferral is active.
   static bool SignalCame();
+  // The line that the last deferral's end writes to standard error when a signal is pending
+  // then, before the signal ends the process: for a command that looked (SignalCame) and was
+  // not interrupted, and would otherwise end by a later signal without a word.
+  static void TellIfSignalComesLate(const char* line);
   // Waits until fd can be read; false when a deferred signal came first. Without an active
   // deferral, true at once (a read then is ended by a signal as always).
   static bool WaitForInput(int fd);

@@ -615,6 +615,8 @@ std::vector<int> FlushFiles(const std::vector<const std::string*>& paths) {
       std::min({kMostThreads, (paths.size() + kFilesPerThread - 1) / kFilesPerThread,
                 static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())) * 2});
   std::vector<std::thread> workers;
+  // Made room for first: a vector that grew while its threads run could not be joined.
+  workers.reserve(threads);
   try {
     for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(flushSome);
   } catch (const std::system_error&) {
