@@ -27,8 +27,10 @@ constexpr std::size_t kWindowPerWorker = 64;
 constexpr std::size_t kLargestWindow = 4096;
 
 // The names read ahead and not yet given back are held to about this many bytes, so that a
-// search of large folders keeps no more of them than keeps the workers ahead of the caller.
-constexpr std::uint64_t kBytesReadAhead = 64 * 1024;
+// search of large folders keeps no more of them than keeps the workers ahead of the caller:
+// a million files in 2,652 folders measured a tenth faster with 1 MiB than with 64 KiB, at
+// the same peak memory, and no faster with 4 MiB.
+constexpr std::uint64_t kBytesReadAhead = 1024 * 1024;
 
 // How many folders a worker takes at once.
 constexpr std::uint64_t kFoldersPerClaim = 16;
