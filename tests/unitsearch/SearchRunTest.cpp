@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -446,6 +447,10 @@ TEST(ThreadedWalkMemory, AReadThatRunsOutOfMemoryFailsTheWalkButNeverEndsTheProc
     if (child == 0) {
       const rlimit limit{inUse + (extra << 20), RLIM_INFINITY};
       ::setrlimit(RLIMIT_AS, &limit);
+      // One arena: in so small an address space each thread would try for an arena of its
+      // own at every allocation, a million failed mmap calls that take seconds and test
+      // nothing of the search.
+      ::mallopt(M_ARENA_MAX, 1);
       int code = 0;
       try {
         TRecordingSink sink;
