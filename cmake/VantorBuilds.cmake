@@ -2,6 +2,13 @@
 # The build constant selects the inline namespace (vantor::v90 or vantor::v60),
 # so that one program can link both builds side by side.
 set(VANTOR_BUILDS 90 60)
+# The builds whose tests are built: under the sanitizers only the first, whose code the other
+# shares but for its constants; the optimised build and the ThreadSanitizer build test both.
+if(TOLVANE_SANITIZE)
+  list(GET VANTOR_BUILDS 0 VANTOR_TEST_BUILDS)
+else()
+  set(VANTOR_TEST_BUILDS ${VANTOR_BUILDS})
+endif()
 
 # The same list for the code: VANTOR_FOR_EACH_BUILD(X) in a generated header.
 set(VANTOR_BUILD_X_LIST "")
@@ -43,10 +50,11 @@ endfunction()
 
 # vantor_add_test(<name> SOURCES ... LINK <per-build libs>... [EXTRA <other targets>...]
 #                 [LABELS <ctest labels>...])
-# creates one test program per build; the tests of each are prefixed with the build.
+# creates one test program per build of VANTOR_TEST_BUILDS; the tests of each are prefixed
+# with the build.
 function(vantor_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK;EXTRA;LABELS" ${ARGN})
-  foreach(build IN LISTS VANTOR_BUILDS)
+  foreach(build IN LISTS VANTOR_TEST_BUILDS)
     set(target ${name}_v${build})
     add_executable(${target} ${ARG_SOURCES})
     foreach(dep IN LISTS ARG_LINK)
