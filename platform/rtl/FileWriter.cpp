@@ -2,6 +2,7 @@
 
 #include "rtl/FileDescriptor.h"
 #include "rtl/FileText.h"
+#include "rtl/Parts.h"
 #include "rtl/Paths.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@
 #include <mutex>
 #include <random>
 #include <set>
-#include <system_error>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -614,16 +614,8 @@ std::vector<int> FlushFiles(const std::vector<const std::string*>& paths) {
   const std::size_t threads =
       std::min({kMostThreads, (paths.size() + kFilesPerThread - 1) / kFilesPerThread,
                 static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())) * 2});
-  std::vector<std::thread> workers;
-  // Made room for first: a vector that grew while its threads run could not be joined.
-  workers.reserve(threads);
-  try {
-    for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(flushSome);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those there are, this one among them, flush the rest.
-  }
-  flushSome();
-  for (std::thread& worker : workers) worker.join();
+  // A thread the system will not make leaves its share to the others.
+  RunParts(threads, [&](std::size_t) { flushSome(); });
   return errors;
 }
 

@@ -1,16 +1,15 @@
 #include "unitsearch/NameStore.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/Parts.h"
 #include "rtl/TextCase.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <system_error>
 #include <thread>
 #include <utility>
 #if defined(__SSE2__)
@@ -186,40 +185,11 @@ void InlineNameInto(std::string& folded, const TSortItem& item) {
 
 using TSortItems = std::vector<TSortItem, TLargeArrayAllocator<TSortItem>>;
 
-// Runs work(0) .. work(parts - 1), each part but the first on a thread of its own, and
-// returns once all have ended. A part whose thread the system will not make runs on this
-// thread; what a part throws (std::bad_alloc under a small address space) is thrown here
-// once every part has ended, as an exception leaving a thread would end the process.
-template <class Work> void RunParts(std::size_t parts, const Work& work) {
-  std::vector<std::exception_ptr> failures(parts);
-  const auto run = [&](std::size_t part) {
-    try {
-      work(part);
-    } catch (...) {
-      failures[part] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(parts);
-    for (std::size_t part = 1; part < parts; ++part) {
-      try {
-        workers.emplace_back(run, part);
-      } catch (const std::system_error&) {
-        run(part);
-      }
-    }
-    run(0);
-  }
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
-}
-
 // Sorts items in the parts that bounds cut them into, each on a thread of its own but the
 // first, which is this thread's.
 template <class Before> void SortParts(TSortItems& items, const std::vector<std::size_t>& bounds, Before before) {
   const auto at = [&items](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
-  RunParts(bounds.size() - 1, [&](std::size_t p) { std::sort(at(bounds[p]), at(bounds[p + 1]), before); });
+  rtl::RunParts(bounds.size() - 1, [&](std::size_t p) { std::sort(at(bounds[p]), at(bounds[p + 1]), before); });
 }
 
 // The build targets processors without a population count instruction, where the builtin
@@ -780,7 +750,7 @@ void TNameStore::MergeSorted(std::size_t end) const {
     std::vector<std::string> folded(parts);
     for (std::size_t j = 0; j < parts; ++j)
       slices[j].reserve((FChunks.size() + items.size() / kMaxChunkEntries) / parts + 2);
-    RunParts(parts, [&](std::size_t j) { mergeRuns(cuts[j], cuts[j + 1], heldSlices[j], slices[j], folded[j]); });
+    rtl::RunParts(parts, [&](std::size_t j) { mergeRuns(cuts[j], cuts[j + 1], heldSlices[j], slices[j], folded[j]); });
     std::size_t total = 0;
     for (const auto& slice : slices) total += slice.size();
     merged.reserve(total);
@@ -888,7 +858,7 @@ void TNameStore::PrepareFilter() const {
     for (std::size_t c = FChunks.size() * part / parts; c < FChunks.size() * (part + 1) / parts; ++c)
       if (FChunks[c].Chunk->SetsStale) FChunks[c].Chunk->RebuildSets();
   };
-  RunParts(parts, rebuild);
+  rtl::RunParts(parts, rebuild);
   FSetsStale = false;
 
 }
