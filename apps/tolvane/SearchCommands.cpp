@@ -47,15 +47,15 @@ public:
   bool Reported = false;
 };
 
-// The plan run to its end into found, on this thread: the command has nothing else to do
-// meanwhile. A failure is told as the dialogs tell it, in their error box, which the
-// command's user answers; what was found until then stays.
 // --threads, where given, in place of the setting SearchThreads.
 TSearchPlan WithThreads(TSearchPlan plan, std::optional<int> threads) {
   if (threads) plan.Threads = *threads;
   return plan;
 }
 
+// The plan run to its end into found, on this thread: the command has nothing else to do
+// meanwhile. A failure is told as the dialogs tell it, in their error box, which the
+// command's user answers; what was found until then stays.
 void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found, bool keepLaterFiles = false) {
   found.Clear(plan.KeepExtension, keepLaterFiles);
   if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
