@@ -55,6 +55,7 @@ Ide::Ide(pascal::TDialect dialect, IdeOptions options)
 
 // Add-ins go first, while the IDE is whole; then what might still call back into it.
 Ide::~Ide() {
+  FObserver = nullptr;
   FAddins.UnloadAll();
   FWizards.Clear();
   FKeys.Clear();
@@ -83,6 +84,11 @@ ota::IBorlandIDEServices* Ide::Services() const { return FServices.Get(); }
 std::optional<std::string> Ide::AskSaveAs(const std::string& fileName) const {
   if (!FSaveAsPrompt) return std::nullopt;
   return FSaveAsPrompt(fileName);
+}
+
+void Ide::AddToolMessage(ToolMessage message) {
+  FMessages.push_back(std::move(message));
+  if (FObserver != nullptr) FObserver->MessageAdded(FMessages.back());
 }
 
 void Ide::SetEnvironmentOption(const std::string& name, const std::string& value) {

@@ -5,6 +5,7 @@
 #include "host/EditPositions.h"
 #include "host/EnvironmentOptions.h"
 #include "host/HostGlobals.h"
+#include "host/IdeObserver.h"
 #include "host/KeyMaps.h"
 #include "host/OpenModules.h"
 #include "host/ProjectOptions.h"
@@ -129,8 +130,14 @@ public:
   void SetEnvironmentOption(const std::string& name, const std::string& value);
   std::string EnvironmentOption(const std::string& name) const;
 
-  void AddToolMessage(ToolMessage message) { FMessages.push_back(std::move(message)); }
+  void AddToolMessage(ToolMessage message);
   const std::vector<ToolMessage>& Messages() const { return FMessages; }
+  void ClearMessages() { FMessages.clear(); }
+
+  // The front end that is told of the IDE's changes (IdeObserver.h); nullptr for none. The
+  // observer must outlive the IDE or be taken away first.
+  void SetObserver(IdeObserver* observer) { FObserver = observer; }
+  IdeObserver* Observer() const { return FObserver; }
 
   vcl::TActionList& ActionList() const { return *FActionList; }
   vcl::TImageList& ImageList() const { return *FImageList; }
@@ -190,6 +197,7 @@ private:
   std::set<std::string> FEnvironmentSet; // the names of the values SetEnvironmentOption gave, lower case
   std::vector<ToolMessage> FMessages;
   std::optional<std::string> FCurrentFileName;
+  IdeObserver* FObserver = nullptr;
 };
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "host/EditBuffer.h"
 #include "host/HostPaths.h"
 #include "host/Ide.h"
+#include "host/IdeObserver.h"
 #include "host/Modules.h"
 #include "host/ProjectFile.h"
 #include "host/ProjectGroupFile.h"
@@ -144,7 +145,23 @@ void OpenModules::Remove(HostModule* module) {
   if (FCurrentModule.Get() == found->Intf.Get()) FCurrentModule.Reset();
   if (module->SourceBuffer() != nullptr && FTopBuffer.Get() == module->SourceBuffer()) FTopBuffer.Reset();
   module->DetachFromIde();
+  const IntfPtr<ota::IOTAModule> closed = found->Intf; // told of after it left the list
   FModules.erase(found);
+  if (IdeObserver* observer = Observer()) observer->ModuleClosed(module->SourceBuffer(), module->FileName());
+}
+
+IdeObserver* OpenModules::Observer() const { return FIde != nullptr ? FIde->Observer() : nullptr; }
+
+bool OpenModules::CloseUnit(const std::string& fileName) {
+  HostModule* module = FindHostModule(fileName);
+  if (module == nullptr || dynamic_cast<TUnitModule*>(module) == nullptr) return false;
+  Remove(module);
+  return true;
+}
+
+void OpenModules::SetRightMargin(int32_t rightMargin) {
+  FRightMargin = rightMargin;
+  for (TEditBuffer* buffer : SourceBuffers()) buffer->Options().SetRightMargin(rightMargin);
 }
 
 void OpenModules::CloseAll() {
@@ -232,6 +249,7 @@ IntfPtr<ota::IOTAProject> OpenModules::OpenProject(const std::string& fileName, 
     for (const IntfPtr<TProjectModule>& project : group->Projects())
       if (rtl::SameText(project->FileName(), name)) {
         group->AddProject(project, true);
+        if (IdeObserver* observer = Observer()) observer->ProjectsChanged();
         return project;
       }
   }
@@ -247,6 +265,7 @@ IntfPtr<ota::IOTAProject> OpenModules::OpenProject(const std::string& fileName, 
     group->AddProject(project, true);
   }
   Add(project, project.Get());
+  if (IdeObserver* observer = Observer()) observer->ProjectsChanged();
   return project;
 }
 
@@ -274,6 +293,7 @@ IntfPtr<ota::IOTAModule> OpenModules::OpenProjectGroup(const std::string& fileNa
       new TProjectGroupModule(ModuleFiles(FIde, file.FileName(), source, {}), projects, activeIndex));
   Add(group, group.Get());
   for (IntfPtr<TProjectModule>& project : projects) Add(project, project.Get());
+  if (IdeObserver* observer = Observer()) observer->ProjectsChanged();
   return group;
 }
 
@@ -288,6 +308,7 @@ void OpenModules::ShowEditor(ota::IOTAEditor* editor) {
       module.Host->SourceBuffer()->OpenView();
       FTopBuffer = IntfPtr<ota::IOTAEditBuffer>(module.Host->SourceBuffer());
       FCurrentModule = module.Intf;
+      if (IdeObserver* observer = Observer()) observer->EditorShown(*module.Host->SourceBuffer());
       return;
     }
     // The form designer in front: its module is current, the top buffer stays.
@@ -308,6 +329,10 @@ TEditBuffer& OpenModules::Buffer(const std::string& fileName) const {
 void OpenModules::RenameModuleFile(const std::string& oldFileName, const std::string& newFileName) {
   for (const OpenModule& module : FModules)
     if (auto* project = dynamic_cast<TProjectModule*>(module.Host)) project->RenameModuleFile(oldFileName, newFileName);
+  if (IdeObserver* observer = Observer()) {
+    observer->ModuleFileRenamed(oldFileName, newFileName);
+    observer->ProjectsChanged();
+  }
 }
 
 std::vector<TEditBuffer*> OpenModules::SourceBuffers() const {

@@ -14,6 +14,7 @@ inline constexpr const char* kProjectNoticePrefix = "Project";
 
 class HostModule;
 class Ide;
+class IdeObserver;
 class TEditBuffer;
 class TProjectGroupModule;
 class TProjectModule;
@@ -58,8 +59,13 @@ public:
   // buffer that cannot be written does not keep the others from being saved: once each was
   // tried, rtl::EFileWriteError tells every failure.
   std::vector<std::string> SaveAll();
+  // Closes the unit of that file; false when no unit of it is open (a project or a project
+  // group closes with its group). What add-ins still hold of it stays usable.
+  bool CloseUnit(const std::string& fileName);
   // Closes every module; what add-ins still hold of them stays usable without the IDE.
   void CloseAll();
+  // The right margin of every open buffer and of those opened from now on.
+  void SetRightMargin(int32_t rightMargin);
 
 private:
   struct OpenModule {
@@ -75,6 +81,7 @@ private:
   ota::IntfPtr<ota::IOTAModule> OpenProjectGroup(const std::string& fileName);
   TProjectGroupModule* ProjectGroup() const;
   void CloseProjectGroup();
+  IdeObserver* Observer() const;
 
   Ide* FIde;
   int32_t FRightMargin;

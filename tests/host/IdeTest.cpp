@@ -264,4 +264,46 @@ TEST(Ide, ObjectsKeptAfterTheIdeHasGoneFailCleanly) {
   EXPECT_THROW(modules->GetModuleCount(), rtl::Exception);
 }
 
+// The front end hears of every change, whether an add-in made it through the services or
+// the front end itself; a rename is told as one, with the projects that changed with it.
+class RecordingObserver : public host::IdeObserver {
+public:
+  void EditorShown(host::TEditBuffer& buffer) override { Heard.push_back("shown " + Name(buffer.GetFileName())); }
+  void ModuleClosed(host::TEditBuffer* source, const std::string& fileName) override {
+    Heard.push_back("closed " + Name(fileName) + (source != nullptr ? " with source" : ""));
+  }
+  void ModuleFileRenamed(const std::string& oldFileName, const std::string& newFileName) override {
+    Heard.push_back("renamed " + Name(oldFileName) + " " + Name(newFileName));
+  }
+  void MessageAdded(const host::ToolMessage& message) override { Heard.push_back("message " + message.Text); }
+  void ProjectsChanged() override { Heard.push_back("projects"); }
+  std::vector<std::string> Heard;
+
+private:
+  static std::string Name(const std::string& fileName) { return std::filesystem::path(fileName).filename().string(); }
+};
+
+TEST(Ide, TheObserverHearsOfEditorsModulesMessagesAndProjects) {
+  TempFolder folder;
+  const std::string unit = folder.Write("Alpha.pas", "unit Alpha;\ninterface\nimplementation\nend.\n");
+  const std::string project = folder.Write("App.dpr", "program App;\nuses\n  Alpha in 'Alpha.pas';\nbegin\nend.\n");
+  Ide ide(pascal::kDottedNames);
+  RecordingObserver observer;
+  ide.SetObserver(&observer);
+  const auto modules = Query<ota::IOTAActionServices>(ota::BorlandIDEServices, 90);
+  const auto messages = Query<ota::IOTAMessageServices>(ota::BorlandIDEServices, 90);
+  ASSERT_TRUE(modules && messages);
+  ASSERT_TRUE(modules->OpenFile(unit));
+  ASSERT_TRUE(modules->OpenProject(project, true));
+  messages->AddToolMessage(unit, "Replaced", "Rename", 3, 1);
+  ide.SetSaveAsPrompt([&](const std::string&) { return folder.Path() + "/Beta.pas"; });
+  ASSERT_TRUE(ide.FindModule(unit)->Save(true, false));
+  EXPECT_TRUE(ide.Modules().CloseUnit(folder.Path() + "/Beta.pas"));
+  EXPECT_FALSE(ide.Modules().CloseUnit(project)) << "a project closes with its group";
+  EXPECT_EQ(observer.Heard, (std::vector<std::string>{"shown Alpha.pas", "projects", "message Replaced",
+                                                      "renamed Alpha.pas Beta.pas", "projects",
+                                                      "closed Beta.pas with source"}));
+  ide.SetObserver(nullptr);
+}
+
 } // namespace
