@@ -3,6 +3,7 @@
 #include "host/EditBuffer.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +19,7 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
   FEditor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
   setFocusProxy(FEditor);
+  FEditor->installEventFilter(this);
   ShowText();
   FModified = Modified();
   FSubscription = FBuffer.Document().Subscribe([this](const host::TextChangeRange&) {
@@ -34,6 +36,20 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
 }
 
 TEditorPage::~TEditorPage() = default;
+
+// Undo and Redo keys go to the buffer's document, whose history holds the add-ins' writes.
+bool TEditorPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FEditor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool undo = key->matches(QKeySequence::Undo);
+    if (undo || key->matches(QKeySequence::Redo)) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress) undo ? Undo() : Redo();
+      return event->type() == QEvent::KeyPress;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void TEditorPage::ShowText() {
   const int position = FEditor->textCursor().position();

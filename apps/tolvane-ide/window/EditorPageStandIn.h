@@ -40,6 +40,9 @@ signals:
   void ModifiedChanged(bool modified);
   void CursorMoved(int line, int column);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void ShowText();
 

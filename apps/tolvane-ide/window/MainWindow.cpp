@@ -19,6 +19,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
+#include "widgets/EventLoop.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -129,6 +130,10 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     QTimer::singleShot(50, this, [this, file = rtl::FromQString(path)] { FileChangedOnDisk(file); });
   });
 
+  // The window's event loop runs what the add-ins' threads synchronize. This also keeps the
+  // widgets layer loaded for as long as the program runs, not only while an add-in that
+  // links it is: its objects live as long as the application.
+  vcl::ServeSynchronizedProcedures();
   FIde.SetObserver(this);
   FIde.SetOnError([this](const std::string& message) { ShowError(message); });
   FIde.SetSaveAsPrompt([this](const std::string& fileName) {

@@ -1,0 +1,157 @@
+// The add-in's commands as a user runs them in the window: keys, dialogs, tabs, the message
+// view and the project manager.
+#include "WindowTestSupport.h"
+
+#include "EditorPageStandIn.h"
+#include "MessageView.h"
+#include "ProjectManager.h"
+#include "host/EditBuffer.h"
+#include "widgets/Forms.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBlock>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+
+namespace {
+
+std::string CurrentFile(const MainWindow& window) {
+  TEditorPage* page = window.CurrentPage();
+  return page != nullptr ? page->Buffer().GetFileName() : std::string();
+}
+
+int CursorLine(TEditorPage& page) { return page.Editor()->textCursor().blockNumber() + 1; }
+
+class WindowCommands : public WindowTest, public ::testing::WithParamInterface<const AddinBuild*> {};
+
+// Ctrl+U over the example group: the unit chosen in Find Unit opens in a tab, in front.
+TEST_P(WindowCommands, CtrlUOpensTheUnitChosenInFindUnitInATab) {
+  Start(*GetParam());
+  ASSERT_TRUE(FWindow->OpenPath(Example("Examples.bpg")));
+  EXPECT_EQ(FWindow->Tabs()->count(), 0) << "a group opens no editor";
+  std::string caption;
+  FUser.OnForm = [&](vcl::TForm& form) {
+    caption = form.Caption();
+    TypeAndPressOk(form, "StrTo");
+  };
+  Press(QKeySequence("Ctrl+U"));
+  EXPECT_EQ(FUser.FormsShown, 1);
+  EXPECT_EQ(caption.substr(0, 9), "Find Unit");
+  ASSERT_EQ(FWindow->Tabs()->count(), 1);
+  EXPECT_EQ(CurrentFile(*FWindow), Example("Lib/StrTools.pas"));
+  EXPECT_EQ(FWindow->Tabs()->tabText(0), "StrTools.pas");
+  EXPECT_TRUE(FIde->Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, WindowCommands, ::testing::Values(&kVantor90, &kVantor60),
+                         [](const auto& info) { return "Vantor" + std::to_string(info.param->Number); });
+
+// Alt+F11 in a unit: the unit chosen joins the uses clause as one undo step, and Ctrl+Z in
+// the editor takes it back at once.
+TEST_F(WindowTest, AltF11AddsTheUnitAndCtrlZTakesItBackInOneStep) {
+  Start();
+  const std::string unit = Example("Inventory/MainForm.pas");
+  ASSERT_TRUE(FWindow->OpenPath(Example("Examples.bpg")));
+  ASSERT_TRUE(FWindow->OpenPath(unit, 5, 1));
+  host::TextDocument& document = FIde->Buffer(unit).Document();
+  const std::string before = document.Text();
+  FUser.OnForm = [&](vcl::TForm& form) { TypeAndPressOk(form, "MathTools"); };
+  Press(QKeySequence("Alt+F11"));
+  ASSERT_EQ(FUser.FormsShown, 1);
+  EXPECT_NE(document.Text(), before);
+  EXPECT_NE(document.Text().find("MathTools"), std::string::npos);
+  EXPECT_NE(FWindow->CurrentPage()->Editor()->toPlainText().indexOf("MathTools"), -1) << "the editor shows it";
+  EXPECT_EQ(FWindow->Tabs()->tabText(0), "MainForm.pas*") << "the tab is marked modified";
+  EXPECT_EQ(document.UndoCount(), 1u);
+
+  FWindow->CurrentPage()->Editor()->setFocus();
+  Press(QKeySequence("Ctrl+Z"));
+  EXPECT_EQ(document.Text(), before);
+  EXPECT_FALSE(document.Modified());
+  EXPECT_EQ(FWindow->Tabs()->tabText(0), "MainForm.pas");
+  EXPECT_TRUE(FIde->Errors().empty());
+}
+
+// File > Tolvane > Rename Unit: the save-as question is the window's, answered here; the
+// corrections are rows of the message view, and a double click on one goes to its line.
+TEST_F(WindowTest, RenameUnitShowsItsReplacementsAndADoubleClickGoesToTheLine) {
+  Start();
+  ASSERT_TRUE(FWindow->OpenPath(Example("Examples.bpg")));
+  ASSERT_TRUE(FWindow->OpenPath(Example("Inventory/StockItems.pas")));
+  FChooser.Files = {Example("Inventory/StockData.pas")};
+  FUser.Answer = vcl::IDYES; // delete the old files
+  ASSERT_TRUE(ChooseMenuItem({"File", "Tolvane", "Rename Unit..."}));
+  EXPECT_EQ(FChooser.Asked, std::vector<std::string>{"Save StockItems.pas As"});
+  EXPECT_TRUE(FIde->Errors().empty()) << FIde->Errors().front();
+  EXPECT_EQ(CurrentFile(*FWindow), Example("Inventory/StockData.pas"));
+  EXPECT_EQ(FWindow->Tabs()->tabText(FWindow->Tabs()->currentIndex()), "StockData.pas") << "the tab follows";
+
+  MessageModel& messages = FWindow->Messages()->Messages();
+  int replaced = -1;
+  for (int row = 0; row < messages.rowCount(); ++row)
+    if (messages.index(row, MessageModel::kText).data().toString() == "Replaced StockItems with StockData" &&
+        messages.index(row, MessageModel::kFile).data().toString() == "MainForm.pas")
+      replaced = row;
+  ASSERT_GE(replaced, 0) << "the message view shows the replacement in MainForm.pas";
+  EXPECT_EQ(messages.rowCount(), static_cast<int>(FIde->Messages().size())) << "one row per message";
+  const int line = messages.index(replaced, MessageModel::kLine).data().toInt();
+  EXPECT_GT(line, 1);
+
+  MessageView& view = *FWindow->Messages();
+  view.scrollTo(messages.index(replaced, 0));
+  const QRect row = view.visualRect(messages.index(replaced, MessageModel::kText));
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_EQ(CurrentFile(*FWindow), Example("Inventory/MainForm.pas"));
+  EXPECT_EQ(CursorLine(*FWindow->CurrentPage()), line);
+  EXPECT_NE(FWindow->CurrentPage()->Editor()->textCursor().block().text().indexOf("StockData"), -1);
+  EXPECT_EQ(FWindow->CursorLabel()->text().section(':', 0, 0).toInt(), line) << "the status bar tells the line";
+}
+
+// Ctrl+Alt+U: Find Project over the stored folders; OK opens the project in a group of its
+// own, which the project manager shows with the project active.
+TEST_F(WindowTest, CtrlAltUOpensTheProjectChosenInFindProject) {
+  FHome.WriteHive(R"({"Software":{"Corvale":{"Vantor":{"ProjectSearchPath":")" + Example("Reports") + R"("}}}})");
+  Start();
+  FUser.OnForm = [&](vcl::TForm& form) { TypeAndPressOk(form, "Repo"); };
+  Press(QKeySequence("Ctrl+Alt+U"));
+  ASSERT_EQ(FUser.FormsShown, 1);
+  EXPECT_TRUE(FIde->Errors().empty());
+  ProjectManager& projects = *FWindow->Projects();
+  ASSERT_EQ(projects.topLevelItemCount(), 1);
+  QTreeWidgetItem* group = projects.topLevelItem(0);
+  ASSERT_EQ(group->childCount(), 1);
+  EXPECT_EQ(group->child(0)->text(0), "Reports.dpr");
+  EXPECT_TRUE(group->child(0)->font(0).bold()) << "the active project";
+  EXPECT_GE(group->child(0)->childCount(), 2) << "its modules";
+}
+
+// The Tolvane sub-menu sits right after Reopen with the add-in's captions and keys; its
+// items are enabled as the add-in's actions say at the moment the menu opens.
+TEST_F(WindowTest, TheMenuShowsTheAddinsItemsWithTheirKeysAndStates) {
+  Start();
+  std::vector<QMenu*> opened;
+  ASSERT_NE(MenuAction({"File", "Tolvane", "Find Unit..."}, &opened), nullptr);
+  QStringList file;
+  for (QAction* action : opened[0]->actions()) file << action->text();
+  EXPECT_EQ(file.mid(0, 5), (QStringList{"&New Unit...\tCtrl+N", "&Open...\tCtrl+O", "Open &Project...\tCtrl+F11",
+                                         "&Reopen", "Tolvane"}));
+  QStringList tolvane;
+  for (QAction* action : opened[1]->actions()) tolvane << action->text() + (action->isEnabled() ? "" : " (disabled)");
+  EXPECT_EQ(tolvane, (QStringList{"Find U&nit...\tCtrl+U", "Find &Project...\tCtrl+Alt+U",
+                                  "&Add Unit...\tAlt+F11 (disabled)", "&Rename Unit... (disabled)",
+                                  "&Configure Tolvane..."}));
+  QStringList bar;
+  for (QAction* action : FWindow->menuBar()->actions()) bar << action->text();
+  EXPECT_EQ(bar, (QStringList{"&File", "&Edit", "&View", "&Tools"}));
+
+  ASSERT_TRUE(FWindow->OpenPath(Example("Inventory/MainForm.pas")));
+  EXPECT_TRUE(MenuAction({"File", "Tolvane", "Add Unit..."})->isEnabled()) << "a unit is in front now";
+  EXPECT_TRUE(MenuAction({"File", "Tolvane", "Rename Unit..."})->isEnabled());
+}
+
+} // namespace
