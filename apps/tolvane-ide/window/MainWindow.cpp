@@ -21,6 +21,7 @@
 #include "vcl/MenuItem.h"
 #include "widgets/EventLoop.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ host::IdeOptions MainWindow::IdeMenuOptions() {
 
 MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     : QMainWindow(parent), FIde(ide), FDialogs(this), FChooser(&FDialogs),
-      FMenus(new MenuBarView(ide, *menuBar())), FTabs(new QTabWidget), FCursorLabel(new QLabel) {
+      FMenus(new MenuBarView(ide, *menuBar(), [this] { TakeFocusBack(); })), FTabs(new QTabWidget), FCursorLabel(new QLabel) {
   setObjectName("MainWindow");
   setWindowTitle(kTitle);
   resize(1000, 700);
@@ -296,6 +297,7 @@ void MainWindow::BindKeys() {
       bind(shortCut, [this, shortCut] {
         FIde.UpdateActions();
         FIde.PressKey(shortCut);
+        TakeFocusBack();
       });
   std::function<void(vcl::TMenuItem*)> bindItems = [&](vcl::TMenuItem* menu) {
     for (int i = 0; i < menu->Count(); ++i) {
@@ -305,11 +307,18 @@ void MainWindow::BindKeys() {
           FIde.UpdateActions();
           // Found again by name: an add-in's item may have gone since the keys were bound.
           if (vcl::TMenuItem* found = FIde.FindMenuItem(name)) FIde.Click(*found);
+          TakeFocusBack();
         });
       bindItems(item);
     }
   };
   bindItems(FIde.MainMenu().Items());
+}
+
+// The add-ins' dialogs have no parent window, so nothing gives the focus back when one
+// closes where no window manager does it: the window takes it, as the user expects.
+void MainWindow::TakeFocusBack() {
+  if (isVisible() && QApplication::activeWindow() == nullptr) activateWindow();
 }
 
 TEditorPage* MainWindow::CurrentPage() const { return qobject_cast<TEditorPage*>(FTabs->currentWidget()); }

@@ -90,6 +90,7 @@ private:
                           std::uint16_t shortCut, std::function<void()> command);
   void HookFileItem(const std::string& name, std::uint16_t shortCut, std::function<void()> command);
   void BindKeys();
+  void TakeFocusBack();
   void BuildDocks();
   void ShowClosedFiles();
   void RememberClosed(const std::string& fileName);

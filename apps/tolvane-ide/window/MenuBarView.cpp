@@ -10,7 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-MenuBarView::MenuBarView(host::Ide& ide, QMenuBar& bar) : QObject(&bar), FIde(ide), FBar(bar) {}
+MenuBarView::MenuBarView(host::Ide& ide, QMenuBar& bar, std::function<void()> afterCommand)
+    : QObject(&bar), FIde(ide), FBar(bar), FAfterCommand(std::move(afterCommand)) {}
 
 void MenuBarView::Rebuild() {
   FBar.clear();
@@ -62,6 +63,9 @@ void MenuBarView::Fill(QMenu& menu, vcl::TMenuItem& model) {
     action->setEnabled(item->Enabled());
     action->setCheckable(item->Checked());
     action->setChecked(item->Checked());
-    connect(action, &QAction::triggered, this, [this, item] { FIde.Click(*item); });
+    connect(action, &QAction::triggered, this, [this, item] {
+      FIde.Click(*item);
+      FAfterCommand();
+    });
   }
 }

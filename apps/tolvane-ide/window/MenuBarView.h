@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 class QMenuBar;
 
@@ -21,7 +23,8 @@ class TMenuItem;
 // the IDE's command runner.
 class MenuBarView : public QObject {
 public:
-  MenuBarView(host::Ide& ide, QMenuBar& bar);
+  // afterCommand runs after each item chosen.
+  MenuBarView(host::Ide& ide, QMenuBar& bar, std::function<void()> afterCommand);
 
   // Makes the bar's menus again from the model's top-level items.
   void Rebuild();
@@ -33,4 +36,5 @@ private:
 
   host::Ide& FIde;
   QMenuBar& FBar;
+  std::function<void()> FAfterCommand;
 };

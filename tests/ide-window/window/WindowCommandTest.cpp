@@ -105,6 +105,8 @@ TEST_F(WindowTest, RenameUnitShowsItsReplacementsAndADoubleClickGoesToTheLine) {
   MessageView& view = *FWindow->Messages();
   view.scrollTo(messages.index(replaced, 0));
   const QRect row = view.visualRect(messages.index(replaced, MessageModel::kText));
+  // As the mouse sends a double click: a press and release first, then the second press.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, row.center());
   ASSERT_EQ(CurrentFile(*FWindow), Example("Inventory/MainForm.pas"));
   EXPECT_EQ(CursorLine(*FWindow->CurrentPage()), line);

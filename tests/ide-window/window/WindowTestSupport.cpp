@@ -66,6 +66,8 @@ void WindowTest::Stop() {
 std::string WindowTest::Example(const std::string& name) const { return FFolder.Path() + "/examples/" + name; }
 
 void WindowTest::Press(const QKeySequence& key) {
+  // The user types into the active window; the window takes the focus back after a dialog.
+  if (!QTest::qWaitForWindowActive(FWindow.get())) ADD_FAILURE() << "the window is not active";
   QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : FWindow.get();
   const QKeyCombination combination = key[0];
   QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
