@@ -32,6 +32,8 @@ bool IsHighSurrogate(QChar c) { return c.isHighSurrogate(); }
 BufferMirror::BufferMirror(host::TextDocument& document, QTextDocument* shown, QObject* parent)
     : QObject(parent), FDocument(document), FShown(shown), FCodec(TextCodec::EncodingOf(document.Text())) {
   FShown->setUndoRedoEnabled(false);
+  // A QTextDocument tells of its changes only once it has a layout; an editor gives it its own.
+  FShown->documentLayout();
   ShowAll();
   FSubscription = FDocument.Subscribe([this](const host::TextChangeRange& range) { OnBufferChanged(range); });
   connect(FShown, &QTextDocument::contentsChange, this, &BufferMirror::OnShownChanged);
@@ -54,7 +56,7 @@ int BufferMirror::CharColumn(int line, std::int32_t byteColumn) const {
   std::vector<std::int32_t> charToByte;
   LineText(line, &charToByte);
   // The last QChar whose character starts at or before the byte.
-  const auto after = std::upper_bound(charToByte.begin(), charToByte.end() - 1, std::max(byteColumn, 0));
+  const auto after = std::upper_bound(charToByte.begin(), charToByte.end(), std::max(byteColumn, 0));
   int column = static_cast<int>(after - charToByte.begin()) - 1;
   // The second half of a surrogate pair starts the same character as the first.
   while (column > 0 && charToByte[static_cast<std::size_t>(column) - 1] == charToByte[static_cast<std::size_t>(column)])
@@ -203,8 +205,20 @@ void BufferMirror::OnShownChanged(int position, int removed, int added) {
     const auto at = static_cast<std::int32_t>(startByte + prefix);
     const auto removeCount = static_cast<std::int32_t>(old.size() - prefix - suffix);
     const std::string_view insertBytes = now.substr(prefix, now.size() - prefix - suffix);
-    if (removeCount == 0 && insertBytes.empty())
+    // Bytes that the edit brings together may make another character than either side
+    // showed (the rest of a cut UTF-8 sequence), and an edit that split a character may
+    // change no byte at all; the lines then show what the buffer holds.
+    const auto showsBuffer = [&] {
+      for (QTextBlock block = firstBlock; block.isValid() && block.blockNumber() <= lastNew; block = block.next())
+        if (block.text() != LineText(block.blockNumber()))
+          return false;
+      return true;
+    };
+    if (removeCount == 0 && insertBytes.empty()) {
+      if (!showsBuffer())
+        queueResync();
       return;
+    }
 
     // A keystroke adds one character or takes one away; a run of them on from where the
     // last one left off is one undo step.
@@ -232,11 +246,8 @@ void BufferMirror::OnShownChanged(int position, int removed, int added) {
     FRun = typedInsert ? Run::Insert : typedDelete ? Run::Delete : Run::None;
     FRunAt = typedInsert ? at + static_cast<std::int32_t>(insertBytes.size()) : at;
 
-    // Bytes that the edit brings together may make another character than either side
-    // showed (the rest of a cut UTF-8 sequence); the lines then show what the buffer holds.
-    for (QTextBlock block = firstBlock; block.isValid() && block.blockNumber() <= lastNew; block = block.next())
-      if (block.text() != LineText(block.blockNumber()))
-        return queueResync();
+    if (!showsBuffer())
+      return queueResync();
     emit LinesChanged(first, lastNew, newBlocks - oldLines);
   } catch (const rtl::Exception& e) {
     emit EditRefused(

@@ -35,6 +35,9 @@ public:
   int CharColumn(int line, std::int32_t byteColumn) const;
   std::int32_t ByteColumn(int line, int charColumn) const;
 
+  // The user moved away: the next keystroke starts an undo step of its own.
+  void EndTypingRun() { FRun = Run::None; }
+
   // Whether the QTextDocument shows exactly the buffer's text.
   bool InStep() const;
 

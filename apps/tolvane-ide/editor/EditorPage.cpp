@@ -54,6 +54,7 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
   connect(FEditor, &PascalEditor::UndoRequested, this, &TEditorPage::Undo);
   connect(FEditor, &PascalEditor::RedoRequested, this, &TEditorPage::Redo);
   connect(FEditor, &QPlainTextEdit::cursorPositionChanged, this, &TEditorPage::OnCursorMoved);
+  connect(FEditor, &PascalEditor::CursorJumped, FMirror.get(), &BufferMirror::EndTypingRun);
   connect(FModifiedPoll, &QTimer::timeout, this, &TEditorPage::RefreshModified);
   FModifiedPoll->start(kModifiedPollMs);
   setFocusProxy(FEditor);
@@ -93,6 +94,7 @@ void TEditorPage::GoTo(int line, int column) {
   const int charColumn = FMirror->CharColumn(blockNumber, std::max(column, 1) - 1);
   QTextCursor cursor(block);
   cursor.setPosition(block.position() + std::min(charColumn, block.length() - 1));
+  FMirror->EndTypingRun();
   FEditor->setTextCursor(cursor);
   FEditor->centerCursor();
   OnCursorMoved();

@@ -128,7 +128,15 @@ void PascalEditor::keyPressEvent(QKeyEvent* event) {
   }
   if (!isReadOnly() && Refused(event->text()))
     return event->accept();
+  const bool edits = !event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+  if (!edits)
+    emit CursorJumped();
   QPlainTextEdit::keyPressEvent(event);
+}
+
+void PascalEditor::mousePressEvent(QMouseEvent* event) {
+  emit CursorJumped();
+  QPlainTextEdit::mousePressEvent(event);
 }
 
 void PascalEditor::inputMethodEvent(QInputMethodEvent* event) {

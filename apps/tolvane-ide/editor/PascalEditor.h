@@ -37,6 +37,8 @@ signals:
   void UndoRequested();
   void RedoRequested();
   void InputRefused(const QString& reason);
+  // The user moved the cursor by a key or the mouse, not by typing.
+  void CursorJumped();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -45,6 +47,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
 private:
   class LineNumberArea;
