@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
-#include "EditorPageStandIn.h"
+#include "editor/EditorPage.h"
+#include "editor/PascalEditor.h"
 #include "EnvironmentDialog.h"
 #include "MenuBarView.h"
 #include "MessageView.h"
@@ -118,7 +119,7 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
 
   connect(FTabs, &QTabWidget::tabCloseRequested, this, [this](int index) { CloseTab(index); });
   connect(FTabs, &QTabWidget::currentChanged, this, [this](int) {
-    if (TEditorPage* page = CurrentPage(); page != nullptr && !FShowing) {
+    if (ide::TEditorPage* page = CurrentPage(); page != nullptr && !FShowing) {
       FShowing = true;
       FIde.ShowEditor(&page->Buffer());
       FShowing = false;
@@ -224,14 +225,14 @@ void MainWindow::BuildMenus() {
   vcl::TMenuItem* edit = AddMenu("EditMenu", "&Edit");
   const auto inEditor = [this](void (QPlainTextEdit::*operation)()) {
     return [this, operation] {
-      if (TEditorPage* page = CurrentPage()) (page->Editor()->*operation)();
+      if (ide::TEditorPage* page = CurrentPage()) (page->Editor()->*operation)();
     };
   };
   AddItem(edit, "EditUndoItem", "&Undo", scCtrl | 'Z', [this] {
-    if (TEditorPage* page = CurrentPage()) page->Undo();
+    if (ide::TEditorPage* page = CurrentPage()) page->Undo();
   });
   AddItem(edit, "EditRedoItem", "&Redo", scShift | scCtrl | 'Z', [this] {
-    if (TEditorPage* page = CurrentPage()) page->Redo();
+    if (ide::TEditorPage* page = CurrentPage()) page->Redo();
   });
   AddItem(edit, "EditSeparator1", "-", scNone, {});
   AddItem(edit, "EditCutItem", "Cu&t", scCtrl | 'X', inEditor(&QPlainTextEdit::cut));
@@ -321,19 +322,19 @@ void MainWindow::TakeFocusBack() {
   if (isVisible() && QApplication::activeWindow() == nullptr) activateWindow();
 }
 
-TEditorPage* MainWindow::CurrentPage() const { return qobject_cast<TEditorPage*>(FTabs->currentWidget()); }
+ide::TEditorPage* MainWindow::CurrentPage() const { return qobject_cast<ide::TEditorPage*>(FTabs->currentWidget()); }
 
 int MainWindow::IndexOf(const host::TEditBuffer* buffer) const {
   for (int i = 0; i < FTabs->count(); ++i)
-    if (auto* page = qobject_cast<TEditorPage*>(FTabs->widget(i)); page != nullptr && &page->Buffer() == buffer)
+    if (auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(i)); page != nullptr && &page->Buffer() == buffer)
       return i;
   return -1;
 }
 
-TEditorPage* MainWindow::PageOf(const std::string& fileName) const {
+ide::TEditorPage* MainWindow::PageOf(const std::string& fileName) const {
   const std::string wanted = host::ResolveFileName(".", fileName);
   for (int i = 0; i < FTabs->count(); ++i)
-    if (auto* page = qobject_cast<TEditorPage*>(FTabs->widget(i));
+    if (auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(i));
         page != nullptr && host::SameFile(page->Buffer().GetFileName(), wanted))
       return page;
   return nullptr;
@@ -342,17 +343,18 @@ TEditorPage* MainWindow::PageOf(const std::string& fileName) const {
 void MainWindow::EditorShown(host::TEditBuffer& buffer) {
   int index = IndexOf(&buffer);
   if (index < 0) {
-    if (const auto reason = TEditorPage::CannotOpenReason(buffer.Document().Text())) {
+    if (const auto reason = ide::TEditorPage::CannotOpenReason(buffer.Document().Text())) {
       const std::string fileName = buffer.GetFileName();
       ShowError("Cannot open " + fileName + ": " + *reason);
       QTimer::singleShot(0, this, [this, fileName] { FIde.Modules().CloseUnit(fileName); });
       return;
     }
-    auto* page = new TEditorPage(buffer);
-    // The page keeps the buffer it shows for as long as it lives, also after its module closed.
-    connect(page, &QObject::destroyed, this, [keep = ota::IntfPtr<host::TEditBuffer>(&buffer)] {});
-    connect(page, &TEditorPage::ModifiedChanged, this, [this] { UpdateTitles(); });
-    connect(page, &TEditorPage::CursorMoved, this, [this, page] {
+    // The page holds the buffer for as long as it lives, also after its module closed.
+    auto* page = new ide::TEditorPage(buffer);
+    connect(page, &ide::TEditorPage::StatusMessage, this,
+            [this](const QString& message) { statusBar()->showMessage(message, 5000); });
+    connect(page, &ide::TEditorPage::ModifiedChanged, this, [this] { UpdateTitles(); });
+    connect(page, &ide::TEditorPage::CursorMoved, this, [this, page] {
       if (page == CurrentPage()) UpdateCursorLabel();
     });
     FShowing = true;
@@ -390,7 +392,7 @@ void MainWindow::ProjectsChanged() { FProjects->Refresh(); }
 
 void MainWindow::RemovePage(int index) {
   QWidget* page = FTabs->widget(index);
-  if (auto* editor = qobject_cast<TEditorPage*>(page)) FWatcher.removePath(rtl::ToQString(editor->Buffer().GetFileName()));
+  if (auto* editor = qobject_cast<ide::TEditorPage*>(page)) FWatcher.removePath(rtl::ToQString(editor->Buffer().GetFileName()));
   FTabs->removeTab(index);
   page->hide();
   page->deleteLater();
@@ -400,18 +402,18 @@ void MainWindow::RemovePage(int index) {
 
 void MainWindow::UpdateTitles() {
   for (int i = 0; i < FTabs->count(); ++i)
-    if (auto* page = qobject_cast<TEditorPage*>(FTabs->widget(i))) {
+    if (auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(i))) {
       const std::string fileName = page->Buffer().GetFileName();
       FTabs->setTabText(i, rtl::ToQString(NameOf(fileName)) + (page->Modified() ? "*" : ""));
       FTabs->setTabToolTip(i, rtl::ToQString(fileName));
     }
-  TEditorPage* page = CurrentPage();
+  ide::TEditorPage* page = CurrentPage();
   setWindowTitle(page != nullptr ? QString("%1 - %2").arg(rtl::ToQString(NameOf(page->Buffer().GetFileName())), kTitle)
                                  : QString(kTitle));
 }
 
 void MainWindow::UpdateCursorLabel() {
-  TEditorPage* page = CurrentPage();
+  ide::TEditorPage* page = CurrentPage();
   if (page == nullptr) return FCursorLabel->clear();
   const QTextCursor cursor = page->Editor()->textCursor();
   FCursorLabel->setText(QString("%1:%2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
@@ -424,7 +426,7 @@ bool MainWindow::OpenPath(const std::string& fileName, int line, int column) {
   try {
     // A file that is no text opens nothing: the host would hold it as a buffer all the same.
     if (!host::IsProjectGroupFileName(name) && !FIde.FindModule(name))
-      if (const auto reason = TEditorPage::CannotOpenReason(rtl::ReadFileBytes(name))) {
+      if (const auto reason = ide::TEditorPage::CannotOpenReason(rtl::ReadFileBytes(name))) {
         ShowError("Cannot open " + name + ": " + *reason);
         return false;
       }
@@ -435,14 +437,14 @@ bool MainWindow::OpenPath(const std::string& fileName, int line, int column) {
   }
   SetClosedFiles(window_settings::WithoutFile(FClosedFiles, name));
   if (line > 0)
-    if (TEditorPage* page = PageOf(name)) {
+    if (ide::TEditorPage* page = PageOf(name)) {
       page->GoTo(line, std::max(column, 1));
       page->setFocus();
     }
   return true;
 }
 
-bool MainWindow::SavePage(TEditorPage& page) {
+bool MainWindow::SavePage(ide::TEditorPage& page) {
   host::TextDocument& document = page.Buffer().Document();
   const std::string fileName = document.FileName();
   try {
@@ -463,11 +465,12 @@ bool MainWindow::SavePage(TEditorPage& page) {
     return false;
   }
   Watch(fileName);
+  page.RefreshModified();
   UpdateTitles();
   return true;
 }
 
-bool MainWindow::AskToSaveChanges(TEditorPage& page) {
+bool MainWindow::AskToSaveChanges(ide::TEditorPage& page) {
   if (!page.Modified()) return true;
   switch (vcl::MessageBox("Save the changes to " + NameOf(page.Buffer().GetFileName()) + "?", kTitle,
                           vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION)) {
@@ -478,7 +481,7 @@ bool MainWindow::AskToSaveChanges(TEditorPage& page) {
 }
 
 bool MainWindow::CloseTab(int index) {
-  auto* page = qobject_cast<TEditorPage*>(FTabs->widget(index));
+  auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(index));
   if (page == nullptr || !AskToSaveChanges(*page)) return false;
   const std::string fileName = page->Buffer().GetFileName();
   // A unit's module closes with its tab; a project's source only leaves the tabs, as the
@@ -529,7 +532,7 @@ void MainWindow::Watch(const std::string& fileName) {
 }
 
 void MainWindow::FileChangedOnDisk(const std::string& fileName) {
-  TEditorPage* page = PageOf(fileName);
+  ide::TEditorPage* page = PageOf(fileName);
   if (page == nullptr || FAsking.count(fileName) != 0) return;
   host::TextDocument& document = page->Buffer().Document();
   Watch(fileName);
@@ -557,7 +560,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!buffer->Document().Modified()) continue;
     if (const int index = IndexOf(buffer); index >= 0) {
       FTabs->setCurrentIndex(index);
-      if (AskToSaveChanges(*qobject_cast<TEditorPage*>(FTabs->widget(index)))) continue;
+      if (AskToSaveChanges(*qobject_cast<ide::TEditorPage*>(FTabs->widget(index)))) continue;
       return event->ignore();
     }
     // A buffer that an add-in changed without showing it.
@@ -606,13 +609,13 @@ void MainWindow::OpenProjectFile() {
 }
 
 void MainWindow::SaveCurrent() {
-  if (TEditorPage* page = CurrentPage()) SavePage(*page);
+  if (ide::TEditorPage* page = CurrentPage()) SavePage(*page);
 }
 
 // The IDE's Save As: the module asks for the name (the save-as question) and renames the
 // unit's heading with its file.
 void MainWindow::SaveCurrentAs() {
-  TEditorPage* page = CurrentPage();
+  ide::TEditorPage* page = CurrentPage();
   if (page == nullptr) return;
   const ota::IntfPtr<ota::IOTAModule> module = FIde.FindModule(page->Buffer().GetFileName());
   if (!module) return;
@@ -622,7 +625,7 @@ void MainWindow::SaveCurrentAs() {
 
 void MainWindow::SaveAll() {
   for (int i = 0; i < FTabs->count(); ++i)
-    if (auto* page = qobject_cast<TEditorPage*>(FTabs->widget(i)); page != nullptr && page->Modified())
+    if (auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(i)); page != nullptr && page->Modified())
       if (!SavePage(*page)) return;
   FIde.RunCommand([&] { FIde.SaveAll(); });
   UpdateTitles();
@@ -635,14 +638,14 @@ void MainWindow::ShowFindBar() {
 }
 
 void MainWindow::FindNext() {
-  TEditorPage* page = CurrentPage();
+  ide::TEditorPage* page = CurrentPage();
   if (page == nullptr || FFindText->text().isEmpty()) return;
   if (!page->FindNext(FFindText->text(), false))
     statusBar()->showMessage(QString("\"%1\" is not in the unit").arg(FFindText->text()), 5000);
 }
 
 void MainWindow::GoToLine() {
-  TEditorPage* page = CurrentPage();
+  ide::TEditorPage* page = CurrentPage();
   if (page == nullptr) return;
   bool ok = false;
   const int line = QInputDialog::getInt(this, "Go to Line", "Line number:", page->Editor()->textCursor().blockNumber() + 1, 1,

@@ -19,7 +19,9 @@ class QTabWidget;
 class MenuBarView;
 class MessageView;
 class ProjectManager;
+namespace ide {
 class TEditorPage;
+}
 
 namespace vcl {
 class TMenuItem;
@@ -58,7 +60,7 @@ public:
   // cannot be opened; the user was told why.
   bool OpenPath(const std::string& fileName, int line = 0, int column = 0);
   // Saves the page's buffer; false when it was not saved (the user was told why or cancelled).
-  bool SavePage(TEditorPage& page);
+  bool SavePage(ide::TEditorPage& page);
   // Closes the tab, asking first when its buffer has unsaved changes; false when it stays.
   bool CloseTab(int index);
 
@@ -66,8 +68,8 @@ public:
   void SetFileChooser(FileChooser* chooser) { FChooser = chooser != nullptr ? chooser : &FDialogs; }
 
   QTabWidget* Tabs() const { return FTabs; }
-  TEditorPage* CurrentPage() const;
-  TEditorPage* PageOf(const std::string& fileName) const;
+  ide::TEditorPage* CurrentPage() const;
+  ide::TEditorPage* PageOf(const std::string& fileName) const;
   MessageView* Messages() const { return FMessages; }
   ProjectManager* Projects() const { return FProjects; }
   QLabel* CursorLabel() const { return FCursorLabel; }
@@ -102,7 +104,7 @@ private:
   void ShowError(const std::string& message);
   void Watch(const std::string& fileName);
   void FileChangedOnDisk(const std::string& fileName);
-  bool AskToSaveChanges(TEditorPage& page);
+  bool AskToSaveChanges(ide::TEditorPage& page);
 
   void NewUnit();
   void OpenFiles();

@@ -2,7 +2,8 @@
 // the build folder (TOLVANE_SCREENSHOTS).
 #include "WindowTestSupport.h"
 
-#include "EditorPageStandIn.h"
+#include "editor/EditorPage.h"
+#include "editor/PascalEditor.h"
 #include "MessageView.h"
 
 #include <QAction>

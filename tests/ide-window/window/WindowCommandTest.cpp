@@ -2,7 +2,8 @@
 // view and the project manager.
 #include "WindowTestSupport.h"
 
-#include "EditorPageStandIn.h"
+#include "editor/EditorPage.h"
+#include "editor/PascalEditor.h"
 #include "MessageView.h"
 #include "ProjectManager.h"
 #include "host/EditBuffer.h"
@@ -21,11 +22,11 @@
 namespace {
 
 std::string CurrentFile(const MainWindow& window) {
-  TEditorPage* page = window.CurrentPage();
+  ide::TEditorPage* page = window.CurrentPage();
   return page != nullptr ? page->Buffer().GetFileName() : std::string();
 }
 
-int CursorLine(TEditorPage& page) { return page.Editor()->textCursor().blockNumber() + 1; }
+int CursorLine(ide::TEditorPage& page) { return page.Editor()->textCursor().blockNumber() + 1; }
 
 class WindowCommands : public WindowTest, public ::testing::WithParamInterface<const AddinBuild*> {};
 

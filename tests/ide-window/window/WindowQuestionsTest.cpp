@@ -3,7 +3,8 @@
 // place, the environment options.
 #include "WindowTestSupport.h"
 
-#include "EditorPageStandIn.h"
+#include "editor/EditorPage.h"
+#include "editor/PascalEditor.h"
 #include "EnvironmentDialog.h"
 #include "host/EditBuffer.h"
 #include "host/EnvironmentOptions.h"
@@ -112,7 +113,7 @@ TEST_F(WindowTest, AFileThatIsNoTextOpensNothingAndSaysWhy) {
   const std::string binary = FFolder.Write("Data.pas", std::string("unit\0\x01\x02", 7));
   EXPECT_FALSE(FWindow->OpenPath(binary));
   ASSERT_EQ(FUser.Asked.size(), 1u);
-  EXPECT_NE(FUser.Asked[0].Text.find("no text file"), std::string::npos) << FUser.Asked[0].Text;
+  EXPECT_NE(FUser.Asked[0].Text.find("not a text file"), std::string::npos) << FUser.Asked[0].Text;
   EXPECT_FALSE(FIde->FindModule(binary));
   EXPECT_EQ(FWindow->Tabs()->count(), 0);
   FUser.Asked.clear();
