@@ -360,6 +360,8 @@ void MainWindow::EditorShown(host::TEditBuffer& buffer) {
     FShowing = true;
     index = FTabs->addTab(page, QString());
     FShowing = false;
+    // A new page starts where the buffer's view has its cursor: 1:1, or where an add-in put it.
+    if (const host::EditView* view = buffer.View()) page->GoTo(view->GetCursorPos().Line, view->GetCursorPos().Col);
     Watch(buffer.GetFileName());
   }
   if (FTabs->currentIndex() != index) {
@@ -415,8 +417,10 @@ void MainWindow::UpdateTitles() {
 void MainWindow::UpdateCursorLabel() {
   ide::TEditorPage* page = CurrentPage();
   if (page == nullptr) return FCursorLabel->clear();
-  const QTextCursor cursor = page->Editor()->textCursor();
-  FCursorLabel->setText(QString("%1:%2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+  // The buffer's view follows the editor's cursor, in the buffer's lines and columns.
+  const host::EditView* view = page->Buffer().View();
+  if (view == nullptr) return FCursorLabel->clear();
+  FCursorLabel->setText(QString("%1:%2").arg(view->GetCursorPos().Line).arg(view->GetCursorPos().Col));
 }
 
 void MainWindow::ShowError(const std::string& message) { vcl::MessageBox(message, kTitle, vcl::MB_OK | vcl::MB_ICONERROR); }

@@ -4,11 +4,37 @@
 #include "host/Ide.h"
 #include "rtl/QtStrings.h"
 #include "rtl/TextCase.h"
+#include "vcl/Bitmap.h"
+#include "vcl/ImageList.h"
 #include "vcl/MainMenu.h"
 #include "vcl/MenuItem.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QMenuBar>
+
+namespace {
+
+// The image list's image as an icon, its masked pixels transparent; a null icon for an index
+// the list does not hold.
+QIcon IconOf(const vcl::TImageList& images, int index) {
+  if (index < 0 || index >= images.Count()) return {};
+  vcl::TBitmap bitmap, mask;
+  images.GetBitmap(index, bitmap);
+  images.GetMask(index, mask);
+  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const vcl::TColor colour = bitmap.Pixels(x, y);
+      const bool transparent = mask.Pixels(x, y) == vcl::clWhite;
+      image.setPixel(x, y, qRgba(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, transparent ? 0 : 255));
+    }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 MenuBarView::MenuBarView(host::Ide& ide, QMenuBar& bar, std::function<void()> afterCommand)
     : QObject(&bar), FIde(ide), FBar(bar), FAfterCommand(std::move(afterCommand)) {}
@@ -60,6 +86,7 @@ void MenuBarView::Fill(QMenu& menu, vcl::TMenuItem& model) {
     const QString keys = ShortCutText(*item);
     QAction* action = menu.addAction(keys.isEmpty() ? caption : caption + '\t' + keys);
     action->setObjectName(rtl::ToQString(item->Name()));
+    action->setIcon(IconOf(FIde.ImageList(), item->ImageIndex()));
     action->setEnabled(item->Enabled());
     action->setCheckable(item->Checked());
     action->setChecked(item->Checked());

@@ -63,6 +63,7 @@ MessageView::MessageView(const host::Ide& ide, GoToHandler goTo, QWidget* parent
 
 void MessageView::Activate(int row) {
   if (row < 0 || row >= static_cast<int>(FIde.Messages().size())) return;
+  setCurrentIndex(FModel->index(row, MessageModel::kText));
   const host::ToolMessage message = FIde.Messages()[static_cast<std::size_t>(row)];
   if (!message.FileName.empty()) FGoTo(message.FileName, std::max(message.Line, 1), std::max(message.Column, 1));
 }

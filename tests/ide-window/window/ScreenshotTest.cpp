@@ -36,9 +36,18 @@ TEST_F(WindowTest, PicturesOfTheWindow) {
   FWindow->resize(1100, 720);
   ASSERT_TRUE(FWindow->OpenPath(Example("Examples.bpg")));
   ASSERT_TRUE(FWindow->OpenPath(Example("Inventory/StockItems.pas")));
-  QTest::qWait(50);
 
-  // The File menu open, and the add-in's sub-menu in it.
+  // A unit after Rename Unit: the message view with the corrections, the editor at one.
+  FChooser.Files = {Example("Inventory/StockData.pas")};
+  FUser.Answer = vcl::IDYES;
+  ASSERT_TRUE(ChooseMenuItem({"File", "Tolvane", "Rename Unit..."}));
+  MessageModel& messages = FWindow->Messages()->Messages();
+  ASSERT_GT(messages.rowCount(), 0);
+  FWindow->Messages()->Activate(messages.rowCount() - 1);
+  QTest::qWait(50);
+  Save(FWindow->grab().toImage(), "unit-and-messages.png");
+
+  // The File menu open over it, and the add-in's sub-menu in it.
   QMenu* file = FWindow->menuBar()->actions().at(0)->menu();
   FWindow->menuBar()->setActiveAction(FWindow->menuBar()->actions().at(0));
   ASSERT_TRUE(WaitFor([&] { return file->isVisible(); }));
@@ -53,16 +62,6 @@ TEST_F(WindowTest, PicturesOfTheWindow) {
   Save(Picture(*FWindow, {file, tolvane->menu()}), "tolvane-menu.png");
   tolvane->menu()->hide();
   file->hide();
-
-  // A unit after Rename Unit: the message view with the corrections, the editor at one.
-  FChooser.Files = {Example("Inventory/StockData.pas")};
-  FUser.Answer = vcl::IDYES;
-  ASSERT_TRUE(ChooseMenuItem({"File", "Tolvane", "Rename Unit..."}));
-  MessageModel& messages = FWindow->Messages()->Messages();
-  ASSERT_GT(messages.rowCount(), 0);
-  FWindow->Messages()->Activate(messages.rowCount() - 1);
-  QTest::qWait(50);
-  Save(FWindow->grab().toImage(), "unit-and-messages.png");
 }
 
 } // namespace
