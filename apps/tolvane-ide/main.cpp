@@ -22,7 +22,8 @@ public:
 
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+      return true;
   return false;
 }
 
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
   AddinChoice addin;
   try {
     line = ParseIdeCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (line.Help) return std::cout << IdeUsage(), 0;
-    if (line.Version) return std::cout << "tolvane-ide " << TOLVANE_VERSION << "\n", 0;
+    if (line.Help)
+      return std::cout << IdeUsage(), 0;
+    if (line.Version)
+      return std::cout << "tolvane-ide " << TOLVANE_VERSION << "\n", 0;
     addin = FindAddin(line.Addin, ProgramFolder());
   } catch (const rtl::Exception& e) {
     std::cerr << "tolvane-ide: " << e.Message() << "\n";
@@ -57,12 +60,14 @@ int main(int argc, char** argv) {
     vcl::SetUserResponder(&responder);
     const std::string problem = window.LoadAddin(addin.FileName);
     vcl::SetUserResponder(nullptr);
-    if (!problem.empty()) return 1;
+    if (!problem.empty())
+      return 1;
     std::cout << "tolvane-ide: add-in " << addin.FileName << " loaded\n";
     return 0;
   }
   window.show();
   window.LoadAddin(addin.FileName);
-  for (const FileToOpen& file : line.Files) window.OpenPath(file.FileName, file.Line, file.Column);
+  for (const FileToOpen& file : line.Files)
+    window.OpenPath(file.FileName, file.Line, file.Column);
   return application.exec();
 }

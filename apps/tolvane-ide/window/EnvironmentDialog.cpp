@@ -23,7 +23,8 @@ EnvironmentDialog::EnvironmentDialog(host::Ide& ide, QWidget* parent)
   setWindowTitle("Environment Options");
   setObjectName("EnvironmentDialog");
   const host::EnvironmentOptions stored = host::EnvironmentOptions::Read();
-  for (int i = 0; i < 3; ++i) FShown[i] = stored.Value(kNames[i]).Text;
+  for (int i = 0; i < 3; ++i)
+    FShown[i] = stored.Value(kNames[i]).Text;
   FLibraryPath->setObjectName("LibraryPath");
   FBrowsingPath->setObjectName("BrowsingPath");
   FRightMargin->setObjectName("RightMargin");

@@ -15,6 +15,7 @@ std::vector<std::string> DialogFileChooser::ChooseFilesToOpen(const std::string&
 std::optional<std::string> DialogFileChooser::ChooseFileToSave(const std::string& title, const std::string& suggested) {
   const QString file = QFileDialog::getSaveFileName(FParent, rtl::ToQString(title), rtl::ToQString(suggested),
                                                     "Pascal units (*.pas *.pp);;All files (*)");
-  if (file.isEmpty()) return std::nullopt;
+  if (file.isEmpty())
+    return std::nullopt;
   return rtl::FromQString(file);
 }

@@ -16,9 +16,11 @@ int PositiveNumber(std::string_view text) {
 // Splits off the last ":NUMBER"; false when the text does not end so.
 bool SplitNumber(std::string& text, int& number) {
   const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
+  if (colon == std::string::npos || colon == 0)
+    return false;
   number = PositiveNumber(std::string_view(text).substr(colon + 1));
-  if (number == 0) return false;
+  if (number == 0)
+    return false;
   text.resize(colon);
   return true;
 }
@@ -27,12 +29,15 @@ bool SplitNumber(std::string& text, int& number) {
 
 FileToOpen SplitFilePlace(const std::string& argument) {
   std::error_code error;
-  if (std::filesystem::exists(argument, error)) return {argument};
+  if (std::filesystem::exists(argument, error))
+    return {argument};
   std::string name = argument;
   int last = 0;
-  if (!SplitNumber(name, last)) return {argument};
+  if (!SplitNumber(name, last))
+    return {argument};
   int line = 0;
-  if (SplitNumber(name, line)) return {name, line, last};
+  if (SplitNumber(name, line))
+    return {name, line, last};
   return {name, last, 0};
 }
 
@@ -51,12 +56,14 @@ IdeCommandLine ParseIdeCommandLine(const std::vector<std::string>& arguments) {
       line.Check = true;
     } else if (options && (argument == "--addin" || argument.rfind("--addin=", 0) == 0)) {
       if (argument == "--addin") {
-        if (i + 1 == arguments.size()) throw rtl::EArgumentException("--addin needs a value: 90, 60 or a library's path");
+        if (i + 1 == arguments.size())
+          throw rtl::EArgumentException("--addin needs a value: 90, 60 or a library's path");
         line.Addin = arguments[++i];
       } else {
         line.Addin = argument.substr(8);
       }
-      if (line.Addin.empty()) throw rtl::EArgumentException("--addin needs a value: 90, 60 or a library's path");
+      if (line.Addin.empty())
+        throw rtl::EArgumentException("--addin needs a value: 90, 60 or a library's path");
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       throw rtl::EArgumentException("unknown option " + argument + " (see --help)");
     } else {
@@ -88,7 +95,8 @@ AddinChoice FindAddin(const std::string& addin, const std::filesystem::path& pro
                                             programFolder / "../lib" / library};
     for (const std::filesystem::path& place : places) {
       std::error_code error;
-      if (std::filesystem::is_regular_file(place, error)) return {place.lexically_normal().string(), dialect};
+      if (std::filesystem::is_regular_file(place, error))
+        return {place.lexically_normal().string(), dialect};
     }
     return {places[0].lexically_normal().string(), dialect};
   }
@@ -99,6 +107,7 @@ AddinChoice FindAddin(const std::string& addin, const std::filesystem::path& pro
 std::filesystem::path ProgramFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !program.is_absolute()) throw rtl::Exception("The program's own folder is unknown (/proc/self/exe)");
+  if (error || !program.is_absolute())
+    throw rtl::Exception("The program's own folder is unknown (/proc/self/exe)");
   return program.parent_path();
 }

@@ -1,13 +1,13 @@
 #include "MainWindow.h"
 
-#include "editor/EditorPage.h"
-#include "editor/PascalEditor.h"
 #include "EnvironmentDialog.h"
 #include "MenuBarView.h"
 #include "MessageView.h"
 #include "ProjectManager.h"
 #include "ShortCutKeys.h"
 #include "WindowSettings.h"
+#include "editor/EditorPage.h"
+#include "editor/PascalEditor.h"
 #include "host/AddinLibrary.h"
 #include "host/EditBuffer.h"
 #include "host/HostPaths.h"
@@ -60,23 +60,18 @@ std::string NewUnitText(const std::string& unitName) {
 
 host::IdeOptions MainWindow::IdeMenuOptions() {
   host::IdeOptions options;
-  options.FileMenuItems = {{"FileNewItem", "&New Unit..."},
-                           {"FileOpenItem", "&Open..."},
-                           {"FileOpenProjectItem", "Open &Project..."},
-                           {"FileClosedFilesItem", "&Reopen"},
-                           {"FileSeparator1", "-"},
-                           {"FileSaveItem", "&Save"},
-                           {"FileSaveAsItem", "Save &As..."},
-                           {"FileSaveAllItem", "Sav&e All"},
-                           {"FileSeparator2", "-"},
-                           {"FileCloseItem", "&Close"},
-                           {"FileExitItem", "E&xit"}};
+  options.FileMenuItems = {
+      {"FileNewItem", "&New Unit..."},    {"FileOpenItem", "&Open..."},     {"FileOpenProjectItem", "Open &Project..."},
+      {"FileClosedFilesItem", "&Reopen"}, {"FileSeparator1", "-"},          {"FileSaveItem", "&Save"},
+      {"FileSaveAsItem", "Save &As..."},  {"FileSaveAllItem", "Sav&e All"}, {"FileSeparator2", "-"},
+      {"FileCloseItem", "&Close"},        {"FileExitItem", "E&xit"}};
   return options;
 }
 
 MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     : QMainWindow(parent), FIde(ide), FDialogs(this), FChooser(&FDialogs),
-      FMenus(new MenuBarView(ide, *menuBar(), [this] { TakeFocusBack(); })), FTabs(new QTabWidget), FCursorLabel(new QLabel) {
+      FMenus(new MenuBarView(ide, *menuBar(), [this] { TakeFocusBack(); })), FTabs(new QTabWidget),
+      FCursorLabel(new QLabel) {
   setObjectName("MainWindow");
   setWindowTitle(kTitle);
   resize(1000, 700);
@@ -145,8 +140,10 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
   FClosedFiles = window_settings::ReadClosedFiles();
   ShowClosedFiles();
   const window_settings::Geometry geometry = window_settings::ReadGeometry();
-  if (!geometry.Window.isEmpty()) restoreGeometry(geometry.Window);
-  if (!geometry.Docks.isEmpty()) restoreState(geometry.Docks);
+  if (!geometry.Window.isEmpty())
+    restoreGeometry(geometry.Window);
+  if (!geometry.Docks.isEmpty())
+    restoreState(geometry.Docks);
   RefreshMenusAndKeys();
 }
 
@@ -157,8 +154,10 @@ MainWindow::~MainWindow() {
   // The File menu stays the IDE's, without the window's commands; the other menus go.
   vcl::TMenuItem* root = FIde.MainMenu().Items();
   for (const host::MenuItemDef& entry : IdeMenuOptions().FileMenuItems)
-    if (vcl::TMenuItem* item = FIde.FindMenuItem(entry.Name)) item->SetOnClick({});
-  if (vcl::TMenuItem* reopen = FIde.FindMenuItem("FileClosedFilesItem")) reopen->Clear();
+    if (vcl::TMenuItem* item = FIde.FindMenuItem(entry.Name))
+      item->SetOnClick({});
+  if (vcl::TMenuItem* reopen = FIde.FindMenuItem("FileClosedFilesItem"))
+    reopen->Clear();
   for (vcl::TMenuItem* menu : FOwnMenus) {
     root->Remove(menu);
     delete menu;
@@ -166,9 +165,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildDocks() {
-  FMessages = new MessageView(FIde, [this](const std::string& file, int line, int column) {
-    OpenPath(file, line, column);
-  });
+  FMessages =
+      new MessageView(FIde, [this](const std::string& file, int line, int column) { OpenPath(file, line, column); });
   FMessageDock = new QDockWidget("Messages", this);
   FMessageDock->setObjectName("MessageDock");
   FMessageDock->setWidget(FMessages);
@@ -199,13 +197,15 @@ vcl::TMenuItem* MainWindow::AddItem(vcl::TMenuItem* menu, const std::string& nam
   item->SetName(name);
   item->SetCaption(caption);
   item->SetShortCut(shortCut);
-  if (command) item->SetOnClick([command = std::move(command)](rtl::TObject*) { command(); });
+  if (command)
+    item->SetOnClick([command = std::move(command)](rtl::TObject*) { command(); });
   return item;
 }
 
 void MainWindow::HookFileItem(const std::string& name, std::uint16_t shortCut, std::function<void()> command) {
   vcl::TMenuItem* item = FIde.FindMenuItem(name);
-  if (item == nullptr) return; // an IDE made with another File menu
+  if (item == nullptr)
+    return; // an IDE made with another File menu
   item->SetShortCut(shortCut);
   item->SetOnClick([command = std::move(command)](rtl::TObject*) { command(); });
 }
@@ -225,14 +225,17 @@ void MainWindow::BuildMenus() {
   vcl::TMenuItem* edit = AddMenu("EditMenu", "&Edit");
   const auto inEditor = [this](void (QPlainTextEdit::*operation)()) {
     return [this, operation] {
-      if (ide::TEditorPage* page = CurrentPage()) (page->Editor()->*operation)();
+      if (ide::TEditorPage* page = CurrentPage())
+        (page->Editor()->*operation)();
     };
   };
   AddItem(edit, "EditUndoItem", "&Undo", scCtrl | 'Z', [this] {
-    if (ide::TEditorPage* page = CurrentPage()) page->Undo();
+    if (ide::TEditorPage* page = CurrentPage())
+      page->Undo();
   });
   AddItem(edit, "EditRedoItem", "&Redo", scShift | scCtrl | 'Z', [this] {
-    if (ide::TEditorPage* page = CurrentPage()) page->Redo();
+    if (ide::TEditorPage* page = CurrentPage())
+      page->Redo();
   });
   AddItem(edit, "EditSeparator1", "-", scNone, {});
   AddItem(edit, "EditCutItem", "Cu&t", scCtrl | 'X', inEditor(&QPlainTextEdit::cut));
@@ -245,12 +248,10 @@ void MainWindow::BuildMenus() {
   AddItem(edit, "SearchGoToLineItem", "&Go to Line...", scCtrl | 'G', [this] { GoToLine(); });
 
   vcl::TMenuItem* view = AddMenu("ViewMenu", "&View");
-  AddItem(view, "ViewMessagesItem", "&Messages", scNone, [this] {
-    FMessageDock->setVisible(!FMessageDock->isVisible());
-  });
-  AddItem(view, "ViewProjectManagerItem", "&Project Manager", scCtrl | scAlt | (vcl::VK_F1 + 10), [this] {
-    FProjectDock->setVisible(!FProjectDock->isVisible());
-  });
+  AddItem(view, "ViewMessagesItem", "&Messages", scNone,
+          [this] { FMessageDock->setVisible(!FMessageDock->isVisible()); });
+  AddItem(view, "ViewProjectManagerItem", "&Project Manager", scCtrl | scAlt | (vcl::VK_F1 + 10),
+          [this] { FProjectDock->setVisible(!FProjectDock->isVisible()); });
 
   vcl::TMenuItem* tools = AddMenu("ToolsMenu", "&Tools");
   AddItem(tools, "ToolsEnvironmentOptionsItem", "&Environment Options...", scNone,
@@ -280,12 +281,14 @@ void MainWindow::RefreshMenusAndKeys() {
 // Each key runs once: a key binding's through the IDE's key map, which runs the item it
 // names; an item's own key (the window's items have them) clicks the item.
 void MainWindow::BindKeys() {
-  for (QShortcut* key : FKeys) delete key;
+  for (QShortcut* key : FKeys)
+    delete key;
   FKeys.clear();
   std::set<int> bound;
   const auto bind = [&](vcl::TShortCut shortCut, std::function<void()> run) {
     const QKeySequence sequence = ToKeySequence(shortCut);
-    if (sequence.isEmpty() || !bound.insert(sequence[0].toCombined()).second) return;
+    if (sequence.isEmpty() || !bound.insert(sequence[0].toCombined()).second)
+      return;
     auto* key = new QShortcut(sequence, this);
     key->setContext(Qt::WindowShortcut);
     connect(key, &QShortcut::activated, this, std::move(run));
@@ -307,7 +310,8 @@ void MainWindow::BindKeys() {
         bind(item->ShortCut(), [this, name = item->Name()] {
           FIde.UpdateActions();
           // Found again by name: an add-in's item may have gone since the keys were bound.
-          if (vcl::TMenuItem* found = FIde.FindMenuItem(name)) FIde.Click(*found);
+          if (vcl::TMenuItem* found = FIde.FindMenuItem(name))
+            FIde.Click(*found);
           TakeFocusBack();
         });
       bindItems(item);
@@ -319,7 +323,8 @@ void MainWindow::BindKeys() {
 // The add-ins' dialogs have no parent window, so nothing gives the focus back when one
 // closes where no window manager does it: the window takes it, as the user expects.
 void MainWindow::TakeFocusBack() {
-  if (isVisible() && QApplication::activeWindow() == nullptr) activateWindow();
+  if (isVisible() && QApplication::activeWindow() == nullptr)
+    activateWindow();
 }
 
 ide::TEditorPage* MainWindow::CurrentPage() const { return qobject_cast<ide::TEditorPage*>(FTabs->currentWidget()); }
@@ -355,13 +360,15 @@ void MainWindow::EditorShown(host::TEditBuffer& buffer) {
             [this](const QString& message) { statusBar()->showMessage(message, 5000); });
     connect(page, &ide::TEditorPage::ModifiedChanged, this, [this] { UpdateTitles(); });
     connect(page, &ide::TEditorPage::CursorMoved, this, [this, page] {
-      if (page == CurrentPage()) UpdateCursorLabel();
+      if (page == CurrentPage())
+        UpdateCursorLabel();
     });
     FShowing = true;
     index = FTabs->addTab(page, QString());
     FShowing = false;
     // A new page starts where the buffer's view has its cursor: 1:1, or where an add-in put it.
-    if (const host::EditView* view = buffer.View()) page->GoTo(view->GetCursorPos().Line, view->GetCursorPos().Col);
+    if (const host::EditView* view = buffer.View())
+      page->GoTo(view->GetCursorPos().Line, view->GetCursorPos().Col);
     Watch(buffer.GetFileName());
   }
   if (FTabs->currentIndex() != index) {
@@ -375,12 +382,14 @@ void MainWindow::EditorShown(host::TEditBuffer& buffer) {
 }
 
 void MainWindow::ModuleClosed(host::TEditBuffer* source, const std::string&) {
-  if (const int index = IndexOf(source); index >= 0) RemovePage(index);
+  if (const int index = IndexOf(source); index >= 0)
+    RemovePage(index);
 }
 
 void MainWindow::ModuleFileRenamed(const std::string& oldFileName, const std::string& newFileName) {
   FWatcher.removePath(rtl::ToQString(oldFileName));
-  if (PageOf(newFileName) != nullptr) Watch(newFileName);
+  if (PageOf(newFileName) != nullptr)
+    Watch(newFileName);
   UpdateTitles();
 }
 
@@ -394,7 +403,8 @@ void MainWindow::ProjectsChanged() { FProjects->Refresh(); }
 
 void MainWindow::RemovePage(int index) {
   QWidget* page = FTabs->widget(index);
-  if (auto* editor = qobject_cast<ide::TEditorPage*>(page)) FWatcher.removePath(rtl::ToQString(editor->Buffer().GetFileName()));
+  if (auto* editor = qobject_cast<ide::TEditorPage*>(page))
+    FWatcher.removePath(rtl::ToQString(editor->Buffer().GetFileName()));
   FTabs->removeTab(index);
   page->hide();
   page->deleteLater();
@@ -416,14 +426,18 @@ void MainWindow::UpdateTitles() {
 
 void MainWindow::UpdateCursorLabel() {
   ide::TEditorPage* page = CurrentPage();
-  if (page == nullptr) return FCursorLabel->clear();
+  if (page == nullptr)
+    return FCursorLabel->clear();
   // The buffer's view follows the editor's cursor, in the buffer's lines and columns.
   const host::EditView* view = page->Buffer().View();
-  if (view == nullptr) return FCursorLabel->clear();
+  if (view == nullptr)
+    return FCursorLabel->clear();
   FCursorLabel->setText(QString("%1:%2").arg(view->GetCursorPos().Line).arg(view->GetCursorPos().Col));
 }
 
-void MainWindow::ShowError(const std::string& message) { vcl::MessageBox(message, kTitle, vcl::MB_OK | vcl::MB_ICONERROR); }
+void MainWindow::ShowError(const std::string& message) {
+  vcl::MessageBox(message, kTitle, vcl::MB_OK | vcl::MB_ICONERROR);
+}
 
 bool MainWindow::OpenPath(const std::string& fileName, int line, int column) {
   const std::string name = host::ResolveFileName(".", fileName);
@@ -457,9 +471,10 @@ bool MainWindow::SavePage(ide::TEditorPage& page) {
     } catch (const rtl::EFileWriteError& e) {
       // The buffer's file changed on disk since it was read: it is overwritten only when the
       // user says so.
-      if (document.FileUnchanged()) throw;
+      if (document.FileUnchanged())
+        throw;
       if (vcl::MessageBox(NameOf(fileName) + " was changed by another program since it was opened.\n\n"
-                          "Overwrite it with the text in the editor?",
+                                             "Overwrite it with the text in the editor?",
                           kTitle, vcl::MB_YESNO | vcl::MB_ICONWARNING) != vcl::IDYES)
         return false;
       document.SaveAs(fileName);
@@ -475,23 +490,29 @@ bool MainWindow::SavePage(ide::TEditorPage& page) {
 }
 
 bool MainWindow::AskToSaveChanges(ide::TEditorPage& page) {
-  if (!page.Modified()) return true;
+  if (!page.Modified())
+    return true;
   switch (vcl::MessageBox("Save the changes to " + NameOf(page.Buffer().GetFileName()) + "?", kTitle,
                           vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION)) {
-  case vcl::IDYES: return SavePage(page);
-  case vcl::IDNO: return true;
-  default: return false;
+  case vcl::IDYES:
+    return SavePage(page);
+  case vcl::IDNO:
+    return true;
+  default:
+    return false;
   }
 }
 
 bool MainWindow::CloseTab(int index) {
   auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(index));
-  if (page == nullptr || !AskToSaveChanges(*page)) return false;
+  if (page == nullptr || !AskToSaveChanges(*page))
+    return false;
   const std::string fileName = page->Buffer().GetFileName();
   // A unit's module closes with its tab; a project's source only leaves the tabs, as the
   // project stays open in its group.
   if (!FIde.Modules().CloseUnit(fileName))
-    if (const int still = IndexOf(&page->Buffer()); still >= 0) RemovePage(still);
+    if (const int still = IndexOf(&page->Buffer()); still >= 0)
+      RemovePage(still);
   RememberClosed(fileName);
   return true;
 }
@@ -501,7 +522,8 @@ void MainWindow::RememberClosed(const std::string& fileName) {
 }
 
 void MainWindow::SetClosedFiles(std::vector<std::string> files) {
-  if (files == FClosedFiles) return;
+  if (files == FClosedFiles)
+    return;
   FClosedFiles = std::move(files);
   try {
     window_settings::StoreClosedFiles(FClosedFiles);
@@ -514,7 +536,8 @@ void MainWindow::SetClosedFiles(std::vector<std::string> files) {
 // The Reopen item's sub-menu follows the list.
 void MainWindow::ShowClosedFiles() {
   vcl::TMenuItem* reopen = FIde.FindMenuItem("FileClosedFilesItem");
-  if (reopen == nullptr) return;
+  if (reopen == nullptr)
+    return;
   reopen->Clear();
   for (std::size_t i = 0; i < FClosedFiles.size(); ++i) {
     auto* item = new vcl::TMenuItem(nullptr);
@@ -532,25 +555,29 @@ void MainWindow::Watch(const std::string& fileName) {
   const QString path = rtl::ToQString(fileName);
   // A file replaced by a rename is a new file to the watcher, which forgot the old one.
   FWatcher.removePath(path);
-  if (QFileInfo::exists(path)) FWatcher.addPath(path);
+  if (QFileInfo::exists(path))
+    FWatcher.addPath(path);
 }
 
 void MainWindow::FileChangedOnDisk(const std::string& fileName) {
   ide::TEditorPage* page = PageOf(fileName);
-  if (page == nullptr || FAsking.count(fileName) != 0) return;
+  if (page == nullptr || FAsking.count(fileName) != 0)
+    return;
   host::TextDocument& document = page->Buffer().Document();
   Watch(fileName);
-  if (document.FileUnchanged()) return; // written here, or changed back
+  if (document.FileUnchanged())
+    return; // written here, or changed back
   FAsking.insert(fileName);
   const bool gone = !QFileInfo::exists(rtl::ToQString(fileName));
-  const std::string question =
-      gone ? NameOf(fileName) + " was deleted or moved by another program. The editor keeps its text; saving "
-                                "writes the file again."
-           : NameOf(fileName) + " was changed by another program.\n\nReload it from disk?" +
-                 (document.Modified() ? " The changes made in the editor are lost then." : "");
+  const std::string question = gone ? NameOf(fileName) +
+                                          " was deleted or moved by another program. The editor keeps its text; saving "
+                                          "writes the file again."
+                                    : NameOf(fileName) + " was changed by another program.\n\nReload it from disk?" +
+                                          (document.Modified() ? " The changes made in the editor are lost then." : "");
   const int answer = vcl::MessageBox(question, kTitle, (gone ? vcl::MB_OK : vcl::MB_YESNO) | vcl::MB_ICONWARNING);
   FAsking.erase(fileName);
-  if (gone || answer != vcl::IDYES) return;
+  if (gone || answer != vcl::IDYES)
+    return;
   try {
     document.LoadFromFile(fileName);
   } catch (const rtl::Exception& e) {
@@ -561,17 +588,21 @@ void MainWindow::FileChangedOnDisk(const std::string& fileName) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   for (host::TEditBuffer* buffer : FIde.Modules().SourceBuffers()) {
-    if (!buffer->Document().Modified()) continue;
+    if (!buffer->Document().Modified())
+      continue;
     if (const int index = IndexOf(buffer); index >= 0) {
       FTabs->setCurrentIndex(index);
-      if (AskToSaveChanges(*qobject_cast<ide::TEditorPage*>(FTabs->widget(index)))) continue;
+      if (AskToSaveChanges(*qobject_cast<ide::TEditorPage*>(FTabs->widget(index))))
+        continue;
       return event->ignore();
     }
     // A buffer that an add-in changed without showing it.
     const int answer = vcl::MessageBox("Save the changes to " + NameOf(buffer->GetFileName()) + "?", kTitle,
                                        vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
-    if (answer == vcl::IDCANCEL) return event->ignore();
-    if (answer == vcl::IDYES) try {
+    if (answer == vcl::IDCANCEL)
+      return event->ignore();
+    if (answer == vcl::IDYES)
+      try {
         buffer->Document().Save();
       } catch (const rtl::Exception& e) {
         ShowError(e.Message());
@@ -588,7 +619,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::NewUnit() {
   const auto chosen = FChooser->ChooseFileToSave("New Unit", "Unit1.pas");
-  if (!chosen) return;
+  if (!chosen)
+    return;
   const std::string fileName = host::ResolveFileName(".", *chosen);
   if (QFileInfo::exists(rtl::ToQString(fileName)))
     return ShowError(fileName + " exists already: open it with File > Open");
@@ -613,16 +645,19 @@ void MainWindow::OpenProjectFile() {
 }
 
 void MainWindow::SaveCurrent() {
-  if (ide::TEditorPage* page = CurrentPage()) SavePage(*page);
+  if (ide::TEditorPage* page = CurrentPage())
+    SavePage(*page);
 }
 
 // The IDE's Save As: the module asks for the name (the save-as question) and renames the
 // unit's heading with its file.
 void MainWindow::SaveCurrentAs() {
   ide::TEditorPage* page = CurrentPage();
-  if (page == nullptr) return;
+  if (page == nullptr)
+    return;
   const ota::IntfPtr<ota::IOTAModule> module = FIde.FindModule(page->Buffer().GetFileName());
-  if (!module) return;
+  if (!module)
+    return;
   FIde.RunCommand([&] { module->Save(true, true); });
   UpdateTitles();
 }
@@ -630,7 +665,8 @@ void MainWindow::SaveCurrentAs() {
 void MainWindow::SaveAll() {
   for (int i = 0; i < FTabs->count(); ++i)
     if (auto* page = qobject_cast<ide::TEditorPage*>(FTabs->widget(i)); page != nullptr && page->Modified())
-      if (!SavePage(*page)) return;
+      if (!SavePage(*page))
+        return;
   FIde.RunCommand([&] { FIde.SaveAll(); });
   UpdateTitles();
 }
@@ -643,22 +679,28 @@ void MainWindow::ShowFindBar() {
 
 void MainWindow::FindNext() {
   ide::TEditorPage* page = CurrentPage();
-  if (page == nullptr || FFindText->text().isEmpty()) return;
+  if (page == nullptr || FFindText->text().isEmpty())
+    return;
   if (!page->FindNext(FFindText->text(), false))
     statusBar()->showMessage(QString("\"%1\" is not in the unit").arg(FFindText->text()), 5000);
 }
 
 void MainWindow::GoToLine() {
   ide::TEditorPage* page = CurrentPage();
-  if (page == nullptr) return;
+  if (page == nullptr)
+    return;
   bool ok = false;
-  const int line = QInputDialog::getInt(this, "Go to Line", "Line number:", page->Editor()->textCursor().blockNumber() + 1, 1,
-                                        page->Editor()->document()->blockCount(), 1, &ok);
-  if (ok) page->GoTo(line, 1);
+  const int line =
+      QInputDialog::getInt(this, "Go to Line", "Line number:", page->Editor()->textCursor().blockNumber() + 1, 1,
+                           page->Editor()->document()->blockCount(), 1, &ok);
+  if (ok)
+    page->GoTo(line, 1);
 }
 
 void MainWindow::ShowEnvironmentOptions() {
   EnvironmentDialog dialog(FIde, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  for (int i = 0; i < FTabs->count(); ++i) FTabs->widget(i)->update();
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  for (int i = 0; i < FTabs->count(); ++i)
+    FTabs->widget(i)->update();
 }

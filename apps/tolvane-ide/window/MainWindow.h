@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FileChooser.h"
-#include "host/IdeObserver.h"
 #include "host/Ide.h"
+#include "host/IdeObserver.h"
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>

@@ -12,15 +12,16 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QPixmap>
 #include <QMenuBar>
+#include <QPixmap>
 
 namespace {
 
 // The image list's image as an icon, its masked pixels transparent; a null icon for an index
 // the list does not hold.
 QIcon IconOf(const vcl::TImageList& images, int index) {
-  if (index < 0 || index >= images.Count()) return {};
+  if (index < 0 || index >= images.Count())
+    return {};
   vcl::TBitmap bitmap, mask;
   images.GetBitmap(index, bitmap);
   images.GetMask(index, mask);
@@ -44,7 +45,8 @@ void MenuBarView::Rebuild() {
   vcl::TMenuItem* root = FIde.MainMenu().Items();
   for (int i = 0; i < root->Count(); ++i) {
     vcl::TMenuItem* top = root->Items(i);
-    if (!top->Visible()) continue;
+    if (!top->Visible())
+      continue;
     QMenu* menu = FBar.addMenu(rtl::ToQString(top->Caption()));
     menu->setObjectName(rtl::ToQString(top->Name()));
     // The menu's items are made when it opens; until then it holds one, so that it opens.
@@ -57,8 +59,10 @@ void MenuBarView::Rebuild() {
 }
 
 QString MenuBarView::ShortCutText(const vcl::TMenuItem& item) const {
-  if (item.ShortCut() != vcl::scNone) return ToKeySequence(item.ShortCut()).toString(QKeySequence::NativeText);
-  if (item.Name().empty()) return {};
+  if (item.ShortCut() != vcl::scNone)
+    return ToKeySequence(item.ShortCut()).toString(QKeySequence::NativeText);
+  if (item.Name().empty())
+    return {};
   for (const host::KeyBindingRecord& binding : FIde.KeyBindings())
     if (!binding.Keys.empty() && rtl::SameText(binding.MenuItemName, item.Name()))
       return ToKeySequence(binding.Keys.front()).toString(QKeySequence::NativeText);
@@ -69,7 +73,8 @@ void MenuBarView::Fill(QMenu& menu, vcl::TMenuItem& model) {
   menu.clear();
   for (int i = 0; i < model.Count(); ++i) {
     vcl::TMenuItem* item = model.Items(i);
-    if (!item->Visible()) continue;
+    if (!item->Visible())
+      continue;
     if (item->Caption() == "-") {
       menu.addSeparator();
       continue;

@@ -26,7 +26,8 @@ ProjectManager::ProjectManager(host::Ide& ide, OpenHandler open, QWidget* parent
   setColumnCount(1);
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
     const QString fileName = item->data(0, kFileRole).toString();
-    if (!fileName.isEmpty()) FOpen(rtl::FromQString(fileName));
+    if (!fileName.isEmpty())
+      FOpen(rtl::FromQString(fileName));
   });
   Refresh();
 }
@@ -36,7 +37,8 @@ void ProjectManager::Refresh() {
   for (int i = 0; i < FIde.ModuleCount(); ++i) {
     const ota::IntfPtr<ota::IOTAModule> module = FIde.Module(i);
     auto* group = dynamic_cast<host::TProjectGroupModule*>(module.Get());
-    if (group == nullptr) continue;
+    if (group == nullptr)
+      continue;
     QTreeWidgetItem* groupItem = NewEntry(group->FileName());
     groupItem->setData(0, kFileRole, QString()); // the group's file is no Pascal to edit
     addTopLevelItem(groupItem);
@@ -54,6 +56,7 @@ void ProjectManager::Refresh() {
           projectItem->addChild(NewEntry(file));
     }
     groupItem->setExpanded(true);
-    for (int p = 0; p < groupItem->childCount(); ++p) groupItem->child(p)->setExpanded(true);
+    for (int p = 0; p < groupItem->childCount(); ++p)
+      groupItem->child(p)->setExpanded(true);
   }
 }

@@ -16,10 +16,13 @@ constexpr TNamedKey kNamedKeys[] = {
 };
 
 int KeyOf(std::uint16_t code) {
-  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return code; // Qt::Key_A is 'A'
-  if (code >= vcl::VK_F1 && code <= vcl::VK_F1 + 23) return Qt::Key_F1 + (code - vcl::VK_F1);
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+    return code; // Qt::Key_A is 'A'
+  if (code >= vcl::VK_F1 && code <= vcl::VK_F1 + 23)
+    return Qt::Key_F1 + (code - vcl::VK_F1);
   for (const TNamedKey& named : kNamedKeys)
-    if (named.Virtual == code) return named.Key;
+    if (named.Virtual == code)
+      return named.Key;
   return 0;
 }
 
@@ -27,10 +30,14 @@ int KeyOf(std::uint16_t code) {
 
 QKeySequence ToKeySequence(vcl::TShortCut shortCut) {
   const int key = KeyOf(shortCut & 0xFF);
-  if (shortCut == vcl::scNone || key == 0) return {};
+  if (shortCut == vcl::scNone || key == 0)
+    return {};
   int modifiers = 0;
-  if (shortCut & vcl::scShift) modifiers |= Qt::ShiftModifier;
-  if (shortCut & vcl::scCtrl) modifiers |= Qt::ControlModifier;
-  if (shortCut & vcl::scAlt) modifiers |= Qt::AltModifier;
+  if (shortCut & vcl::scShift)
+    modifiers |= Qt::ShiftModifier;
+  if (shortCut & vcl::scCtrl)
+    modifiers |= Qt::ControlModifier;
+  if (shortCut & vcl::scAlt)
+    modifiers |= Qt::AltModifier;
   return QKeySequence(key | modifiers);
 }

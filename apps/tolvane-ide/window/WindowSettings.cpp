@@ -24,10 +24,12 @@ std::string ReadStringOrNothing(rtl::TRegistry& registry, const std::string& nam
 std::vector<std::string> ReadClosedFiles() {
   rtl::TRegistry registry(rtl::KEY_READ);
   std::vector<std::string> files;
-  if (!registry.OpenKeyReadOnly(kKey)) return files;
+  if (!registry.OpenKeyReadOnly(kKey))
+    return files;
   for (std::size_t i = 0; i < kMaxClosedFiles; ++i) {
     const std::string file = ReadStringOrNothing(registry, ClosedFileValue(i));
-    if (file.empty()) break;
+    if (file.empty())
+      break;
     files.push_back(file);
   }
   return files;
@@ -35,10 +37,13 @@ std::vector<std::string> ReadClosedFiles() {
 
 void StoreClosedFiles(const std::vector<std::string>& files) {
   rtl::TRegistry registry;
-  if (!registry.OpenKey(kKey, true)) throw rtl::ERegistryException(registry.LastErrorMsg());
+  if (!registry.OpenKey(kKey, true))
+    throw rtl::ERegistryException(registry.LastErrorMsg());
   for (std::size_t i = 0; i < kMaxClosedFiles; ++i) {
-    if (i < files.size()) registry.WriteString(ClosedFileValue(i), files[i]);
-    else registry.DeleteValue(ClosedFileValue(i));
+    if (i < files.size())
+      registry.WriteString(ClosedFileValue(i), files[i]);
+    else
+      registry.DeleteValue(ClosedFileValue(i));
   }
 }
 
@@ -50,20 +55,23 @@ std::vector<std::string> WithoutFile(std::vector<std::string> files, const std::
 std::vector<std::string> WithClosedFile(std::vector<std::string> files, const std::string& fileName) {
   files = WithoutFile(std::move(files), fileName);
   files.insert(files.begin(), fileName);
-  if (files.size() > kMaxClosedFiles) files.resize(kMaxClosedFiles);
+  if (files.size() > kMaxClosedFiles)
+    files.resize(kMaxClosedFiles);
   return files;
 }
 
 Geometry ReadGeometry() {
   rtl::TRegistry registry(rtl::KEY_READ);
-  if (!registry.OpenKeyReadOnly(kKey)) return {};
+  if (!registry.OpenKeyReadOnly(kKey))
+    return {};
   return {QByteArray::fromBase64(QByteArray::fromStdString(ReadStringOrNothing(registry, "Geometry"))),
           QByteArray::fromBase64(QByteArray::fromStdString(ReadStringOrNothing(registry, "State")))};
 }
 
 void StoreGeometry(const Geometry& geometry) {
   rtl::TRegistry registry;
-  if (!registry.OpenKey(kKey, true)) throw rtl::ERegistryException(registry.LastErrorMsg());
+  if (!registry.OpenKey(kKey, true))
+    throw rtl::ERegistryException(registry.LastErrorMsg());
   registry.WriteString("Geometry", geometry.Window.toBase64().toStdString());
   registry.WriteString("State", geometry.Docks.toBase64().toStdString());
 }

@@ -2,10 +2,14 @@
 
 #include "TempFolder.h"
 #include "rtl/Exceptions.h"
+#include "rtl/NamedMutex.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <semaphore.h>
 
 namespace {
 
@@ -54,6 +58,56 @@ TEST(IdeCommandLine, FindsTheAddinOfTheBuildBesideTheProgram) {
   EXPECT_FALSE(older.Dialect.dottedUnitNames);
   EXPECT_TRUE(FindAddin("90", bin).Dialect.dottedUnitNames);
   EXPECT_EQ(FindAddin("./libOther.so", bin).FileName, "./libOther.so");
+}
+
+struct ProgramRun {
+  int exitCode;
+  std::string out, err;
+};
+
+ProgramRun RunProgram(const QStringList& arguments) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.remove("QT_QPA_PLATFORM");
+  program.setProcessEnvironment(environment);
+  program.start(TOLVANE_IDE, arguments);
+  if (!program.waitForFinished(30000))
+    program.kill();
+  return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+          program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
+}
+
+// --check, as the package's test runs it where there is no display: the add-in found beside
+// the program, loaded, told, and the program gone without waiting; a library that does not
+// load is told with its reason and fails the check.
+TEST(IdeProgram, CheckLoadsTheAddinAndSaysSoWithoutADisplay) {
+  const ProgramRun loaded = RunProgram({"--check"});
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_EQ(loaded.out,
+            "tolvane-ide: add-in " + std::filesystem::path(TOLVANE_ADDIN_90).lexically_normal().string() + " loaded\n");
+  const ProgramRun older = RunProgram({"--check", "--addin", "60"});
+  EXPECT_EQ(older.exitCode, 0) << older.err;
+  EXPECT_NE(older.out.find("libVantor60.so loaded"), std::string::npos) << older.out;
+
+  const TempFolder folder;
+  const std::string broken = folder.Write("libBroken.so", "not a library");
+  const ProgramRun failed = RunProgram({"--check", "--addin", QString::fromStdString(broken)});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find(broken), std::string::npos) << failed.err;
+
+  const ProgramRun windowless = RunProgram({});
+  EXPECT_EQ(windowless.exitCode, 1);
+  EXPECT_NE(windowless.err.find("there is no display"), std::string::npos) << windowless.err;
+  const ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--addin 90|60|PATH"), std::string::npos);
+  EXPECT_EQ(RunProgram({"--frobnicate"}).exitCode, 2);
+  // The add-ins' named mutexes outlive the programs that made them.
+  for (const char* mutex : {"Vantor70", "Vantor60"})
+    sem_unlink(rtl::NamedMutexObjectName(mutex).c_str());
 }
 
 } // namespace

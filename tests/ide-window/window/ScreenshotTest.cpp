@@ -2,9 +2,9 @@
 // the build folder (TOLVANE_SCREENSHOTS).
 #include "WindowTestSupport.h"
 
+#include "MessageView.h"
 #include "editor/EditorPage.h"
 #include "editor/PascalEditor.h"
-#include "MessageView.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,7 +21,8 @@ namespace {
 QImage Picture(QWidget& window, const std::vector<QMenu*>& menus) {
   QImage image = window.grab().toImage();
   QPainter painter(&image);
-  for (QMenu* menu : menus) painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
+  for (QMenu* menu : menus)
+    painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
   return image;
 }
 
@@ -53,7 +54,8 @@ TEST_F(WindowTest, PicturesOfTheWindow) {
   ASSERT_TRUE(WaitFor([&] { return file->isVisible(); }));
   QAction* tolvane = nullptr;
   for (QAction* action : file->actions())
-    if (action->text() == "Tolvane") tolvane = action;
+    if (action->text() == "Tolvane")
+      tolvane = action;
   ASSERT_NE(tolvane, nullptr);
   file->setActiveAction(tolvane);
   tolvane->menu()->popup(file->mapToGlobal(file->actionGeometry(tolvane).topRight()));

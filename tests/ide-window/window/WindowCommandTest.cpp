@@ -2,10 +2,10 @@
 // view and the project manager.
 #include "WindowTestSupport.h"
 
-#include "editor/EditorPage.h"
-#include "editor/PascalEditor.h"
 #include "MessageView.h"
 #include "ProjectManager.h"
+#include "editor/EditorPage.h"
+#include "editor/PascalEditor.h"
 #include "host/EditBuffer.h"
 #include "widgets/Forms.h"
 
@@ -13,11 +13,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTextBlock>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
-
+#include <QTextBlock>
 
 namespace {
 
@@ -140,21 +139,39 @@ TEST_F(WindowTest, TheMenuShowsTheAddinsItemsWithTheirKeysAndStates) {
   std::vector<QMenu*> opened;
   ASSERT_NE(MenuAction({"File", "Tolvane", "Find Unit..."}, &opened), nullptr);
   QStringList file;
-  for (QAction* action : opened[0]->actions()) file << action->text();
+  for (QAction* action : opened[0]->actions())
+    file << action->text();
   EXPECT_EQ(file.mid(0, 5), (QStringList{"&New Unit...\tCtrl+N", "&Open...\tCtrl+O", "Open &Project...\tCtrl+F11",
                                          "&Reopen", "Tolvane"}));
   QStringList tolvane;
-  for (QAction* action : opened[1]->actions()) tolvane << action->text() + (action->isEnabled() ? "" : " (disabled)");
-  EXPECT_EQ(tolvane, (QStringList{"Find U&nit...\tCtrl+U", "Find &Project...\tCtrl+Alt+U",
-                                  "&Add Unit...\tAlt+F11 (disabled)", "&Rename Unit... (disabled)",
-                                  "&Configure Tolvane..."}));
+  for (QAction* action : opened[1]->actions())
+    tolvane << action->text() + (action->isEnabled() ? "" : " (disabled)");
+  EXPECT_EQ(tolvane,
+            (QStringList{"Find U&nit...\tCtrl+U", "Find &Project...\tCtrl+Alt+U", "&Add Unit...\tAlt+F11 (disabled)",
+                         "&Rename Unit... (disabled)", "&Configure Tolvane..."}));
   QStringList bar;
-  for (QAction* action : FWindow->menuBar()->actions()) bar << action->text();
+  for (QAction* action : FWindow->menuBar()->actions())
+    bar << action->text();
   EXPECT_EQ(bar, (QStringList{"&File", "&Edit", "&View", "&Tools"}));
 
   ASSERT_TRUE(FWindow->OpenPath(Example("Inventory/MainForm.pas")));
   EXPECT_TRUE(MenuAction({"File", "Tolvane", "Add Unit..."})->isEnabled()) << "a unit is in front now";
   EXPECT_TRUE(MenuAction({"File", "Tolvane", "Rename Unit..."})->isEnabled());
+}
+
+// An add-in that does not load is told with its reason, and the window goes on without it.
+TEST_F(WindowTest, AnAddinThatDoesNotLoadIsToldAndTheWindowGoesOn) {
+  FIde.emplace(pascal::kDottedNames, MainWindow::IdeMenuOptions());
+  FWindow = std::make_unique<MainWindow>(*FIde);
+  FWindow->show();
+  const std::string broken = FFolder.Write("libBroken.so", "not a library");
+  const std::string problem = FWindow->LoadAddin(broken);
+  EXPECT_NE(problem.find(broken), std::string::npos) << problem;
+  ASSERT_EQ(FUser.Asked.size(), 1u);
+  EXPECT_NE(FUser.Asked[0].Text.find(problem), std::string::npos) << FUser.Asked[0].Text;
+  EXPECT_EQ(MenuAction({"File", "Tolvane"}), nullptr);
+  ASSERT_TRUE(FWindow->OpenPath(Example("Inventory/MainForm.pas")));
+  EXPECT_EQ(FWindow->Tabs()->count(), 1);
 }
 
 } // namespace

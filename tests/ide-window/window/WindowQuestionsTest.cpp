@@ -3,9 +3,9 @@
 // place, the environment options.
 #include "WindowTestSupport.h"
 
+#include "EnvironmentDialog.h"
 #include "editor/EditorPage.h"
 #include "editor/PascalEditor.h"
-#include "EnvironmentDialog.h"
 #include "host/EditBuffer.h"
 #include "host/EnvironmentOptions.h"
 #include "host/UndoableWriter.h"
@@ -44,8 +44,8 @@ TEST_F(WindowTest, ClosingATabWithUnsavedChangesAsksFirst) {
     bool closes;
     bool saved;
   };
-  const Case cases[] = {{"Yes", vcl::IDYES, true, true}, {"No", vcl::IDNO, true, false},
-                        {"Cancel", vcl::IDCANCEL, false, false}};
+  const Case cases[] = {
+      {"Yes", vcl::IDYES, true, true}, {"No", vcl::IDNO, true, false}, {"Cancel", vcl::IDCANCEL, false, false}};
   Start();
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);

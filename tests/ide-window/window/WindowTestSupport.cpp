@@ -20,7 +20,8 @@ const AddinBuild kVantor60 = {60, TOLVANE_ADDIN_60, "Vantor60", pascal::kPlainNa
 
 std::vector<std::string> ScriptedChooser::ChooseFilesToOpen(const std::string& title, const std::string&) {
   Asked.push_back(title);
-  if (Files.empty()) return {};
+  if (Files.empty())
+    return {};
   std::vector<std::string> chosen{Files.front()};
   Files.pop_front();
   return chosen;
@@ -28,7 +29,8 @@ std::vector<std::string> ScriptedChooser::ChooseFilesToOpen(const std::string& t
 
 std::optional<std::string> ScriptedChooser::ChooseFileToSave(const std::string& title, const std::string&) {
   Asked.push_back(title);
-  if (Files.empty()) return std::nullopt;
+  if (Files.empty())
+    return std::nullopt;
   std::string chosen = Files.front();
   Files.pop_front();
   return chosen;
@@ -59,7 +61,8 @@ void WindowTest::Stop() {
       ADD_FAILURE() << leftover.Library << ": " << leftover.What;
     FIde.reset();
   }
-  if (FBuild != nullptr) sem_unlink(rtl::NamedMutexObjectName(FBuild->Mutex).c_str());
+  if (FBuild != nullptr)
+    sem_unlink(rtl::NamedMutexObjectName(FBuild->Mutex).c_str());
   FBuild = nullptr;
 }
 
@@ -67,7 +70,8 @@ std::string WindowTest::Example(const std::string& name) const { return FFolder.
 
 void WindowTest::Press(const QKeySequence& key) {
   // The user types into the active window; the window takes the focus back after a dialog.
-  if (!QTest::qWaitForWindowActive(FWindow.get())) ADD_FAILURE() << "the window is not active";
+  if (!QTest::qWaitForWindowActive(FWindow.get()))
+    ADD_FAILURE() << "the window is not active";
   QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : FWindow.get();
   const QKeyCombination combination = key[0];
   QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
@@ -79,7 +83,8 @@ QString Plain(QString caption) { return caption.remove('&').section('\t', 0, 0);
 
 QAction* Find(const QList<QAction*>& actions, const QString& caption) {
   for (QAction* action : actions)
-    if (Plain(action->text()) == caption) return action;
+    if (Plain(action->text()) == caption)
+      return action;
   return nullptr;
 }
 
@@ -90,13 +95,17 @@ QAction* WindowTest::MenuAction(const std::vector<QString>& path, std::vector<QM
   QAction* action = nullptr;
   for (std::size_t i = 0; i < path.size(); ++i) {
     action = Find(actions, path[i]);
-    if (action == nullptr) return nullptr;
-    if (i + 1 == path.size()) break;
+    if (action == nullptr)
+      return nullptr;
+    if (i + 1 == path.size())
+      break;
     QMenu* menu = action->menu();
-    if (menu == nullptr) return nullptr;
+    if (menu == nullptr)
+      return nullptr;
     // The menu's items are made as it is about to show.
     emit menu->aboutToShow();
-    if (opened != nullptr) opened->push_back(menu);
+    if (opened != nullptr)
+      opened->push_back(menu);
     actions = menu->actions();
   }
   return action;
@@ -104,7 +113,8 @@ QAction* WindowTest::MenuAction(const std::vector<QString>& path, std::vector<QM
 
 bool WindowTest::ChooseMenuItem(const std::vector<QString>& path) {
   QAction* action = MenuAction(path);
-  if (action == nullptr || !action->isEnabled()) return false;
+  if (action == nullptr || !action->isEnabled())
+    return false;
   action->trigger();
   return true;
 }
@@ -113,7 +123,8 @@ bool WindowTest::WaitFor(const std::function<bool()>& condition) {
   QElapsedTimer waited;
   waited.start();
   while (!condition()) {
-    if (waited.elapsed() > 20000) return false;
+    if (waited.elapsed() > 20000)
+      return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;

@@ -19,7 +19,8 @@ QString RunTool(const QString& program, const QStringList& arguments, const QPro
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
-  if (!process.waitForFinished(10000)) process.kill();
+  if (!process.waitForFinished(10000))
+    process.kill();
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -27,7 +28,8 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
   QElapsedTimer waited;
   waited.start();
   while (!condition()) {
-    if (waited.elapsed() > milliseconds) return false;
+    if (waited.elapsed() > milliseconds)
+      return false;
     QThread::msleep(50);
   }
   return true;
@@ -59,7 +61,8 @@ protected:
   void TearDown() override {
     if (FServer.state() != QProcess::NotRunning) {
       FServer.terminate();
-      if (!FServer.waitForFinished(5000)) FServer.kill();
+      if (!FServer.waitForFinished(5000))
+        FServer.kill();
     }
   }
 
