@@ -348,7 +348,7 @@ ide::TEditorPage* MainWindow::PageOf(const std::string& fileName) const {
 void MainWindow::EditorShown(host::TEditBuffer& buffer) {
   int index = IndexOf(&buffer);
   if (index < 0) {
-    if (const auto reason = ide::TEditorPage::CannotOpenReason(buffer.Document().Text())) {
+    if (const auto reason = ide::TEditorPage::CannotOpenReason(buffer.Document().FileBytes())) {
       const std::string fileName = buffer.GetFileName();
       ShowError("Cannot open " + fileName + ": " + *reason);
       QTimer::singleShot(0, this, [this, fileName] { FIde.Modules().CloseUnit(fileName); });

@@ -41,6 +41,9 @@ MenuBarView::MenuBarView(host::Ide& ide, QMenuBar& bar, std::function<void()> af
     : QObject(&bar), FIde(ide), FBar(bar), FAfterCommand(std::move(afterCommand)) {}
 
 void MenuBarView::Rebuild() {
+  // The bar's menus are its children, which clear() leaves.
+  for (QAction* action : FBar.actions())
+    if (QMenu* menu = action->menu()) menu->deleteLater();
   FBar.clear();
   vcl::TMenuItem* root = FIde.MainMenu().Items();
   for (int i = 0; i < root->Count(); ++i) {
