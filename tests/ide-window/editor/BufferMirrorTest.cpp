@@ -135,6 +135,15 @@ TEST(BufferMirror, KeystrokesInARunAreOneStepAndAJumpStartsAnother) {
   EXPECT_TRUE(m.mirror->InStep());
 }
 
+TEST(BufferMirror, AReloadShowsTheNewText) {
+  Mirrored m("unit A;\r\nend.\r\n");
+  QSignalSpy changed(m.mirror.get(), &ide::BufferMirror::LinesChanged);
+  m.document.LoadFromBytes("unit B;\n\ninterface\nend.\n");
+  EXPECT_TRUE(m.mirror->InStep());
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first(), (QList<QVariant>{0, 4, 2}));
+}
+
 TEST(BufferMirror, ColumnsMapBytesToCharactersBothWays) {
   Mirrored m("x\r\n\xC3\xA9t\xF0\x9F\x98\x80z");
   EXPECT_EQ(m.mirror->ByteColumn(1, 1), 2); // behind the two bytes of é
