@@ -5,6 +5,7 @@
 // Usage: ide_editor_bench [--repeat N]  (25 keystrokes unless given)
 #include "SourceFiles.h"
 
+#include "editor/BufferMirror.h"
 #include "editor/EditorPage.h"
 #include "editor/PascalEditor.h"
 #include "editor/PascalHighlighter.h"
@@ -96,6 +97,18 @@ int main(int argc, char** argv) {
   std::printf("open a %.1f MB unit of %d lines: %.1f ms (read %.1f, page %.1f, first paint %.1f)\n",
               static_cast<double>(unit.size()) / (1024 * 1024), buffer->Document().LineCount(), openMs, readMs, pageMs,
               paintMs);
+  // The rest of the lines come between events: how long until all are shown, and the
+  // longest the event loop waited for a piece of them.
+  start = Clock::now();
+  std::vector<double> pieces;
+  while (!page->Mirror().Loaded()) {
+    const Clock::time_point piece = Clock::now();
+    QApplication::processEvents();
+    pieces.push_back(MsSince(piece));
+  }
+  std::printf("  all lines shown %.1f ms later, between events, in %zu pieces: median %.1f ms, longest %.1f ms\n",
+              MsSince(start), pieces.size(), pieces.empty() ? 0.0 : Median(pieces),
+              pieces.empty() ? 0.0 : *std::max_element(pieces.begin(), pieces.end()));
 
   // Where the page's time goes, each part alone.
   {

@@ -6,12 +6,18 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
 
 namespace ide {
 namespace {
+
+// Some 10 ms of a QTextDocument's time each: the first lines come at once, the rest in pieces
+// between events.
+constexpr int kFirstLines = 4000;
+constexpr int kLinesAPiece = 2500;
 
 // The text of blocks first to last, joined by '\n'.
 QString BlocksText(QTextBlock block, int last) {
@@ -30,7 +36,11 @@ bool IsHighSurrogate(QChar c) { return c.isHighSurrogate(); }
 } // namespace
 
 BufferMirror::BufferMirror(host::TextDocument& document, QTextDocument* shown, QObject* parent)
-    : QObject(parent), FDocument(document), FShown(shown), FCodec(TextCodec::EncodingOf(document.Text())) {
+    : QObject(parent), FDocument(document), FShown(shown), FCodec(TextCodec::EncodingOf(document.Text())),
+      FLoader(new QTimer(this)) {
+  FLoader->setSingleShot(true);
+  FLoader->setInterval(0);
+  connect(FLoader, &QTimer::timeout, this, [this] { ShowMore(kLinesAPiece); });
   FShown->setUndoRedoEnabled(false);
   // A QTextDocument tells of its changes only once it has a layout; an editor gives it its own.
   FShown->documentLayout();
@@ -71,15 +81,56 @@ std::int32_t BufferMirror::ByteColumn(int line, int charColumn) const {
 }
 
 bool BufferMirror::InStep() const {
+  if (!Loaded())
+    return false;
   QString shown = FShown->toRawText();
   shown.replace(QChar::ParagraphSeparator, u'\n');
   return FShown->blockCount() == FDocument.LineCount() && shown == FCodec.DecodeText(FDocument.Text());
 }
 
-void BufferMirror::ShowAll() {
+void BufferMirror::TakeFormatChanges() {
+  QTextCursor cursor(FShown);
   FApplying = true;
-  FShown->setPlainText(FCodec.DecodeText(FDocument.Text()));
+  cursor.beginEditBlock();
+  cursor.endEditBlock();
   FApplying = false;
+}
+
+void BufferMirror::ShowAll() {
+  const int lines = std::min(FDocument.LineCount(), kFirstLines);
+  const std::int32_t end = LineStart(lines - 1) + LineLength(lines - 1);
+  FApplying = true;
+  FShown->setPlainText(FCodec.DecodeText(std::string_view(FDocument.Text().data(), static_cast<std::size_t>(end))));
+  FApplying = false;
+  FShownLines = lines;
+  FLines = FDocument.LineCount();
+  if (!Loaded())
+    FLoader->start();
+}
+
+void BufferMirror::ShowMore(int count) {
+  if (Loaded())
+    return;
+  const int first = FShownLines;
+  const int last = std::min(FDocument.LineCount(), first + count) - 1;
+  const std::int32_t from = LineStart(first);
+  const std::int32_t to = LineStart(last) + LineLength(last);
+  QTextCursor cursor(FShown);
+  cursor.movePosition(QTextCursor::End);
+  FApplying = true;
+  cursor.insertText(
+      u'\n' + FCodec.DecodeText(std::string_view(FDocument.Text().data() + from, static_cast<std::size_t>(to - from))));
+  FApplying = false;
+  FShownLines = last + 1;
+  if (!Loaded())
+    FLoader->start();
+  else
+    emit LoadingFinished();
+}
+
+void BufferMirror::FinishLoading() {
+  FLoader->stop();
+  ShowMore(FDocument.LineCount());
 }
 
 void BufferMirror::OnBufferChanged(const host::TextChangeRange& range) {
@@ -87,17 +138,20 @@ void BufferMirror::OnBufferChanged(const host::TextChangeRange& range) {
     return; // the user's own edit, which the QTextDocument shows already
   FRun = Run::None;
   const int newLines = FDocument.LineCount();
-  const int oldLines = FShown->blockCount();
+  const int oldLines = FLines;
+  FLines = newLines;
   const int first = FDocument.OffsetToCharPos(range.Offset).Line - 1;
   const int lastNew = FDocument.OffsetToCharPos(range.Offset + range.InsertedLength).Line - 1;
   // The lines behind the change are the same on both sides, and as many.
   const int lastOld = lastNew - (newLines - oldLines);
-  if (lastOld < first || lastOld >= oldLines) {
-    ShowAll();
-    emit LinesChanged(0, newLines - 1, newLines - oldLines);
-    return;
+  if (range.Offset == 0 && range.InsertedLength == FDocument.Length()) {
+    ShowAll(); // a reload
+  } else if (first < FShownLines) {
+    // Shown lines that the change reaches all show its result; lines not yet shown come later.
+    const int lastShown = std::min(lastOld, FShownLines - 1);
+    ShowLines(first, lastShown, lastNew);
+    FShownLines = lastOld < FShownLines ? FShownLines + newLines - oldLines : lastNew + 1;
   }
-  ShowLines(first, lastOld, lastNew);
   emit LinesChanged(first, lastNew, newLines - oldLines);
 }
 
@@ -152,7 +206,7 @@ void BufferMirror::OnShownChanged(int position, int removed, int added) {
     QMetaObject::invokeMethod(this, &BufferMirror::Resync, Qt::QueuedConnection);
   };
   try {
-    const int oldLines = FDocument.LineCount();
+    const int oldLines = FShownLines;
     const int newBlocks = FShown->blockCount();
     const int end = std::clamp(position + added, position, FShown->characterCount() - 1);
     const QTextBlock firstBlock = FShown->findBlock(position);
@@ -243,6 +297,8 @@ void BufferMirror::OnShownChanged(int position, int removed, int added) {
       throw;
     }
     FApplying = false;
+    FShownLines += newBlocks - oldLines;
+    FLines = FDocument.LineCount();
     FRun = typedInsert ? Run::Insert : typedDelete ? Run::Delete : Run::None;
     FRunAt = typedInsert ? at + static_cast<std::int32_t>(insertBytes.size()) : at;
 
@@ -258,10 +314,15 @@ void BufferMirror::OnShownChanged(int position, int removed, int added) {
 
 void BufferMirror::Resync() {
   FResyncQueued = false;
-  const int oldLines = FShown->blockCount();
+  FLoader->stop();
+  const bool wasLoaded = Loaded();
+  const int oldLines = FLines;
   const int newLines = FDocument.LineCount();
-  ShowLines(0, oldLines - 1, newLines - 1);
+  ShowLines(0, FShown->blockCount() - 1, newLines - 1);
+  FShownLines = FLines = newLines;
   emit LinesChanged(0, newLines - 1, newLines - oldLines);
+  if (!wasLoaded)
+    emit LoadingFinished();
 }
 
 } // namespace ide

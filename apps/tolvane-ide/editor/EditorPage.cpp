@@ -37,6 +37,7 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
     return QStringLiteral("%1 cannot be typed into this file: its encoding, %2, has no such character")
         .arg(text.mid(at, text[at].isHighSurrogate() ? 2 : 1), QString::fromLatin1(FMirror->Codec().EncodingName()));
   });
+  FEditor->SetBeforeEdit([this] { FMirror->FinishLoading(); });
   FModified = Modified();
 
   connect(FMirror.get(), &BufferMirror::LinesChanged, this, [this](int first, int last, int lineDelta) {
@@ -89,6 +90,8 @@ void TEditorPage::OnCursorMoved() {
 
 void TEditorPage::GoTo(int line, int column) {
   QTextDocument* shown = FEditor->document();
+  if (line > FMirror->ShownLines())
+    FMirror->FinishLoading();
   const int blockNumber = std::clamp(line, 1, shown->blockCount()) - 1;
   const QTextBlock block = shown->findBlockByNumber(blockNumber);
   const int charColumn = FMirror->CharColumn(blockNumber, std::max(column, 1) - 1);
@@ -119,6 +122,7 @@ bool TEditorPage::CanRedo() const { return FBuffer->Document().CanRedo(); }
 bool TEditorPage::FindNext(const QString& text, bool caseSensitive) {
   if (text.isEmpty())
     return false;
+  FMirror->FinishLoading();
   const QTextDocument::FindFlags flags =
       caseSensitive ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
   if (FEditor->find(text, flags))

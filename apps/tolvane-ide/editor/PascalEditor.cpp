@@ -96,9 +96,7 @@ void PascalEditor::paintEvent(QPaintEvent* event) {
   if (FHighlighter != nullptr) {
     const qreal lineHeight = std::max(1, fontMetrics().lineSpacing());
     const int lines = static_cast<int>(viewport()->height() / lineHeight) + 2;
-    QTextBlock block = firstVisibleBlock();
-    for (int i = 0; i < lines && block.isValid(); ++i, block = block.next())
-      FHighlighter->ColourBlock(block);
+    FHighlighter->ColourBlocks(firstVisibleBlock(), lines);
   }
   QPlainTextEdit::paintEvent(event);
   QPainter painter(viewport());
@@ -131,6 +129,8 @@ void PascalEditor::keyPressEvent(QKeyEvent* event) {
   const bool edits = !event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
   if (!edits)
     emit CursorJumped();
+  else if (FBeforeEdit)
+    FBeforeEdit();
   QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -142,12 +142,16 @@ void PascalEditor::mousePressEvent(QMouseEvent* event) {
 void PascalEditor::inputMethodEvent(QInputMethodEvent* event) {
   if (!isReadOnly() && Refused(event->commitString()))
     return event->accept();
+  if (FBeforeEdit && !event->commitString().isEmpty())
+    FBeforeEdit();
   QPlainTextEdit::inputMethodEvent(event);
 }
 
 void PascalEditor::insertFromMimeData(const QMimeData* source) {
   if (source != nullptr && source->hasText() && Refused(source->text()))
     return;
+  if (FBeforeEdit)
+    FBeforeEdit();
   QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -27,6 +27,8 @@ public:
   void SetBufferOptions(const host::BufferOptions* options) { FOptions = options; }
   // Null when the text can go into the file, else why not.
   void SetInputCheck(std::function<QString(const QString&)> check) { FInputCheck = std::move(check); }
+  // Runs before the user's edits reach the text.
+  void SetBeforeEdit(std::function<void()> beforeEdit) { FBeforeEdit = std::move(beforeEdit); }
 
   int RightMargin() const;
   // Where the margin line is drawn, in the viewport's coordinates.
@@ -60,6 +62,7 @@ private:
   PascalHighlighter* FHighlighter = nullptr;
   const host::BufferOptions* FOptions = nullptr;
   std::function<QString(const QString&)> FInputCheck;
+  std::function<void()> FBeforeEdit;
 };
 
 } // namespace ide

@@ -77,7 +77,7 @@ QTextCharFormat Coloured(const QColor& colour, bool bold = false, bool italic = 
 
 } // namespace
 
-PascalHighlighter::PascalHighlighter(const BufferMirror& mirror) : FMirror(mirror) {
+PascalHighlighter::PascalHighlighter(BufferMirror& mirror) : FMirror(mirror) {
   FFormats[static_cast<int>(Colour::Keyword)] = Coloured(QColor(0x00, 0x00, 0x80), true);
   FFormats[static_cast<int>(Colour::Comment)] = Coloured(QColor(0x00, 0x80, 0x00), false, true);
   FFormats[static_cast<int>(Colour::Directive)] = Coloured(QColor(0x00, 0x80, 0x80));
@@ -168,13 +168,21 @@ std::vector<PascalHighlighter::Span> PascalHighlighter::LineSpans(int line) cons
   return spans;
 }
 
-void PascalHighlighter::ColourBlock(QTextBlock block) {
+void PascalHighlighter::ColourBlocks(QTextBlock first, int count) {
+  bool coloured = false;
+  for (int i = 0; i < count && first.isValid(); ++i, first = first.next())
+    coloured = ColourBlock(first) || coloured;
+  if (coloured)
+    FMirror.TakeFormatChanges();
+}
+
+bool PascalHighlighter::ColourBlock(QTextBlock block) {
   const int line = block.blockNumber();
   if (!block.isValid() || line >= static_cast<int>(FStates.size()))
-    return;
+    return false;
   const std::uint8_t state = FStates[static_cast<std::size_t>(line)];
   if (block.userState() == state)
-    return;
+    return false;
   const std::vector<Span> spans = LineSpans(line);
   QList<QTextLayout::FormatRange> ranges;
   ranges.reserve(static_cast<qsizetype>(spans.size()));
@@ -206,6 +214,7 @@ void PascalHighlighter::ColourBlock(QTextBlock block) {
   }
   block.layout()->setFormats(ranges);
   block.setUserState(state);
+  return true;
 }
 
 } // namespace ide

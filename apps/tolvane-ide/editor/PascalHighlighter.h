@@ -38,12 +38,14 @@ public:
     friend bool operator==(const Span&, const Span&) = default;
   };
 
-  explicit PascalHighlighter(const BufferMirror& mirror);
+  explicit PascalHighlighter(BufferMirror& mirror);
 
   // After BufferMirror::LinesChanged.
   void LinesChanged(int first, int last, int lineDelta);
-  // Gives the block its colours unless it has them already.
-  void ColourBlock(QTextBlock block);
+  // Gives the block its colours unless it has them already; true when it had to.
+  bool ColourBlock(QTextBlock block);
+  // The same for count blocks from first, as the editor is about to paint them.
+  void ColourBlocks(QTextBlock first, int count);
 
   // The coloured pieces of a line, from the state kept for its start.
   std::vector<Span> LineSpans(int line) const;
@@ -56,7 +58,7 @@ public:
 private:
   std::uint8_t ScanLine(pascal::TPasParser& parser, int line, std::uint8_t state, std::vector<Span>* spans) const;
 
-  const BufferMirror& FMirror;
+  BufferMirror& FMirror;
   std::vector<std::uint8_t> FStates; // one a line
   std::array<QTextCharFormat, kColourCount> FFormats;
 };

@@ -135,6 +135,15 @@ TEST(BufferMirror, KeystrokesInARunAreOneStepAndAJumpStartsAnother) {
   EXPECT_TRUE(m.mirror->InStep());
 }
 
+TEST(BufferMirror, AReloadShowsTheNewText) {
+  Mirrored m("unit A;\r\nend.\r\n");
+  QSignalSpy changed(m.mirror.get(), &ide::BufferMirror::LinesChanged);
+  m.document.LoadFromBytes("unit B;\n\ninterface\nend.\n");
+  EXPECT_TRUE(m.mirror->InStep());
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first(), (QList<QVariant>{0, 4, 2}));
+}
+
 TEST(BufferMirror, ColumnsMapBytesToCharactersBothWays) {
   Mirrored m("x\r\n\xC3\xA9t\xF0\x9F\x98\x80z");
   EXPECT_EQ(m.mirror->ByteColumn(1, 1), 2); // behind the two bytes of é
@@ -143,6 +152,42 @@ TEST(BufferMirror, ColumnsMapBytesToCharactersBothWays) {
   EXPECT_EQ(m.mirror->CharColumn(1, 5), 2); // inside the four bytes: the first of the pair
   EXPECT_EQ(m.mirror->CharColumn(1, 7), 4);
   EXPECT_EQ(m.mirror->CharColumn(1, 99), 5);
+}
+
+} // namespace
+
+namespace {
+
+// A text of many lines shows its first lines at once and the rest between events; edits
+// meanwhile, on both sides of the lines shown so far and across them, all show.
+TEST(BufferMirror, ALargeTextShowsTheRestBetweenEventsAndEditsMeanwhileShowToo) {
+  std::string file;
+  for (int i = 0; i < 12000; ++i)
+    file += "line " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+  Mirrored m(file);
+  ASSERT_LT(m.mirror->ShownLines(), 12000);
+  const int shown = m.mirror->ShownLines();
+  const auto write = [&](int line, int count, const char* text) {
+    const auto writer = m.document.CreateUndoableWriter();
+    const std::int32_t at = m.document.CharPosToOffset({0, line});
+    writer->CopyTo(at);
+    writer->DeleteTo(at + count);
+    writer->Insert(text);
+  };
+  write(11000, 4, "far ");                   // not shown yet
+  write(shown - 1, 30, "across\r\nthe\r\n"); // from the last shown line into those to come
+  write(5, 0, "near\r\n");                   // among those shown
+  QTextCursor cursor(m.shown.findBlockByNumber(2));
+  cursor.insertText("typed\n");
+  EXPECT_FALSE(m.mirror->InStep());
+  while (!m.mirror->Loaded())
+    QCoreApplication::processEvents();
+  EXPECT_TRUE(m.mirror->InStep());
+  EXPECT_EQ(m.shown.findBlockByNumber(2).text(), "typed");
+  while (m.document.Undo()) {
+  }
+  EXPECT_EQ(m.document.FileBytes(), file);
+  EXPECT_TRUE(m.mirror->InStep());
 }
 
 } // namespace

@@ -202,8 +202,11 @@ TEST(EditorPage, FreePascalSourcesComeBackByteForByteAfterTypingAndUndo) {
     SCOPED_TRACE(files[i].string());
     IntfPtr<host::TEditBuffer> buffer(new host::TEditBuffer(nullptr, files[i].string()));
     ide::TEditorPage page(*buffer.Get());
+    page.resize(500, 300);
+    page.show();
     const int lines = buffer->Document().LineCount();
     page.GoTo(lines / 2 + 1, 3);
+    page.Editor()->viewport()->repaint(); // the lines shown get their colours
     QTest::keyClicks(page.Editor(), "x{y");
     QTest::keyClick(page.Editor(), Qt::Key_Return);
     page.GoTo(1, 1);
