@@ -7,15 +7,19 @@
 #include "editor/EditorPage.h"
 #include "editor/PascalEditor.h"
 #include "host/EditBuffer.h"
+#include "host/UndoableWriter.h"
 #include "widgets/Forms.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 
 namespace {
@@ -172,6 +176,46 @@ TEST_F(WindowTest, AnAddinThatDoesNotLoadIsToldAndTheWindowGoesOn) {
   EXPECT_EQ(MenuAction({"File", "Tolvane"}), nullptr);
   ASSERT_TRUE(FWindow->OpenPath(Example("Inventory/MainForm.pas")));
   EXPECT_EQ(FWindow->Tabs()->count(), 1);
+}
+
+// The window's own commands, chosen in its menus: a new unit from its file name, Find in the
+// unit in front, Go to Line, and Undo and Redo of an add-in's write.
+TEST_F(WindowTest, TheWindowsOwnCommandsWorkOnTheUnitInFront) {
+  Start();
+  const std::string unit = Example("Lib/Fresh.pas");
+  FChooser.Files = {unit, unit};
+  ASSERT_TRUE(ChooseMenuItem({"File", "New Unit..."}));
+  ASSERT_EQ(CurrentFile(*FWindow), unit);
+  EXPECT_EQ(FIde->Buffer(unit).Document().Text(), "unit Fresh;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
+  ASSERT_TRUE(ChooseMenuItem({"File", "New Unit..."}));
+  EXPECT_EQ(FUser.Asked.size(), 1u) << "a file there already is not made again";
+
+  ASSERT_TRUE(ChooseMenuItem({"Edit", "Find..."}));
+  auto* findText = FWindow->findChild<QLineEdit*>("FindText");
+  ASSERT_TRUE(findText != nullptr && findText->isVisible());
+  QTest::keyClicks(findText, "implementation");
+  QTest::keyClick(findText, Qt::Key_Return);
+  EXPECT_EQ(FWindow->CurrentPage()->Editor()->textCursor().selectedText(), "implementation");
+  EXPECT_EQ(CursorLine(*FWindow->CurrentPage()), 5);
+
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setIntValue(3);
+    dialog->accept();
+  });
+  ASSERT_TRUE(ChooseMenuItem({"Edit", "Go to Line..."}));
+  EXPECT_EQ(CursorLine(*FWindow->CurrentPage()), 3);
+
+  host::TextDocument& document = FIde->Buffer(unit).Document();
+  document.CreateUndoableWriter()->Insert("{ added } ");
+  ASSERT_TRUE(ChooseMenuItem({"Edit", "Undo"}));
+  EXPECT_FALSE(document.Modified());
+  ASSERT_TRUE(ChooseMenuItem({"Edit", "Redo"}));
+  EXPECT_EQ(document.Text().substr(0, 10), "{ added } ");
+  ASSERT_TRUE(ChooseMenuItem({"File", "Save"}));
+  EXPECT_FALSE(document.Modified());
+  EXPECT_EQ(FWindow->Tabs()->tabText(0), "Fresh.pas");
 }
 
 } // namespace
