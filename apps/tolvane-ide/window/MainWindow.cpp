@@ -381,7 +381,18 @@ void MainWindow::EditorShown(host::TEditBuffer& buffer) {
   FTabs->widget(index)->setFocus();
 }
 
-void MainWindow::ModuleClosed(host::TEditBuffer* source, const std::string&) {
+// A module the host closes by itself, as a project of the group that another replaces, may
+// hold changes the user has not saved: they are not lost unasked.
+void MainWindow::ModuleClosed(host::TEditBuffer* source, const std::string& fileName) {
+  if (source != nullptr && source != FClosing && source->Document().Modified() &&
+      vcl::MessageBox(NameOf(fileName) + " was closed with its project group.\n\nSave the changes made to it?", kTitle,
+                      vcl::MB_YESNO | vcl::MB_ICONQUESTION) == vcl::IDYES) {
+    try {
+      source->Document().Save();
+    } catch (const rtl::Exception& e) {
+      ShowError(e.Message());
+    }
+  }
   if (const int index = IndexOf(source); index >= 0)
     RemovePage(index);
 }
@@ -510,9 +521,11 @@ bool MainWindow::CloseTab(int index) {
   const std::string fileName = page->Buffer().GetFileName();
   // A unit's module closes with its tab; a project's source only leaves the tabs, as the
   // project stays open in its group.
+  FClosing = &page->Buffer(); // asked already
   if (!FIde.Modules().CloseUnit(fileName))
     if (const int still = IndexOf(&page->Buffer()); still >= 0)
       RemovePage(still);
+  FClosing = nullptr;
   RememberClosed(fileName);
   return true;
 }

@@ -133,6 +133,7 @@ private:
   std::vector<vcl::TMenuItem*> FOwnMenus; // the top-level menus the window added to the IDE's
   std::vector<std::string> FClosedFiles;
   QFileSystemWatcher FWatcher;
-  std::set<std::string> FAsking; // the files whose change on disk is being asked about
-  bool FShowing = false;         // while the window brings a tab to the front itself
+  std::set<std::string> FAsking;         // the files whose change on disk is being asked about
+  bool FShowing = false;                 // while the window brings a tab to the front itself
+  host::TEditBuffer* FClosing = nullptr; // the buffer whose tab the user is closing
 };

@@ -74,6 +74,23 @@ TEST_F(WindowTest, ClosingATabWithUnsavedChangesAsksFirst) {
   EXPECT_TRUE(FWindow->close());
 }
 
+// Opening a project alone replaces the group, and the host closes the group's projects: a
+// project source with unsaved changes is asked about, not dropped.
+TEST_F(WindowTest, AProjectClosedWithItsGroupIsNotDroppedWithUnsavedChanges) {
+  Start();
+  const std::string inventory = Example("Inventory/Inventory.dpr");
+  ASSERT_TRUE(FWindow->OpenPath(Example("Examples.bpg")));
+  Edit(FIde->Buffer(inventory).Document());
+  const std::string edited = FIde->Buffer(inventory).Document().FileBytes();
+  FUser.Answers = {vcl::IDYES};
+  ASSERT_TRUE(FWindow->OpenPath(FFolder.Write("Other/Other.dpr", "program Other;\nbegin\nend.\n")));
+  ASSERT_EQ(FUser.Asked.size(), 1u);
+  EXPECT_NE(FUser.Asked[0].Text.find("Inventory.dpr was closed with its project group"), std::string::npos)
+      << FUser.Asked[0].Text;
+  EXPECT_EQ(ReadFile(inventory), edited);
+  EXPECT_FALSE(FIde->FindModule(inventory));
+}
+
 // A file that another program changed is never overwritten unasked: the window tells of
 // the change as it happens, and Save asks before it writes over it.
 TEST_F(WindowTest, AFileChangedOnDiskIsToldAndNotOverwrittenUnasked) {
