@@ -56,6 +56,10 @@ protected:
     FEnvironment.insert("DISPLAY", FDisplay);
     FEnvironment.insert("QT_QPA_PLATFORM", "xcb");
     FEnvironment.insert("XDG_CONFIG_HOME", QString::fromStdString(FHome.Path()));
+    // In the sanitizers' build: what the window system's D-Bus library keeps to the end is its
+    // own, not the program's.
+    const std::string suppressions = FFolder.Write("lsan.supp", "leak:libdbus-1.so\n");
+    FEnvironment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions));
   }
 
   void TearDown() override {
@@ -73,6 +77,7 @@ protected:
   }
 
   TempConfigHome FHome;
+  TempFolder FFolder;
   QString FXvfb, FXdotool, FDisplay;
   QProcess FServer;
   QProcessEnvironment FEnvironment;
