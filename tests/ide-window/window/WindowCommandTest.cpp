@@ -31,11 +31,11 @@ std::string CurrentFile(const MainWindow& window) {
 
 int CursorLine(ide::TEditorPage& page) { return page.Editor()->textCursor().blockNumber() + 1; }
 
-class WindowCommands : public WindowTest, public ::testing::WithParamInterface<const AddinBuild*> {};
+class WindowCommands : public WindowTest, public ::testing::WithParamInterface<AddinBuild> {};
 
 // Ctrl+U over the example group: the unit chosen in Find Unit opens in a tab, in front.
 TEST_P(WindowCommands, CtrlUOpensTheUnitChosenInFindUnitInATab) {
-  Start(*GetParam());
+  Start(GetParam());
   ASSERT_TRUE(FWindow->OpenPath(Example("Examples.bpg")));
   EXPECT_EQ(FWindow->Tabs()->count(), 0) << "a group opens no editor";
   std::string caption;
@@ -52,8 +52,8 @@ TEST_P(WindowCommands, CtrlUOpensTheUnitChosenInFindUnitInATab) {
   EXPECT_TRUE(FIde->Errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, WindowCommands, ::testing::Values(&kVantor90, &kVantor60),
-                         [](const auto& info) { return "Vantor" + std::to_string(info.param->Number); });
+INSTANTIATE_TEST_SUITE_P(Builds, WindowCommands, ::testing::Values(kVantor90, kVantor60),
+                         [](const auto& info) { return "Vantor" + std::to_string(info.param.Number); });
 
 // Alt+F11 in a unit: the unit chosen joins the uses clause as one undo step, and Ctrl+Z in
 // the editor takes it back at once.

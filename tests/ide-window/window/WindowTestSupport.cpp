@@ -18,6 +18,8 @@
 const AddinBuild kVantor90 = {90, TOLVANE_ADDIN_90, "Vantor70", pascal::kDottedNames};
 const AddinBuild kVantor60 = {60, TOLVANE_ADDIN_60, "Vantor60", pascal::kPlainNames};
 
+void PrintTo(const AddinBuild& build, std::ostream* out) { *out << "Vantor" << build.Number; }
+
 std::vector<std::string> ScriptedChooser::ChooseFilesToOpen(const std::string& title, const std::string&) {
   Asked.push_back(title);
   if (Files.empty())

@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct AddinBuild {
   const char* Mutex;
   pascal::TDialect Dialect;
 };
+void PrintTo(const AddinBuild& build, std::ostream* out);
 extern const AddinBuild kVantor90;
 extern const AddinBuild kVantor60;
 
