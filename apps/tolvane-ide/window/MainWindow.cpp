@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace {
 
 using vcl::scAlt;
@@ -572,6 +574,15 @@ void MainWindow::Watch(const std::string& fileName) {
     FWatcher.addPath(path);
 }
 
+// What tells one state of a file on disk from another: its inode, size and time of change.
+std::string MainWindow::DiskStamp(const std::string& fileName) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0)
+    return "gone";
+  return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) +
+         "." + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_nsec);
+}
+
 void MainWindow::FileChangedOnDisk(const std::string& fileName) {
   ide::TEditorPage* page = PageOf(fileName);
   if (page == nullptr || FAsking.count(fileName) != 0)
@@ -580,6 +591,11 @@ void MainWindow::FileChangedOnDisk(const std::string& fileName) {
   Watch(fileName);
   if (document.FileUnchanged())
     return; // written here, or changed back
+  // A writer's one change can reach the watcher as several; each change is told once.
+  const std::string stamp = DiskStamp(fileName);
+  if (FTold[fileName] == stamp)
+    return;
+  FTold[fileName] = stamp;
   FAsking.insert(fileName);
   const bool gone = !QFileInfo::exists(rtl::ToQString(fileName));
   const std::string question = gone ? NameOf(fileName) +

@@ -7,6 +7,7 @@
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,6 +105,7 @@ private:
   void ShowError(const std::string& message);
   void Watch(const std::string& fileName);
   void FileChangedOnDisk(const std::string& fileName);
+  static std::string DiskStamp(const std::string& fileName);
   bool AskToSaveChanges(ide::TEditorPage& page);
 
   void NewUnit();
@@ -133,7 +135,8 @@ private:
   std::vector<vcl::TMenuItem*> FOwnMenus; // the top-level menus the window added to the IDE's
   std::vector<std::string> FClosedFiles;
   QFileSystemWatcher FWatcher;
-  std::set<std::string> FAsking;         // the files whose change on disk is being asked about
-  bool FShowing = false;                 // while the window brings a tab to the front itself
-  host::TEditBuffer* FClosing = nullptr; // the buffer whose tab the user is closing
+  std::map<std::string, std::string> FTold; // each file's state on disk that the user was told of
+  std::set<std::string> FAsking;            // the files whose change on disk is being asked about
+  bool FShowing = false;                    // while the window brings a tab to the front itself
+  host::TEditBuffer* FClosing = nullptr;    // the buffer whose tab the user is closing
 };
