@@ -24,9 +24,10 @@ install(FILES ${packaging}/tolvane-pascal.xml DESTINATION ${CMAKE_INSTALL_DATADI
 # cpack -G DEB in a build folder. The system libraries the package depends on are read off
 # its programs and libraries by dpkg-shlibdeps (package dpkg-dev), so that the list follows
 # what is linked (Qt's Core, Gui and Widgets, the C and C++ runtimes) in the versions that
-# the build machine's Debian has. The window system's platform plugins come with libqt6gui6;
-# on a Wayland desktop without X, Qt needs its Wayland plugin as well. The desktop's own
-# caches (MIME types, desktop entries, icons) are renewed by dpkg's triggers.
+# the build machine's Debian has. The window system's platform plugins for X and offscreen
+# come with libqt6gui6; a Wayland desktop runs the IDE through its X server, or natively
+# with Qt's Wayland plugin, which brings Qt Quick along and is only suggested. The
+# desktop's own caches (MIME types, desktop entries, icons) are renewed by dpkg's triggers.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -42,8 +43,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # The environment options' default paths are Free Pascal's unit path and its sources.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fp-compiler, fpc-source")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fp-compiler, fpc-source, qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

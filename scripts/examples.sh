@@ -30,7 +30,8 @@ find_display() {
     [[ "$socket" == /* ]] || socket=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$socket
     if [ -S "$socket" ]; then
       no_display=""
-      # Qt would try the X display first, where there is none that answers.
+      # Without an X server, Qt needs its Wayland plugin, and must not try X first.
+      bash scripts/bootstrap.sh qt6-wayland
       export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-wayland}
       return 0
     fi
