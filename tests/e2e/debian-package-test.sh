@@ -91,7 +91,10 @@ names=()
 for path in $libraries; do names+=("$path" "${path#/usr}"); done
 owned=$(dpkg -S "${names[@]}" 2>/dev/null || true)
 for path in $libraries; do
-  owners=$(awk -v a="$path" -v b="${path#/usr}" '{n = index($0, ": /")} substr($0, n + 2) == a || substr($0, n + 2) == b {print substr($0, 1, n - 1)}' <<<"$owned" |
+  # dpkg -S answers "PACKAGE:ARCH, PACKAGE:ARCH: PATH".
+  owners=$(awk -v a="$path" -v b="${path#/usr}" '
+      { n = index($0, ": /"); file = substr($0, n + 2) }
+      file == a || file == b { print substr($0, 1, n - 1) }' <<<"$owned" |
     tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u)
   [ -n "$owners" ] || fail "the programs link $path, which no package holds"
   for owner in $owners; do
@@ -163,4 +166,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures checks of the package failed" >&2
   exit 1
 fi
-echo "the package $(basename "$deb") installs and runs from $root"
+echo "the package $(basename "$deb") unpacks and its programs run from there"
