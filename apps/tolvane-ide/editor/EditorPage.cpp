@@ -38,10 +38,13 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
         .arg(text.mid(at, text[at].isHighSurrogate() ? 2 : 1), QString::fromLatin1(FMirror->Codec().EncodingName()));
   });
   FEditor->SetBeforeEdit([this] { FMirror->FinishLoading(); });
+  FEditor->SetUndoState([this] { return CanUndo(); }, [this] { return CanRedo(); });
+  FEditor->SetLinesToNumber(buffer.Document().LineCount());
   FModified = Modified();
 
   connect(FMirror.get(), &BufferMirror::LinesChanged, this, [this](int first, int last, int lineDelta) {
     FHighlighter->LinesChanged(first, last, lineDelta);
+    FEditor->SetLinesToNumber(FBuffer->Document().LineCount());
     // The edited blocks lose their colours; those whose start state changed see it themselves.
     for (QTextBlock block = FEditor->document()->findBlockByNumber(first);
          block.isValid() && block.blockNumber() <= last; block = block.next())
