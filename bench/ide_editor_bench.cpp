@@ -157,6 +157,12 @@ int main(int argc, char** argv) {
       QTest::keyClick(editor, Qt::Key_Backspace);
   });
   std::printf("undo steps: %zu\n", buffer->Document().UndoCount());
+  // A change of the editor's width lays out every block again (QPlainTextEdit does so
+  // whatever the wrapping).
+  start = Clock::now();
+  page->resize(900, 800);
+  Paint(editor);
+  std::printf("the page made narrower, all lines shown: %.1f ms\n", MsSince(start));
   page.reset();
   std::filesystem::remove_all(folder);
   return 0;
