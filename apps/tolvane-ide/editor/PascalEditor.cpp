@@ -140,7 +140,7 @@ void PascalEditor::keyPressEvent(QKeyEvent* event) {
   if (!edits)
     emit CursorJumped();
   else if (FBeforeEdit)
-    FBeforeEdit();
+    FBeforeEdit(!textCursor().hasSelection() && event->text().size() <= 2);
   QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -153,7 +153,7 @@ void PascalEditor::inputMethodEvent(QInputMethodEvent* event) {
   if (!isReadOnly() && Refused(event->commitString()))
     return event->accept();
   if (FBeforeEdit && !event->commitString().isEmpty())
-    FBeforeEdit();
+    FBeforeEdit(false);
   QPlainTextEdit::inputMethodEvent(event);
 }
 
@@ -161,7 +161,7 @@ void PascalEditor::insertFromMimeData(const QMimeData* source) {
   if (source != nullptr && source->hasText() && Refused(source->text()))
     return;
   if (FBeforeEdit)
-    FBeforeEdit();
+    FBeforeEdit(false);
   QPlainTextEdit::insertFromMimeData(source);
 }
 
