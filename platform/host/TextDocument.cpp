@@ -81,6 +81,7 @@ TextDocument::~TextDocument() {
 }
 
 void TextDocument::Reset() {
+  FTypingOpen = false;
   FUndo.clear();
   FRedo.clear();
   FSavedId = StateId();
@@ -340,6 +341,7 @@ bool TextDocument::Save() {
     throw rtl::EFileWriteError("Cannot write file \"" + FFileName + "\": it " +
                                (disk.Exists ? "changed" : "was removed") + " on disk since it was read; it is left as it is");
   // Edits that cancel out (or undo to a state saved earlier) leave the file as it is.
+  FTypingOpen = false;
   if (disk.SameBytes) {
     FSavedId = StateId();
     return false;
@@ -352,6 +354,7 @@ bool TextDocument::Save() {
 }
 
 void TextDocument::SaveAs(const std::string& fileName) {
+  FTypingOpen = false;
   FileBytesSource bytes(*this);
   WriteOrStage(fileName, bytes);
   FFileName = fileName;
@@ -397,18 +400,37 @@ bool TextDocument::FileUnchanged() const {
   }
 }
 
-std::unique_ptr<UndoableWriter> TextDocument::CreateUndoableWriter() {
+std::unique_ptr<UndoableWriter> TextDocument::CreateUndoableWriter() { return OpenWriter(false); }
+
+std::unique_ptr<UndoableWriter> TextDocument::CreateTypingWriter(bool continuesRun) {
+  std::unique_ptr<UndoableWriter> writer = OpenWriter(continuesRun);
+  writer->FTyping = true;
+  return writer;
+}
+
+std::unique_ptr<UndoableWriter> TextDocument::OpenWriter(bool joinsTyping) {
   if (HasOpenWriter()) throw rtl::Exception("A writer is already open on this buffer");
   CheckNotNotifying("write to");
   std::unique_ptr<UndoableWriter> writer(new UndoableWriter(*this));
+  writer->FJoinsTyping = joinsTyping;
   FOpenWriter = writer.get();
   return writer;
 }
 
-void TextDocument::CloseWriter(std::vector<TextChange> changes) {
+// A joined step takes a new id: the text is in a state that no save has seen, also when the
+// step before the keystroke was saved (a save closes the run, so it cannot be).
+void TextDocument::CloseWriter(std::vector<TextChange> changes, bool typing, bool joinsTyping) {
   FOpenWriter = nullptr;
   if (changes.empty()) return;
-  FUndo.push_back({FNextId++, std::move(changes)});
+  if (typing && joinsTyping && FTypingOpen && !FUndo.empty()) {
+    UndoStep& last = FUndo.back();
+    last.Id = FNextId++;
+    last.Changes.insert(last.Changes.end(), std::make_move_iterator(changes.begin()),
+                        std::make_move_iterator(changes.end()));
+  } else {
+    FUndo.push_back({FNextId++, std::move(changes)});
+  }
+  FTypingOpen = typing;
   FRedo.clear();
   Notify();
 }
@@ -417,6 +439,7 @@ bool TextDocument::Undo() {
   if (HasOpenWriter()) throw rtl::Exception("Cannot undo while a writer is open on the buffer");
   CheckNotNotifying("undo in");
   if (FUndo.empty()) return false;
+  FTypingOpen = false;
   UndoStep step = std::move(FUndo.back());
   FUndo.pop_back();
   for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
@@ -430,6 +453,7 @@ bool TextDocument::Redo() {
   if (HasOpenWriter()) throw rtl::Exception("Cannot redo while a writer is open on the buffer");
   CheckNotNotifying("redo in");
   if (FRedo.empty()) return false;
+  FTypingOpen = false;
   UndoStep step = std::move(FRedo.back());
   FRedo.pop_back();
   for (const TextChange& change : step.Changes)

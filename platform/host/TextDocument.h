@@ -77,6 +77,12 @@ public:
   // One writer at a time; its edits show in the text at once and become one undo step when
   // it is destroyed.
   std::unique_ptr<UndoableWriter> CreateUndoableWriter();
+  // A writer for what the user types in an editor. With continuesRun its edits join the
+  // last undo step when that step, too, came from typing and nothing else happened to the
+  // text since (no other writer, undo, redo, load or save), so that a run of keystrokes
+  // undoes at once. A writer from CreateUndoableWriter is always a step of its own, and no
+  // typing joins it.
+  std::unique_ptr<UndoableWriter> CreateTypingWriter(bool continuesRun);
   bool HasOpenWriter() const { return FOpenWriter != nullptr; }
 
   bool CanUndo() const { return !FUndo.empty(); }
@@ -145,7 +151,8 @@ private:
   // Replaces count bytes at `at` with `text` (whose breaks are CR LF) and returns the change.
   TextChange Replace(std::int32_t at, std::int32_t count, std::string_view text);
   void Apply(std::int32_t at, std::int32_t count, const std::string& bytes, const std::vector<LineBreak>& breaks);
-  void CloseWriter(std::vector<TextChange> changes);
+  std::unique_ptr<UndoableWriter> OpenWriter(bool joinsTyping);
+  void CloseWriter(std::vector<TextChange> changes, bool typing, bool joinsTyping);
   std::uint64_t StateId() const;
   void Reset();
   void Load(std::string&& fileBytes);
@@ -164,6 +171,8 @@ private:
   std::vector<UndoStep> FRedo;
   std::uint64_t FNextId = 1;
   std::uint64_t FSavedId = 0;
+  // The last undo step came from typing and may take the next keystroke's edits.
+  bool FTypingOpen = false;
   // Of the file's bytes as last read or written here (rtl::TContentHash), and their number.
   std::optional<std::uint64_t> FDiskHash;
   std::int64_t FDiskSize = 0;

@@ -17,7 +17,7 @@ UndoableWriter::UndoableWriter(TextDocument& document)
     : FDocument(&document), FOriginalLength(document.Length()), FPending(std::make_unique<Pending>()) {}
 
 UndoableWriter::~UndoableWriter() {
-  if (FDocument != nullptr) FDocument->CloseWriter(std::move(FPending->Changes));
+  if (FDocument != nullptr) FDocument->CloseWriter(std::move(FPending->Changes), FTyping, FJoinsTyping);
 }
 
 std::int32_t UndoableWriter::MoveTo(std::int32_t offset, const char* operation) {

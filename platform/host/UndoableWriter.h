@@ -45,6 +45,8 @@ private:
   std::int32_t FOriginalLength;
   std::int32_t FPosition = 0; // in the original text
   std::int32_t FOutput = 0;   // in the document's current text
+  bool FTyping = false;       // made by TextDocument::CreateTypingWriter
+  bool FJoinsTyping = false;  // its step may join the last one
   struct Pending; // the changes made so far
   std::unique_ptr<Pending> FPending;
 };

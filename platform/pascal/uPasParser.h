@@ -82,6 +82,9 @@ public:
 
   const TPasToken& Token() const { return FToken; }
   TCommentState CommentState() const { return FCommentState; }
+  // For a scan that starts at a line inside a comment opened on an earlier line, as one
+  // that colours a line at a time does; ScanAt keeps the state it finds.
+  void SetCommentState(TCommentState state) { FCommentState = state; }
   std::int32_t RunPosition() const { return FRunPosition; }
 
 private:

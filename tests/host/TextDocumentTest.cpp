@@ -385,3 +385,84 @@ TEST(TextDocument, SavesWithinAStagedBatchLandOnCommitOrLeaveTheDocumentUnsaved)
 }
 
 } // namespace
+
+namespace {
+
+// One step of a typing test: what is done to the document.
+enum class TypingAct { Type, Continue, AddinWrite, Undo, Save };
+
+void TypeAtEnd(TextDocument& document, const std::string& text, bool continues) {
+  const auto writer = document.CreateTypingWriter(continues);
+  writer->CopyTo(document.Length());
+  writer->Insert(text);
+}
+
+struct TypingCase {
+  const char* Name;
+  std::vector<TypingAct> Acts;
+  std::size_t Steps;                // the undo steps there are after the acts
+  std::vector<std::string> Undoing; // the text after each undo, to the start
+};
+
+class TypingRun : public testing::TestWithParam<TypingCase> {};
+
+// Each Type or Continue types one letter at the end; an add-in's write inserts "[w]".
+TEST_P(TypingRun, JoinsKeystrokesAndNeverAWritersStep) {
+  TempFolder folder;
+  const std::string file = folder.Write("Unit1.pas", "x");
+  TextDocument document;
+  document.LoadFromFile(file);
+  char letter = 'a';
+  for (const TypingAct act : GetParam().Acts) {
+    switch (act) {
+    case TypingAct::Type: TypeAtEnd(document, std::string(1, letter++), false); break;
+    case TypingAct::Continue: TypeAtEnd(document, std::string(1, letter++), true); break;
+    case TypingAct::AddinWrite: {
+      const auto writer = document.CreateUndoableWriter();
+      writer->CopyTo(document.Length());
+      writer->Insert("[w]");
+      break;
+    }
+    case TypingAct::Undo: document.Undo(); break;
+    case TypingAct::Save: document.Save(); break;
+    }
+  }
+  EXPECT_EQ(document.UndoCount(), GetParam().Steps);
+  for (const std::string& expected : GetParam().Undoing) {
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(document.Text(), expected);
+  }
+  EXPECT_FALSE(document.CanUndo());
+}
+
+using A = TypingAct;
+INSTANTIATE_TEST_SUITE_P(
+    TextDocument, TypingRun,
+    testing::Values(TypingCase{"ARunIsOneStep", {A::Type, A::Continue, A::Continue}, 1, {"x"}},
+                    TypingCase{"ARunStartsAnewWhereAskedTo", {A::Type, A::Continue, A::Type}, 2, {"xab", "x"}},
+                    TypingCase{"AWriterBetweenKeystrokesIsAStepOfItsOwn",
+                               {A::Type, A::AddinWrite, A::Continue, A::Continue},
+                               3,
+                               {"xa[w]", "xa", "x"}},
+                    TypingCase{"NoKeystrokeJoinsAWritersStep", {A::AddinWrite, A::Continue}, 2, {"x[w]", "x"}},
+                    TypingCase{"AnUndoEndsTheRun", {A::Type, A::Continue, A::Undo, A::Continue}, 1, {"x"}},
+                    TypingCase{"ASaveEndsTheRun", {A::Type, A::Save, A::Continue}, 2, {"xa", "x"}}),
+    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.Name); });
+
+TEST(TextDocument, UndoingKeystrokesTypedAfterASaveComesBackUnmodified) {
+  TempFolder folder;
+  const std::string file = folder.Write("Unit1.pas", "x");
+  TextDocument document;
+  document.LoadFromFile(file);
+  TypeAtEnd(document, "a", false);
+  ASSERT_TRUE(document.Save());
+  TypeAtEnd(document, "b", true);
+  TypeAtEnd(document, "c", true);
+  EXPECT_TRUE(document.Modified());
+  document.Undo();
+  EXPECT_EQ(document.Text(), "xa");
+  EXPECT_FALSE(document.Modified());
+  EXPECT_FALSE(document.Save());
+}
+
+} // namespace
