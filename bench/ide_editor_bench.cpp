@@ -97,6 +97,16 @@ int main(int argc, char** argv) {
   std::printf("open a %.1f MB unit of %d lines: %.1f ms (read %.1f, page %.1f, first paint %.1f)\n",
               static_cast<double>(unit.size()) / (1024 * 1024), buffer->Document().LineCount(), openMs, readMs, pageMs,
               paintMs);
+  // A keystroke near the top while the rest of the lines have still to come.
+  {
+    ide::PascalEditor* editor = page->Editor();
+    page->GoTo(2, 1);
+    start = Clock::now();
+    QTest::keyClick(editor, Qt::Key_X);
+    Paint(editor);
+    std::printf("  a keystroke before all lines are shown: %.2f ms (%d of %d lines shown)\n", MsSince(start),
+                page->Mirror().ShownLines(), buffer->Document().LineCount());
+  }
   // The rest of the lines come between events: how long until all are shown, and the
   // longest the event loop waited for a piece of them.
   start = Clock::now();
@@ -157,6 +167,12 @@ int main(int argc, char** argv) {
       QTest::keyClick(editor, Qt::Key_Backspace);
   });
   std::printf("undo steps: %zu\n", buffer->Document().UndoCount());
+  // A change of the editor's width lays out every block again (QPlainTextEdit does so
+  // whatever the wrapping).
+  start = Clock::now();
+  page->resize(900, 800);
+  Paint(editor);
+  std::printf("the page made narrower, all lines shown: %.1f ms\n", MsSince(start));
   page.reset();
   std::filesystem::remove_all(folder);
   return 0;

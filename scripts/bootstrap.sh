@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the system packages that building and testing need, where they are missing.
-# Debian or Ubuntu; runs apt-get as root or through sudo.
+# Installs the system packages that building and testing need, and those named as its
+# arguments, where they are missing. Debian or Ubuntu; runs apt-get as root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,10 @@ packages=(
   fpc-source                        # Free Pascal's sources: the uses-clause moves checked over a real tree
   qt6-base-dev qt6-qpa-plugins      # Qt 6 Widgets and its window-system platforms (offscreen for the tests)
   fonts-liberation2                 # the sans-serif face the dialogs fall back to
+  xvfb xdotool                      # the IDE's window tests under a real X server, keys sent through it
+  dpkg-dev desktop-file-utils shared-mime-info  # the Debian package: its dependencies read off the
+                                                # programs, its desktop entry and MIME types checked
+  "$@"
 )
 
 missing=()

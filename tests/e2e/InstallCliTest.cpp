@@ -8,19 +8,22 @@
 
 namespace {
 
-TEST(InstallCli, InstallsTheProgramTheAddinsTheRuntimeAndTheCompletion) {
+TEST(InstallCli, InstallsTheProgramsTheAddinsTheRuntimeTheDesktopFilesAndTheCompletion) {
   TempFolder prefix;
   const ToolResult install = RunProgram({TOLVANE_CMAKE, "--install", TOLVANE_BUILD_DIR, "--prefix", prefix.Path()});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   const std::string bin = prefix.Path() + "/bin/tolvane";
-  const std::string completion = prefix.Path() + "/share/bash-completion/completions/tolvane";
-  std::string lib;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix.Path()))
-    if (entry.path().filename() == "libTolvanePlatform.so") lib = entry.path().parent_path().string();
-  ASSERT_NE(lib, "") << "no libTolvanePlatform.so under " << prefix.Path();
-  for (const std::string& file : {bin, completion, lib + "/libVantor90.so", lib + "/libVantor60.so",
-                                  lib + "/libTolvaneWidgets.so", lib + "/libTolvaneWindowCommands.so"})
+  const std::string ide = prefix.Path() + "/bin/tolvane-ide";
+  const std::string share = prefix.Path() + "/share";
+  const std::string completion = share + "/bash-completion/completions/tolvane";
+  // The libraries only the programs load stay out of the system's library folder.
+  const std::string lib = prefix.Path() + "/lib/tolvane";
+  for (const std::string& file :
+       {bin, ide, completion, lib + "/libTolvanePlatform.so", lib + "/libVantor90.so", lib + "/libVantor60.so",
+        lib + "/libTolvaneWidgets.so", lib + "/libTolvaneWindowCommands.so",
+        share + "/applications/tolvane-ide.desktop", share + "/icons/hicolor/scalable/apps/tolvane-ide.svg",
+        share + "/icons/hicolor/256x256/apps/tolvane-ide.png", share + "/mime/packages/tolvane-pascal.xml"})
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 
   // Each finds the runtime it was installed with, not the one in the build folder.
@@ -36,6 +39,9 @@ TEST(InstallCli, InstallsTheProgramTheAddinsTheRuntimeAndTheCompletion) {
   const ToolResult version = RunProgram({bin, "--version"});
   EXPECT_EQ(version.status, 0) << version.err;
   EXPECT_EQ(version.out, "tolvane " TOLVANE_VERSION "\n");
+  const ToolResult ideVersion = RunProgram({ide, "--version"});
+  EXPECT_EQ(ideVersion.status, 0) << ideVersion.err;
+  EXPECT_EQ(ideVersion.out, "tolvane-ide " TOLVANE_VERSION "\n");
 
   // The window commands' module is found in the installed library folder.
   const TempConfigHome home;

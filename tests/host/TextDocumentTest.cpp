@@ -400,8 +400,8 @@ void TypeAtEnd(TextDocument& document, const std::string& text, bool continues) 
 struct TypingCase {
   const char* Name;
   std::vector<TypingAct> Acts;
-  std::size_t Steps;                 // the undo steps there are after the acts
-  std::vector<std::string> Undoing;  // the text after each undo, to the start
+  std::size_t Steps;                // the undo steps there are after the acts
+  std::vector<std::string> Undoing; // the text after each undo, to the start
 };
 
 class TypingRun : public testing::TestWithParam<TypingCase> {};

@@ -144,8 +144,10 @@ void BufferMirror::OnBufferChanged(const host::TextChangeRange& range) {
   const int lastNew = FDocument.OffsetToCharPos(range.Offset + range.InsertedLength).Line - 1;
   // The lines behind the change are the same on both sides, and as many.
   const int lastOld = lastNew - (newLines - oldLines);
-  if (range.Offset == 0 && range.InsertedLength == FDocument.Length()) {
-    ShowAll(); // a reload
+  // A large text that is new throughout (a reload) comes in pieces again; any other change
+  // replaces only what differs, and keeps the cursor where it was.
+  if (range.Offset == 0 && range.InsertedLength == FDocument.Length() && newLines > kFirstLines) {
+    ShowAll();
   } else if (first < FShownLines) {
     // Shown lines that the change reaches all show its result; lines not yet shown come later.
     const int lastShown = std::min(lastOld, FShownLines - 1);

@@ -37,11 +37,19 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
     return QStringLiteral("%1 cannot be typed into this file: its encoding, %2, has no such character")
         .arg(text.mid(at, text[at].isHighSurrogate() ? 2 : 1), QString::fromLatin1(FMirror->Codec().EncodingName()));
   });
-  FEditor->SetBeforeEdit([this] { FMirror->FinishLoading(); });
+  // A keystroke at the cursor goes into the lines shown so far; anything that may reach
+  // further (a selection taken away, a paste) waits until all are shown.
+  FEditor->SetBeforeEdit([this](bool keystroke) {
+    if (!keystroke)
+      FMirror->FinishLoading();
+  });
+  FEditor->SetUndoState([this] { return CanUndo(); }, [this] { return CanRedo(); });
+  FEditor->SetLinesToNumber(buffer.Document().LineCount());
   FModified = Modified();
 
   connect(FMirror.get(), &BufferMirror::LinesChanged, this, [this](int first, int last, int lineDelta) {
     FHighlighter->LinesChanged(first, last, lineDelta);
+    FEditor->SetLinesToNumber(FBuffer->Document().LineCount());
     // The edited blocks lose their colours; those whose start state changed see it themselves.
     for (QTextBlock block = FEditor->document()->findBlockByNumber(first);
          block.isValid() && block.blockNumber() <= last; block = block.next())

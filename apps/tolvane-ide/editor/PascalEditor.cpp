@@ -49,9 +49,19 @@ int PascalEditor::RightMarginX() const {
   return static_cast<int>(contentOffset().x() + document()->documentMargin() + charWidth * RightMargin());
 }
 
+void PascalEditor::SetLinesToNumber(int lines) {
+  if (lines == FLinesToNumber)
+    return;
+  const int width = LineNumberAreaWidth();
+  FLinesToNumber = lines;
+  // A change of the viewport's width lays out every block again: only when the digits change.
+  if (LineNumberAreaWidth() != width)
+    setViewportMargins(LineNumberAreaWidth(), 0, 0, 0);
+}
+
 int PascalEditor::LineNumberAreaWidth() const {
   int digits = 1;
-  for (int count = std::max(1, blockCount()); count >= 10; count /= 10)
+  for (int count = std::max({1, blockCount(), FLinesToNumber}); count >= 10; count /= 10)
     ++digits;
   return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
 }
@@ -130,7 +140,7 @@ void PascalEditor::keyPressEvent(QKeyEvent* event) {
   if (!edits)
     emit CursorJumped();
   else if (FBeforeEdit)
-    FBeforeEdit();
+    FBeforeEdit(!textCursor().hasSelection() && event->text().size() <= 2);
   QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -143,7 +153,7 @@ void PascalEditor::inputMethodEvent(QInputMethodEvent* event) {
   if (!isReadOnly() && Refused(event->commitString()))
     return event->accept();
   if (FBeforeEdit && !event->commitString().isEmpty())
-    FBeforeEdit();
+    FBeforeEdit(false);
   QPlainTextEdit::inputMethodEvent(event);
 }
 
@@ -151,7 +161,7 @@ void PascalEditor::insertFromMimeData(const QMimeData* source) {
   if (source != nullptr && source->hasText() && Refused(source->text()))
     return;
   if (FBeforeEdit)
-    FBeforeEdit();
+    FBeforeEdit(false);
   QPlainTextEdit::insertFromMimeData(source);
 }
 
@@ -163,7 +173,8 @@ void PascalEditor::contextMenuEvent(QContextMenuEvent* event) {
     if (!undo && action->objectName() != QLatin1String("edit-redo"))
       continue;
     action->disconnect();
-    action->setEnabled(!isReadOnly());
+    const std::function<bool()>& can = undo ? FCanUndo : FCanRedo;
+    action->setEnabled(!isReadOnly() && (!can || can()));
     connect(action, &QAction::triggered, this, undo ? &PascalEditor::UndoRequested : &PascalEditor::RedoRequested);
   }
   menu->exec(event->globalPos());

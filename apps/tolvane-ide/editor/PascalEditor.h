@@ -27,8 +27,17 @@ public:
   void SetBufferOptions(const host::BufferOptions* options) { FOptions = options; }
   // Null when the text can go into the file, else why not.
   void SetInputCheck(std::function<QString(const QString&)> check) { FInputCheck = std::move(check); }
-  // Runs before the user's edits reach the text.
-  void SetBeforeEdit(std::function<void()> beforeEdit) { FBeforeEdit = std::move(beforeEdit); }
+  // Whether the buffer has a step to undo and to redo, for the context menu.
+  void SetUndoState(std::function<bool()> canUndo, std::function<bool()> canRedo) {
+    FCanUndo = std::move(canUndo);
+    FCanRedo = std::move(canRedo);
+  }
+  // The lines to make room for in the numbers: all of the buffer's, also while the
+  // text shows only its first ones.
+  void SetLinesToNumber(int lines);
+  // Runs before the user's edits reach the text; told whether the edit is a keystroke
+  // that changes the cursor's place alone (no selection, no paste).
+  void SetBeforeEdit(std::function<void(bool keystroke)> beforeEdit) { FBeforeEdit = std::move(beforeEdit); }
 
   int RightMargin() const;
   // Where the margin line is drawn, in the viewport's coordinates.
@@ -62,7 +71,10 @@ private:
   PascalHighlighter* FHighlighter = nullptr;
   const host::BufferOptions* FOptions = nullptr;
   std::function<QString(const QString&)> FInputCheck;
-  std::function<void()> FBeforeEdit;
+  std::function<void(bool)> FBeforeEdit;
+  std::function<bool()> FCanUndo;
+  std::function<bool()> FCanRedo;
+  int FLinesToNumber = 1;
 };
 
 } // namespace ide

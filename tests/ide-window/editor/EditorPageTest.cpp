@@ -113,6 +113,32 @@ TEST(EditorPage, CtrlZUndoesAnAddinsWriterInOneStepAndTheMarkFollows) {
   EXPECT_EQ(modified.last(), (QList<QVariant>{false}));
 }
 
+// The lines of a large file come between events: a keystroke goes in at once, and
+// taking away a selection first shows all, so that it reaches all.
+TEST(EditorPage, AKeystrokeWhileLinesAreStillToComeGoesInAndASelectionTakesAll) {
+  std::string unit;
+  for (int i = 0; i < 12000; ++i)
+    unit += "  X" + std::to_string(i) + " := 1;\r\n";
+  OpenPage open(unit);
+  ASSERT_FALSE(open.page.Mirror().Loaded());
+  open.page.GoTo(2, 1);
+  TypeKeys(open.page.Editor(), "{");
+  EXPECT_FALSE(open.page.Mirror().Loaded());
+  EXPECT_EQ(open.buffer->Document().Text().substr(0, 20), "  X0 := 1;\r\n{  X1 :=");
+  open.page.Editor()->selectAll();
+  QTest::keyClick(open.page.Editor(), Qt::Key_Delete);
+  EXPECT_TRUE(open.page.Mirror().InStep());
+  EXPECT_EQ(open.buffer->Document().Text(), "");
+  EXPECT_EQ(open.page.Highlighter().StartStates(), open.page.Highlighter().ScanAllStates());
+  // Undoing it brings the whole text back, which comes in pieces again.
+  QTest::keyClick(open.page.Editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(open.buffer->Document().Text().size(), unit.size() + 1);
+  while (!open.page.Mirror().Loaded())
+    QApplication::processEvents();
+  EXPECT_TRUE(open.page.Mirror().InStep());
+  EXPECT_EQ(open.page.Highlighter().StartStates(), open.page.Highlighter().ScanAllStates());
+}
+
 TEST(EditorPage, FindNextGoesOnFromTheStartAtTheEnd) {
   OpenPage open("Alpha\r\nbeta\r\nalpha\r\n");
   open.page.GoTo(3, 1);
@@ -211,6 +237,8 @@ TEST(EditorPage, FreePascalSourcesComeBackByteForByteAfterTypingAndUndo) {
     QTest::keyClick(page.Editor(), Qt::Key_Return);
     page.GoTo(1, 1);
     QTest::keyClick(page.Editor(), Qt::Key_Delete);
+    while (!page.Mirror().Loaded()) // the lines of a large unit come between events
+      QApplication::processEvents();
     ASSERT_TRUE(page.Mirror().InStep());
     ASSERT_EQ(page.Highlighter().StartStates(), page.Highlighter().ScanAllStates());
     while (page.CanUndo())
