@@ -125,6 +125,16 @@ grep -q '^  SysUtils, Math;' "$work/examples/Lib/StrTools.pas" || fail "tolvane 
 # configure shows the add-in's dialog: the window commands' module from the root loads.
 expect "tolvane configure" "FindExtensions=.pas" "$bin/tolvane" configure --extensions pas
 expect "tolvane-ide --version" "tolvane-ide $version" "$bin/tolvane-ide" --version
+# The IDE loads each add-in from the root's library folder.
+for build in 90 60; do
+  if ! out=$("$bin/tolvane-ide" --check --addin $build 2>"$work/err"); then
+    fail "tolvane-ide --check --addin $build failed: $out $(cat "$work/err")"
+    continue
+  fi
+  loaded=$(sed -n 's/^tolvane-ide: add-in \(.*\) loaded$/\1/p' <<<"$out")
+  [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$root/$lib/libVantor$build.so")" ] ||
+    fail "tolvane-ide --check --addin $build printed '$out', not that it loaded $lib/libVantor$build.so"
+done
 
 share=$root/usr/share
 entry=$share/applications/tolvane-ide.desktop
