@@ -17,15 +17,6 @@
 namespace host {
 namespace {
 
-const char* BreakBytes(LineBreakStyle style) {
-  switch (style) {
-  case LineBreakStyle::Lf: return "\n";
-  case LineBreakStyle::Cr: return "\r";
-  case LineBreakStyle::CrLf: break;
-  }
-  return "\r\n";
-}
-
 // The piece of a file on disk that a save's check reads at a time, on the stack: a buffer of
 // the file's size would be fresh memory, whose pages cost more to map than to fill.
 constexpr std::size_t kDiskCheckBuffer = 64 * 1024;

@@ -79,8 +79,9 @@ TEST_P(Encode, GivesTheFilesBytesOrRefusesNamingTheCharacter) {
   qsizetype unencodable = -1;
   const QString text = QString::fromStdU16String(GetParam().Text);
   EXPECT_EQ(codec.Encode(text, &unencodable), GetParam().Expected);
-  if (!GetParam().Expected)
+  if (!GetParam().Expected) {
     EXPECT_EQ(unencodable, GetParam().Unencodable);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
