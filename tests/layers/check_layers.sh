@@ -27,7 +27,10 @@ status=0
 for folder in "${!allowed[@]}"; do
   [[ -d "$folder" ]] || { echo "$folder: no such folder (the table above is out of date)"; status=1; continue; }
   while IFS=: read -r file line include; do
-    used=$(sed -E 's/.*#include "([A-Za-z]+)\/.*/\1/' <<<"$include")
+    # The folder the include names (bash's own match: a sed for each of some thousand
+    # includes took seconds).
+    used=""
+    [[ $include =~ .*\#include\ \"([A-Za-z]+)/ ]] && used=${BASH_REMATCH[1]}
     if [[ " ${allowed[$folder]} " != *" $used "* ]]; then
       echo "$file:$line: $folder may not include $used/ (${include})"
       status=1

@@ -394,17 +394,25 @@ int main(int argc, char** argv) {
     texts.push_back(std::move(text));
   }
 
+  // Each file is searched for the units whose first name part is one of its words, in the
+  // units' order: looked up from the file's words, which are far fewer than the units.
+  std::map<std::string, std::vector<const std::string*>> unitsByFirstPart;
+  for (const std::string& unit : units) unitsByFirstPart[unit.substr(0, unit.find('.'))].push_back(&unit);
+
   pascal::Figures figures;
+  std::vector<const std::string*> searched;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& text = texts[f];
     // The scanner reads up to a NUL; the reading here would go on.
     if (text.find('\0') != std::string::npos) continue;
     ++figures.files;
     const pascal::CodeText code(text);
-    for (const std::string& unit : units) {
-      const std::string first = unit.substr(0, unit.find('.'));
-      if (code.Words().count(first) != 0) pascal::CheckUnit(dialect, files[f].string(), text, code, unit, figures);
-    }
+    searched.clear();
+    for (const std::string& word : code.Words())
+      if (const auto named = unitsByFirstPart.find(word); named != unitsByFirstPart.end())
+        searched.insert(searched.end(), named->second.begin(), named->second.end());
+    std::sort(searched.begin(), searched.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (const std::string* unit : searched) pascal::CheckUnit(dialect, files[f].string(), text, code, *unit, figures);
   }
 
   std::cout << dialectName << " unit names: " << figures.files << " files, " << units.size() << " units, "

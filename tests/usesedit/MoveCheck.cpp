@@ -52,23 +52,31 @@ std::optional<std::size_t> PreviousCode(const std::vector<Kept>& tokens, std::si
   return std::nullopt;
 }
 
-std::vector<std::string> Without(const std::vector<Kept>& tokens, const std::vector<std::size_t>& gone) {
-  std::vector<std::string> left;
+// Two tokens are the same where their kinds and texts are, wherever they stand: what their
+// spellings (Spelled) compare, without making them for each token of a file.
+bool Same(const Kept& a, const Kept& b) { return a.kind == b.kind && a.text == b.text; }
+
+// The tokens but those gone, as pointers into tokens: a file's tokens are compared once for
+// each entry moved, so they are not copied.
+std::vector<const Kept*> Without(const std::vector<Kept>& tokens, const std::vector<std::size_t>& gone) {
+  std::vector<const Kept*> left;
+  left.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (std::find(gone.begin(), gone.end(), i) == gone.end()) left.push_back(Spelled(tokens[i]));
+    if (std::find(gone.begin(), gone.end(), i) == gone.end()) left.push_back(&tokens[i]);
   return left;
 }
 
 // Whether after is expected with one of the insertions made at one place.
-bool HoldsWithInsertion(const std::vector<std::string>& after, const std::vector<std::string>& expected,
-                        const std::vector<std::vector<std::string>>& insertions) {
+bool HoldsWithInsertion(const std::vector<Kept>& after, const std::vector<const Kept*>& expected,
+                        const std::vector<std::vector<Kept>>& insertions) {
   std::size_t i = 0;
-  while (i < after.size() && i < expected.size() && after[i] == expected[i]) ++i;
+  while (i < after.size() && i < expected.size() && Same(after[i], *expected[i])) ++i;
   for (const auto& inserted : insertions) {
     if (after.size() != expected.size() + inserted.size()) continue;
-    if (!std::equal(inserted.begin(), inserted.end(), after.begin() + static_cast<std::ptrdiff_t>(i))) continue;
+    if (!std::equal(inserted.begin(), inserted.end(), after.begin() + static_cast<std::ptrdiff_t>(i), Same)) continue;
     if (std::equal(expected.begin() + static_cast<std::ptrdiff_t>(i), expected.end(),
-                   after.begin() + static_cast<std::ptrdiff_t>(i + inserted.size())))
+                   after.begin() + static_cast<std::ptrdiff_t>(i + inserted.size()),
+                   [](const Kept* e, const Kept& a) { return Same(*e, a); }))
       return true;
   }
   return false;
@@ -115,22 +123,22 @@ std::string MoveMismatch(const std::string& before, const std::string& after, st
   }
   if (removals.empty()) return "the entry has no comma or clause around it to go with";
 
-  std::vector<std::vector<std::string>> insertions;
+  std::vector<std::vector<Kept>> insertions;
   if (added) {
-    insertions.push_back(Spelled(Scan(", " + name)));
-    insertions.push_back(Spelled(Scan("uses " + name + ";")));
+    insertions.push_back(Scan(", " + name));
+    insertions.push_back(Scan("uses " + name + ";"));
   } else {
     insertions.push_back({});
   }
-  const std::vector<std::string> now = Spelled(Scan(after));
+  const std::vector<Kept> now = Scan(after);
   for (const auto& removal : removals)
     if (HoldsWithInsertion(now, Without(old, removal), insertions)) return "";
 
-  const std::vector<std::string> expected = Without(old, removals.front());
+  const std::vector<const Kept*> expected = Without(old, removals.front());
   std::size_t i = 0;
-  while (i < now.size() && i < expected.size() && now[i] == expected[i]) ++i;
-  return "tokens differ from token " + std::to_string(i) + ": now '" + (i < now.size() ? now[i] : "(end)") +
-         "', expected '" + (i < expected.size() ? expected[i] : "(end)") + "'";
+  while (i < now.size() && i < expected.size() && Same(now[i], *expected[i])) ++i;
+  return "tokens differ from token " + std::to_string(i) + ": now '" + (i < now.size() ? Spelled(now[i]) : "(end)") +
+         "', expected '" + (i < expected.size() ? Spelled(*expected[i]) : "(end)") + "'";
 }
 
 } // namespace vantor
