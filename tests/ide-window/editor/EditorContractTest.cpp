@@ -12,6 +12,7 @@
 #include "host/UndoableWriter.h"
 #include "rtl/FileText.h"
 
+#include "KeyTyping.h"
 #include "TempFolder.h"
 
 #include <QTest>
@@ -24,20 +25,6 @@
 namespace {
 
 using ota::IntfPtr;
-
-// Types text as keystrokes; QTest::keyClicks knows keys for ASCII only.
-void TypeKeys(QWidget* widget, const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.unicode() < 0x80) {
-      QTest::keyClick(widget, c.toLatin1());
-      continue;
-    }
-    const qsizetype length = c.isHighSurrogate() ? 2 : 1;
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
-    i += length - 1;
-  }
-}
 
 // The text an add-in reads, a block at a time.
 std::string ReaderText(host::TEditBuffer& buffer) {

@@ -5,6 +5,7 @@
 #include "host/EditBuffer.h"
 #include "rtl/FileText.h"
 
+#include "KeyTyping.h"
 #include "TempFolder.h"
 
 #include <QApplication>
@@ -25,20 +26,6 @@
 namespace {
 
 using ota::IntfPtr;
-
-// Types text as keystrokes; QTest::keyClicks knows keys for ASCII only.
-void TypeKeys(QWidget* widget, const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.unicode() < 0x80) {
-      QTest::keyClick(widget, c.toLatin1());
-      continue;
-    }
-    const qsizetype length = c.isHighSurrogate() ? 2 : 1;
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
-    i += length - 1;
-  }
-}
 
 struct OpenPage {
   explicit OpenPage(const std::string& bytes, const char* name = "Unit1.pas")
