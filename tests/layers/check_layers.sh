@@ -21,6 +21,8 @@ declare -A allowed=(
   [src/unitsearch]="unitsearch ide settings usesedit pascal ota rtl vcl widgets"
   [src/projectsearch]="projectsearch unitsearch ide settings usesedit pascal ota rtl vcl widgets"
   [src/shell]="shell projectsearch unitsearch rename usesedit ide settings pascal ota rtl vcl widgets"
+  [apps/tolvane-ide/editor]="editor host pascal ota rtl vcl"
+  [apps/tolvane-ide]="window editor host fpc pascal ota rtl vcl widgets"
 )
 
 status=0
