@@ -65,12 +65,15 @@ struct ProgramRun {
   std::string out, err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments) {
+// The program run without a display, or with the display variables given.
+ProgramRun RunProgram(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& display = {}) {
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("DISPLAY");
   environment.remove("WAYLAND_DISPLAY");
   environment.remove("QT_QPA_PLATFORM");
+  for (const auto& [name, value] : display)
+    environment.insert(name, value);
   program.setProcessEnvironment(environment);
   program.start(TOLVANE_IDE, arguments);
   if (!program.waitForFinished(30000))
@@ -101,6 +104,19 @@ TEST(IdeProgram, CheckLoadsTheAddinAndSaysSoWithoutADisplay) {
   const ProgramRun windowless = RunProgram({});
   EXPECT_EQ(windowless.exitCode, 1);
   EXPECT_NE(windowless.err.find("there is no display"), std::string::npos) << windowless.err;
+  // A display that is named but does not answer (a server gone, a session left): --check
+  // goes on without it, and the window says why it cannot open, without aborting.
+  const std::vector<std::pair<QString, QString>> gone[] = {{{"DISPLAY", ":987"}},
+                                                           {{"WAYLAND_DISPLAY", "tolvane-no-such-display"}}};
+  for (const auto& display : gone) {
+    SCOPED_TRACE(display[0].first.toStdString());
+    const ProgramRun checked = RunProgram({"--check"}, display);
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_NE(checked.out.find("libVantor90.so loaded"), std::string::npos) << checked.out;
+    const ProgramRun unanswered = RunProgram({}, display);
+    EXPECT_EQ(unanswered.exitCode, 1) << unanswered.err;
+    EXPECT_NE(unanswered.err.find("tolvane-ide: the display does not answer"), std::string::npos) << unanswered.err;
+  }
   const ProgramRun help = RunProgram({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--addin 90|60|PATH"), std::string::npos);
