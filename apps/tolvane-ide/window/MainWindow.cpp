@@ -453,7 +453,11 @@ void MainWindow::ShowError(const std::string& message) {
 }
 
 bool MainWindow::OpenPath(const std::string& fileName, int line, int column) {
-  const std::string name = host::ResolveFileName(".", fileName);
+  std::string name = host::ResolveFileName(".", fileName);
+  // Another name of a file open in a tab (a link to it) is that tab: a second buffer of the
+  // file would take each save of the first for a change by another program.
+  if (ide::TEditorPage* open = PageOf(name))
+    name = open->Buffer().GetFileName();
   try {
     // A file that is no text opens nothing: the host would hold it as a buffer all the same.
     if (!host::IsProjectGroupFileName(name) && !FIde.FindModule(name))

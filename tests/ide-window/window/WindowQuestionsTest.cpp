@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +124,23 @@ TEST_F(WindowTest, AFileChangedOnDiskIsToldAndNotOverwrittenUnasked) {
   ASSERT_TRUE(WaitFor([&] { return document.Text() == "unit Alpha;\r\nend.\r\n"; }));
   EXPECT_FALSE(document.Modified());
   EXPECT_EQ(FWindow->CurrentPage()->Editor()->toPlainText(), "unit Alpha;\nend.\n");
+}
+
+// A link to a unit open in a tab goes to that tab, where the edits are, and to the place
+// asked for; the file is edited in one buffer only.
+TEST_F(WindowTest, ALinkToAnOpenUnitGoesToItsTab) {
+  Start();
+  const std::string unit = FFolder.Write("Alpha.pas", kUnit);
+  const std::string link = FFolder.Path() + "/Link.pas";
+  ASSERT_EQ(symlink(unit.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(FWindow->OpenPath(unit));
+  Edit(FIde->Buffer(unit).Document());
+  ASSERT_TRUE(FWindow->OpenPath(link, 3, 1));
+  EXPECT_EQ(FWindow->Tabs()->count(), 1);
+  EXPECT_EQ(FWindow->CurrentPage()->Buffer().GetFileName(), unit);
+  EXPECT_EQ(FWindow->CurrentPage()->Editor()->textCursor().blockNumber(), 2);
+  EXPECT_TRUE(FWindow->CurrentPage()->Modified()) << "the tab with the edits";
+  EXPECT_FALSE(FIde->FindModule(link));
 }
 
 TEST_F(WindowTest, AFileThatIsNoTextOpensNothingAndSaysWhy) {
