@@ -139,6 +139,10 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     return FChooser->ChooseFileToSave("Save " + NameOf(fileName) + " As", fileName);
   });
 
+  // A settings file that cannot be read is left as it is for the user to mend; the window
+  // opens all the same, and says why it remembers nothing.
+  if (const std::string problem = window_settings::UnreadableReason(); !problem.empty())
+    statusBar()->showMessage(rtl::ToQString("The settings cannot be read, so nothing is kept in them: " + problem));
   FClosedFiles = window_settings::ReadClosedFiles();
   ShowClosedFiles();
   const window_settings::Geometry geometry = window_settings::ReadGeometry();

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -179,6 +180,23 @@ TEST_F(WindowTest, ClosedFilesAndThePlaceOfTheWindowAreKeptForTheNextRun) {
   ASSERT_TRUE(ChooseMenuItem({"File", "Reopen", "1 " + QString::fromStdString(first)}));
   ASSERT_NE(FWindow->PageOf(first), nullptr);
   EXPECT_EQ(FWindow->ClosedFiles(), std::vector<std::string>{second}) << "open, it is no longer a closed file";
+}
+
+// A settings file that is no JSON: the window opens and says so, works without it, and
+// leaves the file as it is for the user to mend.
+TEST_F(WindowTest, ASettingsFileThatCannotBeReadIsToldAndLeftAsItIs) {
+  const std::string broken = R"({"Software": {"Tolvane": )";
+  FHome.WriteHive(broken);
+  Start();
+  const std::string told = FWindow->statusBar()->currentMessage().toStdString();
+  EXPECT_NE(told.find("The settings cannot be read"), std::string::npos) << told;
+  EXPECT_NE(told.find(FHome.HiveFile()), std::string::npos) << told;
+  const std::string unit = FFolder.Write("Alpha.pas", kUnit);
+  ASSERT_TRUE(FWindow->OpenPath(unit));
+  ASSERT_TRUE(FWindow->CloseTab(FWindow->Tabs()->currentIndex()));
+  EXPECT_EQ(FWindow->ClosedFiles(), std::vector<std::string>{unit}) << "kept for this run";
+  EXPECT_TRUE(FWindow->close());
+  EXPECT_EQ(FHome.ReadHive(), broken);
 }
 
 // Tools > Environment Options stores what the user changed, as `tolvane env` reads it, and
