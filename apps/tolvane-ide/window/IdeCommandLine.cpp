@@ -101,7 +101,10 @@ AddinChoice FindAddin(const std::string& addin, const std::filesystem::path& pro
     return {places[0].lexically_normal().string(), dialect};
   }
   const bool older = std::filesystem::path(addin).filename() == "libVantor60.so";
-  return {addin, older ? pascal::kPlainNames : pascal::kDottedNames};
+  // A name without a folder is the working folder's file, as for any path: the loader would
+  // look for it on its search path instead, and could load another library of that name.
+  const std::string fileName = addin.find('/') == std::string::npos ? "./" + addin : addin;
+  return {fileName, older ? pascal::kPlainNames : pascal::kDottedNames};
 }
 
 std::filesystem::path ProgramFolder() {

@@ -43,7 +43,7 @@ TEST(IdeCommandLine, TakesFilesWithTheirPlacesAndTheOptions) {
 }
 
 // The build's add-in is looked for in the installation's library folder, then the build
-// tree's; a path is taken as it is.
+// tree's; a path is taken as it is, a bare file name in the working folder.
 TEST(IdeCommandLine, FindsTheAddinOfTheBuildBesideTheProgram) {
   const TempFolder folder;
   const std::filesystem::path bin = folder.Path() + "/bin";
@@ -58,6 +58,8 @@ TEST(IdeCommandLine, FindsTheAddinOfTheBuildBesideTheProgram) {
   EXPECT_FALSE(older.Dialect.dottedUnitNames);
   EXPECT_TRUE(FindAddin("90", bin).Dialect.dottedUnitNames);
   EXPECT_EQ(FindAddin("./libOther.so", bin).FileName, "./libOther.so");
+  EXPECT_EQ(FindAddin("libOther.so", bin).FileName, "./libOther.so") << "not the loader's search path";
+  EXPECT_FALSE(FindAddin("libVantor60.so", bin).Dialect.dottedUnitNames);
 }
 
 struct ProgramRun {
