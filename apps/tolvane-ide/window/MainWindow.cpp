@@ -12,6 +12,7 @@
 #include "host/EditBuffer.h"
 #include "host/HostPaths.h"
 #include "host/Modules.h"
+#include "host/UnitHeading.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
@@ -661,8 +662,14 @@ void MainWindow::NewUnit() {
   const std::string fileName = host::ResolveFileName(".", *chosen);
   if (QFileInfo::exists(rtl::ToQString(fileName)))
     return ShowError(fileName + " exists already: open it with File > Open");
+  // The heading takes the file's name, which must then be a unit name.
+  const std::string unitName = host::UnitNameOfFile(FIde.Dialect(), fileName);
+  if (unitName.empty())
+    return ShowError("A unit cannot be named after " + NameOf(fileName) +
+                     ": the name of its file without the extension is the unit's name, which must be an identifier "
+                     "(letters, digits and '_', not starting with a digit, no reserved word)");
   try {
-    rtl::WriteFileAtomically(fileName, NewUnitText(rtl::ChangeFileExt(NameOf(fileName), "")));
+    rtl::WriteFileAtomically(fileName, NewUnitText(unitName));
   } catch (const rtl::Exception& e) {
     return ShowError(e.Message());
   }

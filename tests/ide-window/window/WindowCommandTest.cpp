@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTextBlock>
 
+#include <filesystem>
+
 namespace {
 
 std::string CurrentFile(const MainWindow& window) {
@@ -216,6 +218,27 @@ TEST_F(WindowTest, TheWindowsOwnCommandsWorkOnTheUnitInFront) {
   ASSERT_TRUE(ChooseMenuItem({"File", "Save"}));
   EXPECT_FALSE(document.Modified());
   EXPECT_EQ(FWindow->Tabs()->tabText(0), "Fresh.pas");
+}
+
+// New Unit names the unit after its file: a file name that is no unit name makes no file
+// with a heading the compiler would refuse, and says why.
+TEST_F(WindowTest, NewUnitRefusesAFileNameThatIsNoUnitName) {
+  Start();
+  for (const char* name : {"My Unit.pas", "2nd.pas", "begin.pas", "my-unit.pas"}) {
+    SCOPED_TRACE(name);
+    const std::string unit = Example(std::string("Lib/") + name);
+    FChooser.Files = {unit};
+    FUser.Asked.clear();
+    ASSERT_TRUE(ChooseMenuItem({"File", "New Unit..."}));
+    ASSERT_EQ(FUser.Asked.size(), 1u);
+    EXPECT_NE(FUser.Asked[0].Text.find("A unit cannot be named after"), std::string::npos) << FUser.Asked[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(unit));
+  }
+  EXPECT_EQ(FWindow->Tabs()->count(), 0);
+  const std::string dotted = Example("Lib/App.Tools.pas");
+  FChooser.Files = {dotted};
+  ASSERT_TRUE(ChooseMenuItem({"File", "New Unit..."}));
+  EXPECT_EQ(FIde->Buffer(dotted).Document().Text().substr(0, 16), "unit App.Tools;\r") << "the dialect's names";
 }
 
 } // namespace
