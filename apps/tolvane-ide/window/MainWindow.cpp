@@ -734,9 +734,10 @@ void MainWindow::GoToLine() {
   if (page == nullptr)
     return;
   bool ok = false;
+  // The buffer's lines: those of a large file that the editor does not show yet count too.
   const int line =
       QInputDialog::getInt(this, "Go to Line", "Line number:", page->Editor()->textCursor().blockNumber() + 1, 1,
-                           page->Editor()->document()->blockCount(), 1, &ok);
+                           page->Buffer().Document().LineCount(), 1, &ok);
   if (ok)
     page->GoTo(line, 1);
 }

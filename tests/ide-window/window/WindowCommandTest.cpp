@@ -220,6 +220,26 @@ TEST_F(WindowTest, TheWindowsOwnCommandsWorkOnTheUnitInFront) {
   EXPECT_EQ(FWindow->Tabs()->tabText(0), "Fresh.pas");
 }
 
+// Go to Line in a large file whose lines still come into the editor: any line of the file
+// can be chosen, and the editor goes there.
+TEST_F(WindowTest, GoToLineReachesLinesTheEditorDoesNotShowYet) {
+  Start();
+  std::string text = "unit Long;\r\ninterface\r\nimplementation\r\n";
+  for (int i = 0; i < 100000; ++i)
+    text += "// " + std::to_string(i) + "\r\n";
+  const std::string unit = FFolder.Write("Long.pas", text + "end.\r\n");
+  ASSERT_TRUE(FWindow->OpenPath(unit));
+  ASSERT_LT(FWindow->CurrentPage()->Editor()->document()->blockCount(), 90000) << "the lines still come";
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setIntValue(90000);
+    dialog->accept();
+  });
+  ASSERT_TRUE(ChooseMenuItem({"Edit", "Go to Line..."}));
+  EXPECT_EQ(CursorLine(*FWindow->CurrentPage()), 90000);
+}
+
 // New Unit names the unit after its file: a file name that is no unit name makes no file
 // with a heading the compiler would refuse, and says why.
 TEST_F(WindowTest, NewUnitRefusesAFileNameThatIsNoUnitName) {
