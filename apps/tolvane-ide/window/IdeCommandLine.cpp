@@ -36,8 +36,12 @@ FileToOpen SplitFilePlace(const std::string& argument) {
   if (!SplitNumber(name, last))
     return {argument};
   int line = 0;
-  if (SplitNumber(name, line))
-    return {name, line, last};
+  std::string shorter = name;
+  // FILE:LINE:COL, unless only FILE:LINE names a file: a file named "odd:12" asked for
+  // at its line 5.
+  if (SplitNumber(shorter, line) &&
+      (std::filesystem::exists(shorter, error) || !std::filesystem::exists(name, error)))
+    return {shorter, line, last};
   return {name, last, 0};
 }
 

@@ -30,6 +30,8 @@ TEST(IdeCommandLine, TakesFilesWithTheirPlacesAndTheOptions) {
       {{"--addin=/opt/libX.so", "--check"}, "/opt/libX.so", true, {}},
       {{"Main.pas:0", "Main.pas:x:3"}, "90", false, {{"Main.pas:0"}, {"Main.pas:x", 3, 0}}},
       {{odd}, "90", false, {{odd}}},
+      {{odd + ":5"}, "90", false, {{odd, 5, 0}}},
+      {{odd + ":5:2"}, "90", false, {{odd, 5, 2}}},
       {{"--", "--check"}, "90", false, {{"--check"}}},
   };
   for (const Case& row : cases) {
