@@ -122,6 +122,10 @@ bool SameModuleFile(const std::string& open, const std::string& wanted) {
 
 HostModule* OpenModules::FindHostModule(const std::string& fileName) const {
   const std::string wanted = ResolveFileName(".", fileName);
+  // The name as it is spelled first: a module of another case would be taken for it once
+  // its own file is gone.
+  for (const OpenModule& module : FModules)
+    if (module.Host->FileName() == wanted) return module.Host;
   for (const OpenModule& module : FModules)
     if (SamePath(module.Host->FileName(), wanted) && SameModuleFile(module.Host->FileName(), wanted))
       return module.Host;

@@ -139,6 +139,11 @@ TEST(Ide, FilesWhoseNamesDifferOnlyInCaseAreTwoModules) {
   EXPECT_EQ(ide.FindModule(upper), first);
   EXPECT_EQ(ide.FindModule(lower), second);
   EXPECT_EQ(ide.FindModule(folder.Path() + "/MAIN.pas"), first) << "a name of no file of its own";
+  // Its file removed, a module is still found by its own name, and closes alone.
+  std::filesystem::remove(lower);
+  EXPECT_EQ(ide.FindModule(lower), second);
+  EXPECT_TRUE(ide.Modules().CloseUnit(lower));
+  EXPECT_EQ(ide.FindModule(upper), first);
 }
 
 TEST(Ide, ACurrentModuleWithoutTopBufferAndASetCurrentFileName) {
