@@ -220,6 +220,24 @@ TEST_F(WindowTest, TheWindowsOwnCommandsWorkOnTheUnitInFront) {
   EXPECT_EQ(FWindow->Tabs()->tabText(0), "Fresh.pas");
 }
 
+// A module whose file name is no UTF-8 (a Latin-1 name) opens from the project manager
+// under its own name.
+TEST_F(WindowTest, TheProjectManagerOpensAModuleWhoseNameIsNoUtf8) {
+  Start();
+  const std::string unit = FFolder.Write("Caf\xE9.pas", "unit Caf;\r\nend.\r\n");
+  const std::string project =
+      FFolder.Write("Menu.dpr", "program Menu;\r\nuses\r\n  Caf in 'Caf\xE9.pas';\r\nbegin\r\nend.\r\n");
+  ASSERT_TRUE(FWindow->OpenPath(project));
+  ProjectManager& projects = *FWindow->Projects();
+  ASSERT_EQ(projects.topLevelItemCount(), 1);
+  QTreeWidgetItem* projectItem = projects.topLevelItem(0)->child(0);
+  ASSERT_NE(projectItem, nullptr);
+  ASSERT_GE(projectItem->childCount(), 1);
+  emit projects.itemActivated(projectItem->child(0), 0);
+  ASSERT_NE(FWindow->CurrentPage(), nullptr) << (FUser.Asked.empty() ? "" : FUser.Asked[0].Text);
+  EXPECT_EQ(CurrentFile(*FWindow), unit);
+}
+
 // Go to Line in a large file whose lines still come into the editor: any line of the file
 // can be chosen, and the editor goes there.
 TEST_F(WindowTest, GoToLineReachesLinesTheEditorDoesNotShowYet) {
