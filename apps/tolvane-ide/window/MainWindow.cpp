@@ -10,6 +10,7 @@
 #include "editor/PascalEditor.h"
 #include "host/AddinLibrary.h"
 #include "host/EditBuffer.h"
+#include "host/EnvironmentOptions.h"
 #include "host/HostPaths.h"
 #include "host/Modules.h"
 #include "host/UnitHeading.h"
@@ -142,7 +143,7 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
 
   // A settings file that cannot be read is left as it is for the user to mend; the window
   // opens all the same, and says why it remembers nothing.
-  if (const std::string problem = window_settings::UnreadableReason(); !problem.empty())
+  if (const std::string problem = host::EnvironmentOptions::Read().Unreadable(); !problem.empty())
     statusBar()->showMessage(rtl::ToQString("The settings cannot be read, so nothing is kept in them: " + problem));
   FClosedFiles = window_settings::ReadClosedFiles();
   ShowClosedFiles();

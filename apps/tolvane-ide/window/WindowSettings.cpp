@@ -21,12 +21,6 @@ std::string ReadStringOrNothing(rtl::TRegistry& registry, const std::string& nam
 
 } // namespace
 
-std::string UnreadableReason() {
-  // The top key is there in every hive that can be read, an empty or missing one included.
-  rtl::TRegistry registry(rtl::KEY_READ);
-  return registry.OpenKeyReadOnly("\\") ? std::string() : registry.LastErrorMsg();
-}
-
 std::vector<std::string> ReadClosedFiles() {
   rtl::TRegistry registry(rtl::KEY_READ);
   std::vector<std::string> files;

@@ -15,10 +15,6 @@ namespace window_settings {
 inline constexpr const char* kKey = "\\Software\\Tolvane\\IDE\\Window";
 inline constexpr std::size_t kMaxClosedFiles = 10;
 
-// Why the registry cannot be read (a file that is no JSON, that cannot be opened); "" when
-// it can. The window then starts without what it keeps there, and keeps nothing.
-std::string UnreadableReason();
-
 std::vector<std::string> ReadClosedFiles();
 void StoreClosedFiles(const std::vector<std::string>& files);
 // The list with the file at its front, once, and no more than kMaxClosedFiles long.
