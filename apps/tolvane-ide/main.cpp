@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -20,12 +22,55 @@ public:
   }
 };
 
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
-      return true;
-  return false;
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
 }
+
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+
+// Qt aborts the program when no window system of its list answers, as where DISPLAY names
+// a server that is gone. The list it would try, in its order, gets the offscreen platform
+// last, so that the program goes on to say what is wrong itself; the environment is as it
+// was once the application is made, and programs started from the IDE see the user's.
+class OffscreenLast {
+public:
+  OffscreenLast() {
+    if (const char* chosen = std::getenv("QT_QPA_PLATFORM"); chosen != nullptr)
+      FUsersChoice = chosen;
+    std::string platforms = FUsersChoice.value_or("");
+    if (platforms.empty()) {
+      if (IsSet("WAYLAND_DISPLAY") ||
+          (IsSet("XDG_SESSION_TYPE") && std::string(std::getenv("XDG_SESSION_TYPE")) == "wayland"))
+        platforms = "wayland;";
+      if (IsSet("DISPLAY"))
+        platforms += "xcb;";
+    } else if (platforms.find("offscreen") != std::string::npos) {
+      return;
+    } else {
+      platforms += ';';
+    }
+    setenv("QT_QPA_PLATFORM", (platforms + "offscreen").c_str(), 1);
+    FAdded = true;
+  }
+
+  // Puts the user's environment back.
+  void Restore() const {
+    if (!FAdded)
+      return;
+    if (FUsersChoice)
+      setenv("QT_QPA_PLATFORM", FUsersChoice->c_str(), 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
+  }
+
+  // The platform Qt took is the one added here: no display answered.
+  bool FellBack() const { return FAdded && QGuiApplication::platformName() == "offscreen"; }
+
+private:
+  std::optional<std::string> FUsersChoice;
+  bool FAdded = false;
+};
 
 } // namespace
 
@@ -51,7 +96,16 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  const OffscreenLast platforms;
   QApplication application(argc, argv);
+  platforms.Restore();
+  if (platforms.FellBack() && !line.Check) {
+    std::cerr << "tolvane-ide: the display does not answer (DISPLAY="
+              << (IsSet("DISPLAY") ? std::getenv("DISPLAY") : "")
+              << ", WAYLAND_DISPLAY=" << (IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "")
+              << "); set QT_QPA_PLATFORM=offscreen to run without one\n";
+    return 1;
+  }
   QApplication::setApplicationName("tolvane-ide");
   host::Ide ide(addin.Dialect, MainWindow::IdeMenuOptions());
   MainWindow window(ide);

@@ -112,16 +112,28 @@ bool SamePath(std::string_view a, std::string_view b) {
   return rtl::SameText(a.substr(name), b.substr(name)) && rtl::SameText(a.substr(0, name), b.substr(0, name));
 }
 
+// Names that differ only in case are one file unless both name files of their own, as
+// A.pas and a.pas in one folder do here: the file system tells, asked only then.
+bool SameModuleFile(const std::string& open, const std::string& wanted) {
+  return open == wanted || SameFile(open, wanted);
+}
+
 } // namespace
 
 HostModule* OpenModules::FindHostModule(const std::string& fileName) const {
   const std::string wanted = ResolveFileName(".", fileName);
+  // The name as it is spelled first: a module of another case would be taken for it once
+  // its own file is gone.
   for (const OpenModule& module : FModules)
-    if (SamePath(module.Host->FileName(), wanted)) return module.Host;
+    if (module.Host->FileName() == wanted) return module.Host;
+  for (const OpenModule& module : FModules)
+    if (SamePath(module.Host->FileName(), wanted) && SameModuleFile(module.Host->FileName(), wanted))
+      return module.Host;
   // A Lazarus project's source (.lpr) is the project's, as a .dpr is.
   for (const OpenModule& module : FModules)
     if (module.Host->ProjectFileBuffer() != nullptr && module.Host->SourceBuffer() != nullptr &&
-        rtl::SameText(module.Host->SourceBuffer()->GetFileName(), wanted))
+        rtl::SameText(module.Host->SourceBuffer()->GetFileName(), wanted) &&
+        SameModuleFile(module.Host->SourceBuffer()->GetFileName(), wanted))
       return module.Host;
   return nullptr;
 }

@@ -124,6 +124,28 @@ TEST(Ide, AUnitWithAFormFileHasItAsASecondEditorThatIsNoSourceEditor) {
   EXPECT_NE(ide.Errors()[0].find("Missing.pas"), std::string::npos) << ide.Errors()[0];
 }
 
+// Names are found without regard to case, but two files whose names differ only in case
+// are two modules, each with its own text: the one asked for is the one that opens.
+TEST(Ide, FilesWhoseNamesDifferOnlyInCaseAreTwoModules) {
+  TempFolder folder;
+  const std::string upper = folder.Write("Main.pas", "unit Main;\nend.\n");
+  const std::string lower = folder.Write("main.pas", "unit main; { another }\nend.\n");
+  Ide ide(pascal::kDottedNames);
+  auto first = ide.OpenFile(upper);
+  auto second = ide.OpenFile(lower);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(second->GetFileName(), lower);
+  EXPECT_EQ(ide.Buffer(lower).Document().Text(), "unit main; { another }\r\nend.\r\n");
+  EXPECT_EQ(ide.FindModule(upper), first);
+  EXPECT_EQ(ide.FindModule(lower), second);
+  EXPECT_EQ(ide.FindModule(folder.Path() + "/MAIN.pas"), first) << "a name of no file of its own";
+  // Its file removed, a module is still found by its own name, and closes alone.
+  std::filesystem::remove(lower);
+  EXPECT_EQ(ide.FindModule(lower), second);
+  EXPECT_TRUE(ide.Modules().CloseUnit(lower));
+  EXPECT_EQ(ide.FindModule(upper), first);
+}
+
 TEST(Ide, ACurrentModuleWithoutTopBufferAndASetCurrentFileName) {
   TempFolder folder;
   const std::string unit = folder.Write("U.pas", "unit U;\nend.\n");

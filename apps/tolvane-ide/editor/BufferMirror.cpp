@@ -144,6 +144,11 @@ void BufferMirror::OnBufferChanged(const host::TextChangeRange& range) {
   const int lastNew = FDocument.OffsetToCharPos(range.Offset + range.InsertedLength).Line - 1;
   // The lines behind the change are the same on both sides, and as many.
   const int lastOld = lastNew - (newLines - oldLines);
+  // A text that is new throughout (a reload) may be in another encoding than the one before;
+  // shown and typed in the old one, its characters would show wrong and what the user types
+  // would go into the file in the wrong bytes.
+  if (range.Offset == 0 && range.InsertedLength == FDocument.Length())
+    FCodec = TextCodec(TextCodec::EncodingOf(FDocument.Text()));
   // A large text that is new throughout (a reload) comes in pieces again; any other change
   // replaces only what differs, and keeps the cursor where it was.
   if (range.Offset == 0 && range.InsertedLength == FDocument.Length() && newLines > kFirstLines) {

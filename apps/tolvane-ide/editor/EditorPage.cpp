@@ -31,6 +31,10 @@ TEditorPage::TEditorPage(host::TEditBuffer& buffer, QWidget* parent)
   FEditor->SetHighlighter(FHighlighter.get());
   FEditor->SetBufferOptions(&buffer.Options());
   FEditor->SetInputCheck([this](const QString& text) {
+    // A file that holds a NUL byte is no text: it would not open in the editor again.
+    if (text.contains(QChar(0)))
+      return QStringLiteral("A NUL character cannot go into the file: a file with one is no text, and would not "
+                            "open again");
     qsizetype at = 0;
     if (FMirror->Codec().Encode(text, &at))
       return QString();

@@ -36,8 +36,12 @@ FileToOpen SplitFilePlace(const std::string& argument) {
   if (!SplitNumber(name, last))
     return {argument};
   int line = 0;
-  if (SplitNumber(name, line))
-    return {name, line, last};
+  std::string shorter = name;
+  // FILE:LINE:COL, unless only FILE:LINE names a file: a file named "odd:12" asked for
+  // at its line 5.
+  if (SplitNumber(shorter, line) &&
+      (std::filesystem::exists(shorter, error) || !std::filesystem::exists(name, error)))
+    return {shorter, line, last};
   return {name, last, 0};
 }
 
@@ -101,7 +105,10 @@ AddinChoice FindAddin(const std::string& addin, const std::filesystem::path& pro
     return {places[0].lexically_normal().string(), dialect};
   }
   const bool older = std::filesystem::path(addin).filename() == "libVantor60.so";
-  return {addin, older ? pascal::kPlainNames : pascal::kDottedNames};
+  // A name without a folder is the working folder's file, as for any path: the loader would
+  // look for it on its search path instead, and could load another library of that name.
+  const std::string fileName = addin.find('/') == std::string::npos ? "./" + addin : addin;
+  return {fileName, older ? pascal::kPlainNames : pascal::kDottedNames};
 }
 
 std::filesystem::path ProgramFolder() {

@@ -42,7 +42,7 @@ struct AddinChoice {
 // For 90 and 60 the build's library, looked for in the installation's library folder beside
 // the program's (../lib/tolvane) and then the build tree's (../lib); the first that is there,
 // else the first place's name (whose loading then fails, saying so). Any other value is the
-// path of a library, taken as it is; it serves the dialect of the build its name tells
+// path of a library, a name without a folder one in the working folder; it serves the dialect of the build its name tells
 // (libVantor60.so the plain names), dotted names otherwise.
 AddinChoice FindAddin(const std::string& addin, const std::filesystem::path& programFolder);
 

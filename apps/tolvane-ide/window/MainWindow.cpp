@@ -10,8 +10,10 @@
 #include "editor/PascalEditor.h"
 #include "host/AddinLibrary.h"
 #include "host/EditBuffer.h"
+#include "host/EnvironmentOptions.h"
 #include "host/HostPaths.h"
 #include "host/Modules.h"
+#include "host/UnitHeading.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
@@ -139,6 +141,10 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     return FChooser->ChooseFileToSave("Save " + NameOf(fileName) + " As", fileName);
   });
 
+  // A settings file that cannot be read is left as it is for the user to mend; the window
+  // opens all the same, and says why it remembers nothing.
+  if (const std::string problem = host::EnvironmentOptions::Read().Unreadable(); !problem.empty())
+    statusBar()->showMessage(rtl::ToQString("The settings cannot be read, so nothing is kept in them: " + problem));
   FClosedFiles = window_settings::ReadClosedFiles();
   ShowClosedFiles();
   const window_settings::Geometry geometry = window_settings::ReadGeometry();
@@ -453,7 +459,11 @@ void MainWindow::ShowError(const std::string& message) {
 }
 
 bool MainWindow::OpenPath(const std::string& fileName, int line, int column) {
-  const std::string name = host::ResolveFileName(".", fileName);
+  std::string name = host::ResolveFileName(".", fileName);
+  // Another name of a file open in a tab (a link to it) is that tab: a second buffer of the
+  // file would take each save of the first for a change by another program.
+  if (ide::TEditorPage* open = PageOf(name))
+    name = open->Buffer().GetFileName();
   try {
     // A file that is no text opens nothing: the host would hold it as a buffer all the same.
     if (!host::IsProjectGroupFileName(name) && !FIde.FindModule(name))
@@ -653,8 +663,14 @@ void MainWindow::NewUnit() {
   const std::string fileName = host::ResolveFileName(".", *chosen);
   if (QFileInfo::exists(rtl::ToQString(fileName)))
     return ShowError(fileName + " exists already: open it with File > Open");
+  // The heading takes the file's name, which must then be a unit name.
+  const std::string unitName = host::UnitNameOfFile(FIde.Dialect(), fileName);
+  if (unitName.empty())
+    return ShowError("A unit cannot be named after " + NameOf(fileName) +
+                     ": the name of its file without the extension is the unit's name, which must be an identifier "
+                     "(letters, digits and '_', not starting with a digit, no reserved word)");
   try {
-    rtl::WriteFileAtomically(fileName, NewUnitText(rtl::ChangeFileExt(NameOf(fileName), "")));
+    rtl::WriteFileAtomically(fileName, NewUnitText(unitName));
   } catch (const rtl::Exception& e) {
     return ShowError(e.Message());
   }
@@ -719,9 +735,10 @@ void MainWindow::GoToLine() {
   if (page == nullptr)
     return;
   bool ok = false;
+  // The buffer's lines: those of a large file that the editor does not show yet count too.
   const int line =
       QInputDialog::getInt(this, "Go to Line", "Line number:", page->Editor()->textCursor().blockNumber() + 1, 1,
-                           page->Editor()->document()->blockCount(), 1, &ok);
+                           page->Buffer().Document().LineCount(), 1, &ok);
   if (ok)
     page->GoTo(line, 1);
 }

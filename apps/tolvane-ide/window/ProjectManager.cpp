@@ -8,11 +8,13 @@
 
 namespace {
 
+// The file's name as its bytes: a name that is no UTF-8 (a Latin-1 folder) would not come
+// back from a QString as it was.
 constexpr int kFileRole = Qt::UserRole;
 
 QTreeWidgetItem* NewEntry(const std::string& fileName) {
   auto* item = new QTreeWidgetItem({rtl::ToQString(fileName).section('/', -1)});
-  item->setData(0, kFileRole, rtl::ToQString(fileName));
+  item->setData(0, kFileRole, QByteArray::fromStdString(fileName));
   item->setToolTip(0, rtl::ToQString(fileName));
   return item;
 }
@@ -25,9 +27,9 @@ ProjectManager::ProjectManager(host::Ide& ide, OpenHandler open, QWidget* parent
   setHeaderHidden(true);
   setColumnCount(1);
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    const QString fileName = item->data(0, kFileRole).toString();
+    const QByteArray fileName = item->data(0, kFileRole).toByteArray();
     if (!fileName.isEmpty())
-      FOpen(rtl::FromQString(fileName));
+      FOpen(fileName.toStdString());
   });
   Refresh();
 }
@@ -40,7 +42,7 @@ void ProjectManager::Refresh() {
     if (group == nullptr)
       continue;
     QTreeWidgetItem* groupItem = NewEntry(group->FileName());
-    groupItem->setData(0, kFileRole, QString()); // the group's file is no Pascal to edit
+    groupItem->setData(0, kFileRole, QByteArray()); // the group's file is no Pascal to edit
     addTopLevelItem(groupItem);
     const ota::IntfPtr<ota::IOTAProject> active = group->GetActiveProject();
     for (const ota::IntfPtr<host::TProjectModule>& project : group->Projects()) {

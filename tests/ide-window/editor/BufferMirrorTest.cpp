@@ -144,6 +144,28 @@ TEST(BufferMirror, AReloadShowsTheNewText) {
   EXPECT_EQ(changed.first(), (QList<QVariant>{0, 4, 2}));
 }
 
+// A file that another program rewrote in another encoding shows in the new one once
+// reloaded, and what the user types then goes into the file in its bytes.
+TEST(BufferMirror, AReloadInAnotherEncodingShowsAndTakesTypingInIt) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* reloaded;
+    const char* typed; // the file's bytes with a u-umlaut typed before its text
+  };
+  const Case cases[] = {{"Utf8ToWindows1252", "caf\xC3\xA9\r\n", "caf\xE9\r\n", "\xFC" "caf\xE9\r\n"},
+                        {"Windows1252ToUtf8", "caf\xE9\r\n", "caf\xC3\xA9\r\n", "\xC3\xBC" "caf\xC3\xA9\r\n"}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Mirrored m(row.before);
+    m.document.LoadFromBytes(row.reloaded);
+    EXPECT_EQ(m.shown.toPlainText(), QString::fromUtf16(u"caf\u00E9\n"));
+    EXPECT_TRUE(m.mirror->InStep());
+    QTextCursor(&m.shown).insertText(QString::fromUtf16(u"\u00FC"));
+    EXPECT_EQ(m.document.FileBytes(), row.typed);
+  }
+}
+
 TEST(BufferMirror, ColumnsMapBytesToCharactersBothWays) {
   Mirrored m("x\r\n\xC3\xA9t\xF0\x9F\x98\x80z");
   EXPECT_EQ(m.mirror->ByteColumn(1, 1), 2); // behind the two bytes of é

@@ -75,6 +75,22 @@ TEST(EditorPage, AKeystrokeOrPasteTheEncodingCannotHoldIsRefusedWithAMessage) {
   EXPECT_EQ(open.buffer->Document().Text(), "// caf\xE9\xE8\r\n");
 }
 
+// A NUL pasted would make a file that opens in no page again: it is refused with the rest
+// of what was pasted, whatever the encoding.
+TEST(EditorPage, APasteWithANulCharacterIsRefused) {
+  for (const char* bytes : {"// plain\r\n", "// caf\xE9\r\n"}) {
+    SCOPED_TRACE(bytes);
+    OpenPage open(bytes);
+    QSignalSpy messages(&open.page, &ide::TEditorPage::StatusMessage);
+    QApplication::clipboard()->setText(QString::fromUtf16(u"a\0b", 3));
+    open.page.Editor()->paste();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_NE(messages.first().first().toString().indexOf("NUL"), -1);
+    EXPECT_EQ(open.buffer->Document().Text(), bytes);
+    EXPECT_FALSE(ide::TEditorPage::CannotOpenReason(open.buffer->Document().FileBytes()));
+  }
+}
+
 TEST(EditorPage, CtrlZUndoesAnAddinsWriterInOneStepAndTheMarkFollows) {
   OpenPage open("unit A;\r\ninterface\r\nuses B;\r\nend.\r\n");
   QSignalSpy modified(&open.page, &ide::TEditorPage::ModifiedChanged);

@@ -30,6 +30,8 @@ TEST(IdeCommandLine, TakesFilesWithTheirPlacesAndTheOptions) {
       {{"--addin=/opt/libX.so", "--check"}, "/opt/libX.so", true, {}},
       {{"Main.pas:0", "Main.pas:x:3"}, "90", false, {{"Main.pas:0"}, {"Main.pas:x", 3, 0}}},
       {{odd}, "90", false, {{odd}}},
+      {{odd + ":5"}, "90", false, {{odd, 5, 0}}},
+      {{odd + ":5:2"}, "90", false, {{odd, 5, 2}}},
       {{"--", "--check"}, "90", false, {{"--check"}}},
   };
   for (const Case& row : cases) {
@@ -43,7 +45,7 @@ TEST(IdeCommandLine, TakesFilesWithTheirPlacesAndTheOptions) {
 }
 
 // The build's add-in is looked for in the installation's library folder, then the build
-// tree's; a path is taken as it is.
+// tree's; a path is taken as it is, a bare file name in the working folder.
 TEST(IdeCommandLine, FindsTheAddinOfTheBuildBesideTheProgram) {
   const TempFolder folder;
   const std::filesystem::path bin = folder.Path() + "/bin";
@@ -58,6 +60,8 @@ TEST(IdeCommandLine, FindsTheAddinOfTheBuildBesideTheProgram) {
   EXPECT_FALSE(older.Dialect.dottedUnitNames);
   EXPECT_TRUE(FindAddin("90", bin).Dialect.dottedUnitNames);
   EXPECT_EQ(FindAddin("./libOther.so", bin).FileName, "./libOther.so");
+  EXPECT_EQ(FindAddin("libOther.so", bin).FileName, "./libOther.so") << "not the loader's search path";
+  EXPECT_FALSE(FindAddin("libVantor60.so", bin).Dialect.dottedUnitNames);
 }
 
 struct ProgramRun {
@@ -65,12 +69,15 @@ struct ProgramRun {
   std::string out, err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments) {
+// The program run without a display, or with the display variables given.
+ProgramRun RunProgram(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& display = {}) {
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("DISPLAY");
   environment.remove("WAYLAND_DISPLAY");
   environment.remove("QT_QPA_PLATFORM");
+  for (const auto& [name, value] : display)
+    environment.insert(name, value);
   program.setProcessEnvironment(environment);
   program.start(TOLVANE_IDE, arguments);
   if (!program.waitForFinished(30000))
@@ -101,6 +108,19 @@ TEST(IdeProgram, CheckLoadsTheAddinAndSaysSoWithoutADisplay) {
   const ProgramRun windowless = RunProgram({});
   EXPECT_EQ(windowless.exitCode, 1);
   EXPECT_NE(windowless.err.find("there is no display"), std::string::npos) << windowless.err;
+  // A display that is named but does not answer (a server gone, a session left): --check
+  // goes on without it, and the window says why it cannot open, without aborting.
+  const std::vector<std::pair<QString, QString>> gone[] = {{{"DISPLAY", ":987"}},
+                                                           {{"WAYLAND_DISPLAY", "tolvane-no-such-display"}}};
+  for (const auto& display : gone) {
+    SCOPED_TRACE(display[0].first.toStdString());
+    const ProgramRun checked = RunProgram({"--check"}, display);
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_NE(checked.out.find("libVantor90.so loaded"), std::string::npos) << checked.out;
+    const ProgramRun unanswered = RunProgram({}, display);
+    EXPECT_EQ(unanswered.exitCode, 1) << unanswered.err;
+    EXPECT_NE(unanswered.err.find("tolvane-ide: the display does not answer"), std::string::npos) << unanswered.err;
+  }
   const ProgramRun help = RunProgram({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--addin 90|60|PATH"), std::string::npos);

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTextBlock>
 
+#include <filesystem>
+
 namespace {
 
 std::string CurrentFile(const MainWindow& window) {
@@ -216,6 +218,65 @@ TEST_F(WindowTest, TheWindowsOwnCommandsWorkOnTheUnitInFront) {
   ASSERT_TRUE(ChooseMenuItem({"File", "Save"}));
   EXPECT_FALSE(document.Modified());
   EXPECT_EQ(FWindow->Tabs()->tabText(0), "Fresh.pas");
+}
+
+// A module whose file name is no UTF-8 (a Latin-1 name) opens from the project manager
+// under its own name.
+TEST_F(WindowTest, TheProjectManagerOpensAModuleWhoseNameIsNoUtf8) {
+  Start();
+  const std::string unit = FFolder.Write("Caf\xE9.pas", "unit Caf;\r\nend.\r\n");
+  const std::string project =
+      FFolder.Write("Menu.dpr", "program Menu;\r\nuses\r\n  Caf in 'Caf\xE9.pas';\r\nbegin\r\nend.\r\n");
+  ASSERT_TRUE(FWindow->OpenPath(project));
+  ProjectManager& projects = *FWindow->Projects();
+  ASSERT_EQ(projects.topLevelItemCount(), 1);
+  QTreeWidgetItem* projectItem = projects.topLevelItem(0)->child(0);
+  ASSERT_NE(projectItem, nullptr);
+  ASSERT_GE(projectItem->childCount(), 1);
+  emit projects.itemActivated(projectItem->child(0), 0);
+  ASSERT_NE(FWindow->CurrentPage(), nullptr) << (FUser.Asked.empty() ? "" : FUser.Asked[0].Text);
+  EXPECT_EQ(CurrentFile(*FWindow), unit);
+}
+
+// Go to Line in a large file whose lines still come into the editor: any line of the file
+// can be chosen, and the editor goes there.
+TEST_F(WindowTest, GoToLineReachesLinesTheEditorDoesNotShowYet) {
+  Start();
+  std::string text = "unit Long;\r\ninterface\r\nimplementation\r\n";
+  for (int i = 0; i < 100000; ++i)
+    text += "// " + std::to_string(i) + "\r\n";
+  const std::string unit = FFolder.Write("Long.pas", text + "end.\r\n");
+  ASSERT_TRUE(FWindow->OpenPath(unit));
+  ASSERT_LT(FWindow->CurrentPage()->Editor()->document()->blockCount(), 90000) << "the lines still come";
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setIntValue(90000);
+    dialog->accept();
+  });
+  ASSERT_TRUE(ChooseMenuItem({"Edit", "Go to Line..."}));
+  EXPECT_EQ(CursorLine(*FWindow->CurrentPage()), 90000);
+}
+
+// New Unit names the unit after its file: a file name that is no unit name makes no file
+// with a heading the compiler would refuse, and says why.
+TEST_F(WindowTest, NewUnitRefusesAFileNameThatIsNoUnitName) {
+  Start();
+  for (const char* name : {"My Unit.pas", "2nd.pas", "begin.pas", "my-unit.pas"}) {
+    SCOPED_TRACE(name);
+    const std::string unit = Example(std::string("Lib/") + name);
+    FChooser.Files = {unit};
+    FUser.Asked.clear();
+    ASSERT_TRUE(ChooseMenuItem({"File", "New Unit..."}));
+    ASSERT_EQ(FUser.Asked.size(), 1u);
+    EXPECT_NE(FUser.Asked[0].Text.find("A unit cannot be named after"), std::string::npos) << FUser.Asked[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(unit));
+  }
+  EXPECT_EQ(FWindow->Tabs()->count(), 0);
+  const std::string dotted = Example("Lib/App.Tools.pas");
+  FChooser.Files = {dotted};
+  ASSERT_TRUE(ChooseMenuItem({"File", "New Unit..."}));
+  EXPECT_EQ(FIde->Buffer(dotted).Document().Text().substr(0, 16), "unit App.Tools;\r") << "the dialect's names";
 }
 
 } // namespace

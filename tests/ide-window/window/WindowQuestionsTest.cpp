@@ -16,10 +16,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +127,23 @@ TEST_F(WindowTest, AFileChangedOnDiskIsToldAndNotOverwrittenUnasked) {
   EXPECT_EQ(FWindow->CurrentPage()->Editor()->toPlainText(), "unit Alpha;\nend.\n");
 }
 
+// A link to a unit open in a tab goes to that tab, where the edits are, and to the place
+// asked for; the file is edited in one buffer only.
+TEST_F(WindowTest, ALinkToAnOpenUnitGoesToItsTab) {
+  Start();
+  const std::string unit = FFolder.Write("Alpha.pas", kUnit);
+  const std::string link = FFolder.Path() + "/Link.pas";
+  ASSERT_EQ(symlink(unit.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(FWindow->OpenPath(unit));
+  Edit(FIde->Buffer(unit).Document());
+  ASSERT_TRUE(FWindow->OpenPath(link, 3, 1));
+  EXPECT_EQ(FWindow->Tabs()->count(), 1);
+  EXPECT_EQ(FWindow->CurrentPage()->Buffer().GetFileName(), unit);
+  EXPECT_EQ(FWindow->CurrentPage()->Editor()->textCursor().blockNumber(), 2);
+  EXPECT_TRUE(FWindow->CurrentPage()->Modified()) << "the tab with the edits";
+  EXPECT_FALSE(FIde->FindModule(link));
+}
+
 TEST_F(WindowTest, AFileThatIsNoTextOpensNothingAndSaysWhy) {
   Start();
   const std::string binary = FFolder.Write("Data.pas", std::string("unit\0\x01\x02", 7));
@@ -161,6 +180,23 @@ TEST_F(WindowTest, ClosedFilesAndThePlaceOfTheWindowAreKeptForTheNextRun) {
   ASSERT_TRUE(ChooseMenuItem({"File", "Reopen", "1 " + QString::fromStdString(first)}));
   ASSERT_NE(FWindow->PageOf(first), nullptr);
   EXPECT_EQ(FWindow->ClosedFiles(), std::vector<std::string>{second}) << "open, it is no longer a closed file";
+}
+
+// A settings file that is no JSON: the window opens and says so, works without it, and
+// leaves the file as it is for the user to mend.
+TEST_F(WindowTest, ASettingsFileThatCannotBeReadIsToldAndLeftAsItIs) {
+  const std::string broken = R"({"Software": {"Tolvane": )";
+  FHome.WriteHive(broken);
+  Start();
+  const std::string told = FWindow->statusBar()->currentMessage().toStdString();
+  EXPECT_NE(told.find("The settings cannot be read"), std::string::npos) << told;
+  EXPECT_NE(told.find(FHome.HiveFile()), std::string::npos) << told;
+  const std::string unit = FFolder.Write("Alpha.pas", kUnit);
+  ASSERT_TRUE(FWindow->OpenPath(unit));
+  ASSERT_TRUE(FWindow->CloseTab(FWindow->Tabs()->currentIndex()));
+  EXPECT_EQ(FWindow->ClosedFiles(), std::vector<std::string>{unit}) << "kept for this run";
+  EXPECT_TRUE(FWindow->close());
+  EXPECT_EQ(FHome.ReadHive(), broken);
 }
 
 // Tools > Environment Options stores what the user changed, as `tolvane env` reads it, and
