@@ -132,7 +132,6 @@ public:
 
   void AddToolMessage(ToolMessage message);
   const std::vector<ToolMessage>& Messages() const { return FMessages; }
-  void ClearMessages() { FMessages.clear(); }
 
   // The front end that is told of the IDE's changes (IdeObserver.h); nullptr for none. The
   // observer must outlive the IDE or be taken away first.
