@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DiskWatch.h"
 #include "EnvironmentDialog.h"
 #include "MenuBarView.h"
 #include "MessageView.h"
@@ -42,7 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
+#include <optional>
 
 namespace {
 
@@ -75,7 +76,7 @@ host::IdeOptions MainWindow::IdeMenuOptions() {
 MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     : QMainWindow(parent), FIde(ide), FDialogs(this), FChooser(&FDialogs),
       FMenus(new MenuBarView(ide, *menuBar(), [this] { TakeFocusBack(); })), FTabs(new QTabWidget),
-      FCursorLabel(new QLabel) {
+      FCursorLabel(new QLabel), FDiskWatch([this](const std::string& fileName) { FileChangedOnDisk(fileName); }) {
   setObjectName("MainWindow");
   setWindowTitle(kTitle);
   resize(1000, 700);
@@ -125,10 +126,6 @@ MainWindow::MainWindow(host::Ide& ide, QWidget* parent)
     }
     UpdateTitles();
     UpdateCursorLabel();
-  });
-  connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
-    // Once the writer is done: an editor that replaces the file writes it first.
-    QTimer::singleShot(50, this, [this, file = rtl::FromQString(path)] { FileChangedOnDisk(file); });
   });
 
   // The window's event loop runs what the add-ins' threads synchronize. This also keeps the
@@ -377,7 +374,7 @@ void MainWindow::EditorShown(host::TEditBuffer& buffer) {
     // A new page starts where the buffer's view has its cursor: 1:1, or where an add-in put it.
     if (const host::EditView* view = buffer.View())
       page->GoTo(view->GetCursorPos().Line, view->GetCursorPos().Col);
-    Watch(buffer.GetFileName());
+    FDiskWatch.Watch(buffer.GetFileName());
   }
   if (FTabs->currentIndex() != index) {
     FShowing = true;
@@ -406,9 +403,9 @@ void MainWindow::ModuleClosed(host::TEditBuffer* source, const std::string& file
 }
 
 void MainWindow::ModuleFileRenamed(const std::string& oldFileName, const std::string& newFileName) {
-  FWatcher.removePath(rtl::ToQString(oldFileName));
+  FDiskWatch.Forget(oldFileName);
   if (PageOf(newFileName) != nullptr)
-    Watch(newFileName);
+    FDiskWatch.Watch(newFileName);
   UpdateTitles();
 }
 
@@ -423,7 +420,7 @@ void MainWindow::ProjectsChanged() { FProjects->Refresh(); }
 void MainWindow::RemovePage(int index) {
   QWidget* page = FTabs->widget(index);
   if (auto* editor = qobject_cast<ide::TEditorPage*>(page))
-    FWatcher.removePath(rtl::ToQString(editor->Buffer().GetFileName()));
+    FDiskWatch.Forget(editor->Buffer().GetFileName());
   FTabs->removeTab(index);
   page->hide();
   page->deleteLater();
@@ -506,7 +503,7 @@ bool MainWindow::SavePage(ide::TEditorPage& page) {
     ShowError(e.Message());
     return false;
   }
-  Watch(fileName);
+  FDiskWatch.Watch(fileName);
   page.RefreshModified();
   UpdateTitles();
   return true;
@@ -576,37 +573,15 @@ void MainWindow::ShowClosedFiles() {
   reopen->SetEnabled(!FClosedFiles.empty());
 }
 
-void MainWindow::Watch(const std::string& fileName) {
-  const QString path = rtl::ToQString(fileName);
-  // A file replaced by a rename is a new file to the watcher, which forgot the old one.
-  FWatcher.removePath(path);
-  if (QFileInfo::exists(path))
-    FWatcher.addPath(path);
-}
-
-// What tells one state of a file on disk from another: its inode, size and time of change.
-std::string MainWindow::DiskStamp(const std::string& fileName) {
-  struct stat info {};
-  if (::stat(fileName.c_str(), &info) != 0)
-    return "gone";
-  return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) +
-         "." + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_nsec);
-}
-
 void MainWindow::FileChangedOnDisk(const std::string& fileName) {
   ide::TEditorPage* page = PageOf(fileName);
-  if (page == nullptr || FAsking.count(fileName) != 0)
+  if (page == nullptr || FDiskWatch.IsAsking(fileName))
     return;
   host::TextDocument& document = page->Buffer().Document();
-  Watch(fileName);
-  if (document.FileUnchanged())
-    return; // written here, or changed back
-  // A writer's one change can reach the watcher as several; each change is told once.
-  const std::string stamp = DiskStamp(fileName);
-  if (FTold[fileName] == stamp)
-    return;
-  FTold[fileName] = stamp;
-  FAsking.insert(fileName);
+  FDiskWatch.Watch(fileName);
+  if (document.FileUnchanged() || !FDiskWatch.TellOnce(fileName))
+    return; // written here or changed back, or told already
+  std::optional<DiskWatch::Asking> asking(std::in_place, FDiskWatch, fileName);
   const bool gone = !QFileInfo::exists(rtl::ToQString(fileName));
   const std::string question = gone ? NameOf(fileName) +
                                           " was deleted or moved by another program. The editor keeps its text; saving "
@@ -614,7 +589,7 @@ void MainWindow::FileChangedOnDisk(const std::string& fileName) {
                                     : NameOf(fileName) + " was changed by another program.\n\nReload it from disk?" +
                                           (document.Modified() ? " The changes made in the editor are lost then." : "");
   const int answer = vcl::MessageBox(question, kTitle, (gone ? vcl::MB_OK : vcl::MB_YESNO) | vcl::MB_ICONWARNING);
-  FAsking.erase(fileName);
+  asking.reset();
   if (gone || answer != vcl::IDYES)
     return;
   try {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DiskWatch.h"
 #include "FileChooser.h"
 #include "host/Ide.h"
 #include "host/IdeObserver.h"
 
-#include <QFileSystemWatcher>
 #include <QMainWindow>
 
 #include <map>
@@ -103,9 +103,7 @@ private:
   void UpdateTitles();
   void UpdateCursorLabel();
   void ShowError(const std::string& message);
-  void Watch(const std::string& fileName);
   void FileChangedOnDisk(const std::string& fileName);
-  static std::string DiskStamp(const std::string& fileName);
   bool AskToSaveChanges(ide::TEditorPage& page);
 
   void NewUnit();
@@ -134,9 +132,7 @@ private:
   std::vector<QShortcut*> FKeys;
   std::vector<vcl::TMenuItem*> FOwnMenus; // the top-level menus the window added to the IDE's
   std::vector<std::string> FClosedFiles;
-  QFileSystemWatcher FWatcher;
-  std::map<std::string, std::string> FTold; // each file's state on disk that the user was told of
-  std::set<std::string> FAsking;            // the files whose change on disk is being asked about
+  DiskWatch FDiskWatch;
   bool FShowing = false;                    // while the window brings a tab to the front itself
   host::TEditBuffer* FClosing = nullptr;    // the buffer whose tab the user is closing
 };
