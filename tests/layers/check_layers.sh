@@ -18,6 +18,7 @@ declare -A allowed=(
   [src/ide]="ide ota rtl"
   [src/usesedit]="usesedit ide pascal ota rtl vcl"
   [src/rename]="rename ide pascal ota rtl vcl"
+  [src/declarations]="declarations pascal rtl"
   [src/unitsearch]="unitsearch ide settings usesedit pascal ota rtl vcl widgets"
   [src/projectsearch]="projectsearch unitsearch ide settings usesedit pascal ota rtl vcl widgets"
   [src/shell]="shell projectsearch unitsearch rename usesedit ide settings pascal ota rtl vcl widgets"

@@ -1,0 +1,185 @@
+#include "declarations/DeclarationCache.h"
+
+#include "rtl/FileText.h"
+#include "rtl/FileWriter.h"
+#include "rtl/Paths.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace declarations {
+namespace {
+
+// Raised by a read past the bytes or of a value out of range: the cache is then dropped.
+struct TMalformedCache {};
+
+// The first line of the format; a change to what is stored changes the version.
+constexpr std::string_view kCacheHeader = "tolvane declarations 1\n";
+constexpr std::size_t kMaxKind = static_cast<std::size_t>(TDeclarationKind::Routine);
+
+void PutNumber(std::string& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i)
+    out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void PutText(std::string& out, const std::string& text) {
+  PutNumber(out, text.size());
+  out += text;
+}
+
+class TCacheBytes {
+public:
+  explicit TCacheBytes(const std::string& bytes) : FBytes(bytes) {}
+
+  std::uint64_t Number() {
+    if (FBytes.size() - FAt < 8)
+      throw TMalformedCache{};
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+      value |= std::uint64_t{static_cast<unsigned char>(FBytes[FAt + i])} << (8 * i);
+    FAt += 8;
+    return value;
+  }
+  // A count of things each at least minSize bytes long, which the bytes left must hold.
+  std::size_t Count(std::size_t minSize) {
+    const std::uint64_t count = Number();
+    if (count > (FBytes.size() - FAt) / minSize)
+      throw TMalformedCache{};
+    return static_cast<std::size_t>(count);
+  }
+  std::string Text() {
+    const std::size_t size = Count(1);
+    std::string text = FBytes.substr(FAt, size);
+    FAt += size;
+    return text;
+  }
+  bool AtEnd() const { return FAt == FBytes.size(); }
+  void Skip(std::size_t count) { FAt += count; }
+
+private:
+  const std::string& FBytes;
+  std::size_t FAt = 0;
+};
+
+void PutState(std::string& out, const TFileState& state) {
+  PutNumber(out, static_cast<std::uint64_t>(state.Size));
+  PutNumber(out, static_cast<std::uint64_t>(state.ModifiedNs));
+}
+
+TFileState StateFrom(TCacheBytes& in) {
+  TFileState state;
+  state.Size = static_cast<std::int64_t>(in.Number());
+  state.ModifiedNs = static_cast<std::int64_t>(in.Number());
+  return state;
+}
+
+} // namespace
+
+std::string TDeclarationCache::Encode() const {
+  std::string out(kCacheHeader);
+  PutNumber(out, FUnits.size());
+  for (const auto& [path, unit] : FUnits) {
+    PutText(out, path);
+    PutState(out, unit.State);
+    PutText(out, unit.Declarations.Unit);
+    PutNumber(out, unit.Declarations.Sources.size());
+    for (std::size_t i = 0; i < unit.Declarations.Sources.size(); ++i) {
+      PutText(out, unit.Declarations.Sources[i]);
+      PutState(out, unit.SourceStates[i]);
+    }
+    PutNumber(out, unit.Declarations.Declarations.size());
+    for (const TDeclaration& declaration : unit.Declarations.Declarations) {
+      PutText(out, declaration.Name);
+      PutNumber(out, static_cast<std::uint64_t>(declaration.Kind));
+      PutNumber(out, static_cast<std::uint64_t>(static_cast<std::uint32_t>(declaration.Line)));
+      PutNumber(out, declaration.Source);
+    }
+  }
+  return out;
+}
+
+void TDeclarationCache::Decode(const std::string& bytes) {
+  FUnits.clear();
+  if (bytes.compare(0, kCacheHeader.size(), kCacheHeader) != 0)
+    return;
+  std::unordered_map<std::string, TCachedUnit> units;
+  try {
+    TCacheBytes in(bytes);
+    in.Skip(kCacheHeader.size());
+    // The smallest entry: a path, size, time, unit name and two counts, 8 bytes each at least.
+    for (std::size_t count = in.Count(48); count > 0; --count) {
+      std::string path = in.Text();
+      TCachedUnit unit;
+      unit.State = StateFrom(in);
+      unit.Declarations.Unit = in.Text();
+      for (std::size_t sources = in.Count(24); sources > 0; --sources) {
+        unit.Declarations.Sources.push_back(in.Text());
+        unit.SourceStates.push_back(StateFrom(in));
+      }
+      const std::size_t declarations = in.Count(32);
+      unit.Declarations.Declarations.reserve(declarations);
+      for (std::size_t i = 0; i < declarations; ++i) {
+        std::string name = in.Text();
+        const std::uint64_t kind = in.Number();
+        const std::uint64_t line = in.Number();
+        const std::uint64_t source = in.Number();
+        if (kind > kMaxKind || line == 0 || line > INT32_MAX || source > unit.Declarations.Sources.size())
+          throw TMalformedCache{};
+        unit.Declarations.Declarations.push_back({std::move(name), static_cast<TDeclarationKind>(kind),
+                                                  static_cast<std::int32_t>(line), static_cast<std::uint32_t>(source)});
+      }
+      units[std::move(path)] = std::move(unit);
+    }
+    if (!in.AtEnd())
+      return;
+  } catch (const TMalformedCache&) {
+    return;
+  }
+  FUnits = std::move(units);
+}
+
+void TDeclarationCache::Load(const std::string& fileName) {
+  FUnits.clear();
+  try {
+    Decode(rtl::ReadFileBytes(fileName));
+  } catch (const rtl::EFileReadError&) {
+    // None yet, or one that cannot be read: the units are read again.
+  }
+}
+
+void TDeclarationCache::Save(const std::string& fileName) const {
+  std::error_code ignored;
+  std::filesystem::create_directories(rtl::ExtractFileDir(fileName), ignored);
+  rtl::WriteFileAtomically(fileName, Encode());
+}
+
+const TCachedUnit* TDeclarationCache::Find(const std::string& path, const TFileState& state) const {
+  const auto found = FUnits.find(path);
+  if (found == FUnits.end() || found->second.State != state)
+    return nullptr;
+  const TUnitDeclarations& declarations = found->second.Declarations;
+  for (std::size_t i = 0; i < declarations.Sources.size(); ++i) {
+    const rtl::TFileStamp stamp = rtl::FileStampOf(declarations.Sources[i]);
+    if (!stamp.exists || TFileState{stamp.size, stamp.modifiedNs} != found->second.SourceStates[i])
+      return nullptr;
+  }
+  return &found->second;
+}
+
+std::string DefaultDeclarationCacheFile() {
+  constexpr const char* kFileName = "/tolvane/declarations.cache";
+  // A relative path is ignored, as the XDG base directory rules say, and HOME likewise.
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/')
+    return std::string(cache) + kFileName;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+    return std::string(home) + "/.cache" + kFileName;
+  if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr && *user->pw_dir == '/')
+    return std::string(user->pw_dir) + "/.cache" + kFileName;
+  return {};
+}
+
+} // namespace declarations

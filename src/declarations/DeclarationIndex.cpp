@@ -1,0 +1,119 @@
+#include "declarations/DeclarationIndex.h"
+
+#include "declarations/DeclarationCache.h"
+#include "rtl/FileText.h"
+#include "rtl/Parts.h"
+#include "rtl/TextCase.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace declarations {
+namespace {
+
+// What one file of the list came to.
+struct TUnitRead {
+  std::optional<TCachedUnit> Unit;
+  std::string Failure;
+  bool Read = false;
+};
+
+TFileState StateOf(const std::string& file) {
+  const rtl::TFileStamp stamp = rtl::FileStampOf(file);
+  return {stamp.size, stamp.modifiedNs};
+}
+
+TUnitRead ReadUnit(const std::string& file, const TIncludeFiles* includes, const TDeclarationCache* cache) {
+  TUnitRead result;
+  try {
+    // Taken before the read: a file changed while it is read is read again next time.
+    const TFileState state = StateOf(file);
+    if (cache != nullptr) {
+      if (const TCachedUnit* cached = cache->Find(file, state)) {
+        result.Unit = *cached;
+        return result;
+      }
+    }
+    TCachedUnit unit{state, {}, ReadUnitFile(file, includes)};
+    for (const std::string& source : unit.Declarations.Sources)
+      unit.SourceStates.push_back(StateOf(source));
+    result.Unit = std::move(unit);
+    result.Read = true;
+  } catch (const rtl::Exception& e) {
+    result.Failure = e.Message();
+  }
+  return result;
+}
+
+} // namespace
+
+void TDeclarationIndex::Build(const std::vector<std::string>& files, const TIncludeFiles* includes,
+                              TDeclarationCache* cache, int threads) {
+  FUnits.clear();
+  FByName.clear();
+  FUnreadable.clear();
+  FFilesRead = 0;
+
+  std::vector<TUnitRead> reads(files.size());
+  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted = threads > 0 ? static_cast<std::size_t>(threads) : processors;
+  // A thread for fewer than a few dozen files costs more than it saves.
+  const std::size_t parts = std::clamp<std::size_t>(files.size() / 32, 1, wanted);
+  std::atomic<std::size_t> next{0};
+  rtl::RunParts(parts, [&](std::size_t) {
+    for (std::size_t i = next++; i < files.size(); i = next++)
+      reads[i] = ReadUnit(files[i], includes, cache);
+  });
+
+  FUnits.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    TUnitRead& read = reads[i];
+    if (!read.Unit) {
+      FUnreadable.push_back({files[i], std::move(read.Failure)});
+      continue;
+    }
+    if (read.Read)
+      ++FFilesRead;
+    if (cache != nullptr && read.Read)
+      cache->Put(files[i], *read.Unit);
+    const auto unit = static_cast<std::uint32_t>(FUnits.size());
+    const std::vector<TDeclaration>& declarations = read.Unit->Declarations.Declarations;
+    for (std::size_t d = 0; d < declarations.size(); ++d)
+      FByName[rtl::UpperCase(declarations[d].Name)].push_back({unit, static_cast<std::uint32_t>(d)});
+    FUnits.push_back({files[i], std::move(read.Unit->Declarations)});
+  }
+}
+
+TDeclarationSite TDeclarationIndex::SiteOf(TDeclarationRef ref) const {
+  const TUnitEntry& unit = FUnits[ref.Unit];
+  const TDeclaration& declaration = unit.Declarations.Declarations[ref.Declaration];
+  const std::string& file = declaration.Source == 0 ? unit.File : unit.Declarations.Sources[declaration.Source - 1];
+  return {unit.Declarations.Unit, file, declaration.Name, declaration.Kind, declaration.Line, unit.File};
+}
+
+std::vector<TDeclarationSite> TDeclarationIndex::Lookup(std::string_view identifier) const {
+  std::vector<TDeclarationSite> sites;
+  const auto found = FByName.find(rtl::UpperCase(identifier));
+  if (found == FByName.end())
+    return sites;
+  std::uint32_t lastUnit = UINT32_MAX;
+  for (const TDeclarationRef ref : found->second) {
+    // Refs are in the order of the units and of their text: an overload's second
+    // declaration follows its first.
+    if (ref.Unit == lastUnit)
+      continue;
+    lastUnit = ref.Unit;
+    sites.push_back(SiteOf(ref));
+  }
+  return sites;
+}
+
+void TDeclarationIndex::ForEachDeclaration(const std::function<void(const TDeclarationSite&)>& visit) const {
+  for (std::uint32_t u = 0; u < FUnits.size(); ++u)
+    for (std::uint32_t d = 0; d < FUnits[u].Declarations.Declarations.size(); ++d)
+      visit(SiteOf({u, d}));
+}
+
+} // namespace declarations
