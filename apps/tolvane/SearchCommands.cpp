@@ -27,50 +27,19 @@
 #include <vector>
 
 namespace vantor::inline VANTOR_BUILD_NS {
-namespace {
 
 using tolvane::LineField;
 using tolvane::ParsedArgs;
 using tolvane::Report;
 using tolvane::UsageError;
 
-// Nobody sits at the dialog: a message box is told on standard error, and counts as a
-// problem of the command; a form is cancelled.
-class TReportingUser : public vcl::TUserResponder {
-public:
-  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
-    Reported = true;
-    Report(request.Caption + ": " + request.Text);
-    return vcl::CancellingAnswer(request.Flags);
-  }
-
-  bool Reported = false;
-};
+namespace {
 
 // --threads, where given, in place of the setting SearchThreads.
 TSearchPlan WithThreads(TSearchPlan plan, std::optional<int> threads) {
   if (threads) plan.Threads = *threads;
   return plan;
 }
-
-// The plan run to its end into found, on this thread: the command has nothing else to do
-// meanwhile. A failure is told as the dialogs tell it, in their error box, which the
-// command's user answers; what was found until then stays.
-void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found, bool keepLaterFiles = false) {
-  found.Clear(plan.KeepExtension, keepLaterFiles);
-  if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
-    vcl::MessageBox(*failure, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-}
-
-// A plan without a folder or a project would find nothing and say nothing.
-bool NothingToSearch(const TSearchPlan& plan) {
-  return plan.Failure.empty() && plan.Folders.empty() && plan.ModuleFiles.empty() && plan.ProjectFile.empty();
-}
-
-// What find-unit and add-unit --find tell when their search has nothing to search.
-constexpr const char* kNoLibraryPath =
-    "nothing to search: the library path names no folder and there is no project; set it with 'tolvane env set "
-    "LibraryPath DIR' or pass --library-path (by default it is fpc's unit path, where fpc is installed)";
 
 // Prints a listing's entries as they come, a line each or as the elements of a JSON array,
 // so that a listing of a million files is never held in memory. With every file of each
@@ -105,19 +74,6 @@ private:
   std::ostream& FOut;
   bool FPrinted = false;
 };
-
-// Tells each folder the ended search could not read, once over the calls that share told,
-// a line each (its name written as the listing writes it); true when the search could not
-// read one.
-bool TellUnreadableFolders(const TFoundFiles& found, std::set<std::string>& told) {
-  const std::vector<TUnreadableFolder> folders = found.UnreadableFolders();
-  for (const TUnreadableFolder& folder : folders) {
-    const std::string shown = folder.Folder == "/" ? folder.Folder : rtl::ExcludeTrailingPathDelimiter(folder.Folder);
-    if (told.insert(shown).second)
-      Report("cannot read folder " + LineField(shown) + ": " + std::strerror(folder.Error));
-  }
-  return !folders.empty();
-}
 
 // Every file the ended search found, in the dialog's order, or, with a query typed into the
 // dialog's edit box, what its list then shows. True when the search could not read a folder
@@ -185,6 +141,43 @@ private:
 };
 
 } // namespace
+
+int TReportingUser::AnswerMessageBox(const vcl::TMessageBoxRequest& request) {
+  Reported = true;
+  Report(request.Caption + ": " + request.Text);
+  return vcl::CancellingAnswer(request.Flags);
+}
+
+// The plan run to its end into found, on this thread: the command has nothing else to do
+// meanwhile. A failure is told as the dialogs tell it, in their error box, which the
+// command's user answers; what was found until then stays.
+void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found, bool keepLaterFiles) {
+  found.Clear(plan.KeepExtension, keepLaterFiles);
+  if (const auto failure = FailureOf([&] { RunSearch(plan, found, [] { return false; }); }))
+    vcl::MessageBox(*failure, kSearchFailedCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+}
+
+// A plan without a folder or a project would find nothing and say nothing.
+bool NothingToSearch(const TSearchPlan& plan) {
+  return plan.Failure.empty() && plan.Folders.empty() && plan.ModuleFiles.empty() && plan.ProjectFile.empty();
+}
+
+const char* const kNoLibraryPath =
+    "nothing to search: the library path names no folder and there is no project; set it with 'tolvane env set "
+    "LibraryPath DIR' or pass --library-path (by default it is fpc's unit path, where fpc is installed)";
+
+// Tells each folder the ended search could not read, once over the calls that share told,
+// a line each (its name written as the listing writes it); true when the search could not
+// read one.
+bool TellUnreadableFolders(const TFoundFiles& found, std::set<std::string>& told) {
+  const std::vector<TUnreadableFolder> folders = found.UnreadableFolders();
+  for (const TUnreadableFolder& folder : folders) {
+    const std::string shown = folder.Folder == "/" ? folder.Folder : rtl::ExcludeTrailingPathDelimiter(folder.Folder);
+    if (told.insert(shown).second)
+      Report("cannot read folder " + LineField(shown) + ": " + std::strerror(folder.Error));
+  }
+  return !folders.empty();
+}
 
 int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   if (args.Operands().size() > 1) throw UsageError("unexpected operand '" + args.Operands()[1] + "'");
