@@ -18,12 +18,17 @@ namespace {
 struct TMalformedCache {};
 
 // The first line of the format; a change to what is stored changes the version.
-constexpr std::string_view kCacheHeader = "tolvane declarations 1\n";
+constexpr std::string_view kCacheHeader = "tolvane declarations 2\n";
 constexpr std::size_t kMaxKind = static_cast<std::size_t>(TDeclarationKind::Routine);
 
+// Numbers are written seven bits a byte, the low ones first, the high bit set on every
+// byte but the last: most are counts and lines that take one or two bytes.
 void PutNumber(std::string& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i)
-    out += static_cast<char>((value >> (8 * i)) & 0xff);
+  while (value >= 0x80) {
+    out += static_cast<char>((value & 0x7f) | 0x80);
+    value >>= 7;
+  }
+  out += static_cast<char>(value);
 }
 
 void PutText(std::string& out, const std::string& text) {
@@ -36,13 +41,15 @@ public:
   explicit TCacheBytes(const std::string& bytes) : FBytes(bytes) {}
 
   std::uint64_t Number() {
-    if (FBytes.size() - FAt < 8)
-      throw TMalformedCache{};
     std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-      value |= std::uint64_t{static_cast<unsigned char>(FBytes[FAt + i])} << (8 * i);
-    FAt += 8;
-    return value;
+    for (int shift = 0;; shift += 7) {
+      if (FAt == FBytes.size() || shift > 63)
+        throw TMalformedCache{};
+      const auto byte = static_cast<unsigned char>(FBytes[FAt++]);
+      value |= std::uint64_t{byte & 0x7fu} << shift;
+      if ((byte & 0x80) == 0)
+        return value;
+    }
   }
   // A count of things each at least minSize bytes long, which the bytes left must hold.
   std::size_t Count(std::size_t minSize) {
@@ -85,14 +92,14 @@ std::string TDeclarationCache::Encode() const {
   for (const auto& [path, unit] : FUnits) {
     PutText(out, path);
     PutState(out, unit.State);
-    PutText(out, unit.Declarations.Unit);
-    PutNumber(out, unit.Declarations.Sources.size());
-    for (std::size_t i = 0; i < unit.Declarations.Sources.size(); ++i) {
-      PutText(out, unit.Declarations.Sources[i]);
+    PutText(out, unit.Declarations->Unit);
+    PutNumber(out, unit.Declarations->Sources.size());
+    for (std::size_t i = 0; i < unit.Declarations->Sources.size(); ++i) {
+      PutText(out, unit.Declarations->Sources[i]);
       PutState(out, unit.SourceStates[i]);
     }
-    PutNumber(out, unit.Declarations.Declarations.size());
-    for (const TDeclaration& declaration : unit.Declarations.Declarations) {
+    PutNumber(out, unit.Declarations->Declarations.size());
+    for (const TDeclaration& declaration : unit.Declarations->Declarations) {
       PutText(out, declaration.Name);
       PutNumber(out, static_cast<std::uint64_t>(declaration.Kind));
       PutNumber(out, static_cast<std::uint64_t>(static_cast<std::uint32_t>(declaration.Line)));
@@ -110,28 +117,30 @@ void TDeclarationCache::Decode(const std::string& bytes) {
   try {
     TCacheBytes in(bytes);
     in.Skip(kCacheHeader.size());
-    // The smallest entry: a path, size, time, unit name and two counts, 8 bytes each at least.
-    for (std::size_t count = in.Count(48); count > 0; --count) {
+    // The smallest entry: a path, size, time, unit name and two counts, a byte each at least.
+    for (std::size_t count = in.Count(6); count > 0; --count) {
       std::string path = in.Text();
       TCachedUnit unit;
       unit.State = StateFrom(in);
-      unit.Declarations.Unit = in.Text();
-      for (std::size_t sources = in.Count(24); sources > 0; --sources) {
-        unit.Declarations.Sources.push_back(in.Text());
+      TUnitDeclarations declared;
+      declared.Unit = in.Text();
+      for (std::size_t sources = in.Count(3); sources > 0; --sources) {
+        declared.Sources.push_back(in.Text());
         unit.SourceStates.push_back(StateFrom(in));
       }
-      const std::size_t declarations = in.Count(32);
-      unit.Declarations.Declarations.reserve(declarations);
+      const std::size_t declarations = in.Count(4);
+      declared.Declarations.reserve(declarations);
       for (std::size_t i = 0; i < declarations; ++i) {
         std::string name = in.Text();
         const std::uint64_t kind = in.Number();
         const std::uint64_t line = in.Number();
         const std::uint64_t source = in.Number();
-        if (kind > kMaxKind || line == 0 || line > INT32_MAX || source > unit.Declarations.Sources.size())
+        if (kind > kMaxKind || line == 0 || line > INT32_MAX || source > declared.Sources.size())
           throw TMalformedCache{};
-        unit.Declarations.Declarations.push_back({std::move(name), static_cast<TDeclarationKind>(kind),
-                                                  static_cast<std::int32_t>(line), static_cast<std::uint32_t>(source)});
+        declared.Declarations.push_back({std::move(name), static_cast<TDeclarationKind>(kind),
+                                         static_cast<std::int32_t>(line), static_cast<std::uint32_t>(source)});
       }
+      unit.Declarations = std::make_shared<const TUnitDeclarations>(std::move(declared));
       units[std::move(path)] = std::move(unit);
     }
     if (!in.AtEnd())
@@ -161,7 +170,7 @@ const TCachedUnit* TDeclarationCache::Find(const std::string& path, const TFileS
   const auto found = FUnits.find(path);
   if (found == FUnits.end() || found->second.State != state)
     return nullptr;
-  const TUnitDeclarations& declarations = found->second.Declarations;
+  const TUnitDeclarations& declarations = *found->second.Declarations;
   for (std::size_t i = 0; i < declarations.Sources.size(); ++i) {
     const rtl::TFileStamp stamp = rtl::FileStampOf(declarations.Sources[i]);
     if (!stamp.exists || TFileState{stamp.size, stamp.modifiedNs} != found->second.SourceStates[i])

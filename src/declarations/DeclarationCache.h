@@ -3,6 +3,7 @@
 #include "declarations/UnitDeclarations.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,7 @@ struct TFileState {
 struct TCachedUnit {
   TFileState State;
   std::vector<TFileState> SourceStates;
-  TUnitDeclarations Declarations;
+  std::shared_ptr<const TUnitDeclarations> Declarations; // never null; shared with the index
 };
 
 // The declarations read from unit files on an earlier run, by each file's full path: a

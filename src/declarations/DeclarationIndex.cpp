@@ -36,8 +36,8 @@ TUnitRead ReadUnit(const std::string& file, const TIncludeFiles* includes, const
         return result;
       }
     }
-    TCachedUnit unit{state, {}, ReadUnitFile(file, includes)};
-    for (const std::string& source : unit.Declarations.Sources)
+    TCachedUnit unit{state, {}, std::make_shared<const TUnitDeclarations>(ReadUnitFile(file, includes))};
+    for (const std::string& source : unit.Declarations->Sources)
       unit.SourceStates.push_back(StateOf(source));
     result.Unit = std::move(unit);
     result.Read = true;
@@ -53,6 +53,7 @@ void TDeclarationIndex::Build(const std::vector<std::string>& files, const TIncl
                               TDeclarationCache* cache, int threads) {
   FUnits.clear();
   FByName.clear();
+  FLookupsPrepared = false;
   FUnreadable.clear();
   FFilesRead = 0;
 
@@ -78,41 +79,59 @@ void TDeclarationIndex::Build(const std::vector<std::string>& files, const TIncl
       ++FFilesRead;
     if (cache != nullptr && read.Read)
       cache->Put(files[i], *read.Unit);
-    const auto unit = static_cast<std::uint32_t>(FUnits.size());
-    const std::vector<TDeclaration>& declarations = read.Unit->Declarations.Declarations;
-    for (std::size_t d = 0; d < declarations.size(); ++d)
-      FByName[rtl::UpperCase(declarations[d].Name)].push_back({unit, static_cast<std::uint32_t>(d)});
-    FUnits.push_back({files[i], std::move(read.Unit->Declarations)});
+    FUnits.push_back({files[i], read.Unit->Declarations});
   }
 }
 
 TDeclarationSite TDeclarationIndex::SiteOf(TDeclarationRef ref) const {
   const TUnitEntry& unit = FUnits[ref.Unit];
-  const TDeclaration& declaration = unit.Declarations.Declarations[ref.Declaration];
-  const std::string& file = declaration.Source == 0 ? unit.File : unit.Declarations.Sources[declaration.Source - 1];
-  return {unit.Declarations.Unit, file, declaration.Name, declaration.Kind, declaration.Line, unit.File};
+  const TDeclaration& declaration = unit.Declarations->Declarations[ref.Declaration];
+  const std::string& file = declaration.Source == 0 ? unit.File : unit.Declarations->Sources[declaration.Source - 1];
+  return {unit.Declarations->Unit, file, declaration.Name, declaration.Kind, declaration.Line, unit.File};
+}
+
+void TDeclarationIndex::PrepareLookups() {
+  FByName.clear();
+  for (std::uint32_t u = 0; u < FUnits.size(); ++u) {
+    const std::vector<TDeclaration>& declarations = FUnits[u].Declarations->Declarations;
+    for (std::uint32_t d = 0; d < declarations.size(); ++d)
+      FByName[rtl::UpperCase(declarations[d].Name)].push_back({u, d});
+  }
+  FLookupsPrepared = true;
 }
 
 std::vector<TDeclarationSite> TDeclarationIndex::Lookup(std::string_view identifier) const {
   std::vector<TDeclarationSite> sites;
-  const auto found = FByName.find(rtl::UpperCase(identifier));
-  if (found == FByName.end())
+  // Refs come in the order of the units and of their text: an overload's second
+  // declaration follows its first, and only the first is listed.
+  if (FLookupsPrepared) {
+    const auto found = FByName.find(rtl::UpperCase(identifier));
+    if (found == FByName.end())
+      return sites;
+    std::uint32_t lastUnit = UINT32_MAX;
+    for (const TDeclarationRef ref : found->second) {
+      if (ref.Unit == lastUnit)
+        continue;
+      lastUnit = ref.Unit;
+      sites.push_back(SiteOf(ref));
+    }
     return sites;
-  std::uint32_t lastUnit = UINT32_MAX;
-  for (const TDeclarationRef ref : found->second) {
-    // Refs are in the order of the units and of their text: an overload's second
-    // declaration follows its first.
-    if (ref.Unit == lastUnit)
-      continue;
-    lastUnit = ref.Unit;
-    sites.push_back(SiteOf(ref));
+  }
+  for (std::uint32_t u = 0; u < FUnits.size(); ++u) {
+    const std::vector<TDeclaration>& declarations = FUnits[u].Declarations->Declarations;
+    for (std::uint32_t d = 0; d < declarations.size(); ++d) {
+      if (declarations[d].Name.size() == identifier.size() && rtl::SameText(declarations[d].Name, identifier)) {
+        sites.push_back(SiteOf({u, d}));
+        break;
+      }
+    }
   }
   return sites;
 }
 
 void TDeclarationIndex::ForEachDeclaration(const std::function<void(const TDeclarationSite&)>& visit) const {
   for (std::uint32_t u = 0; u < FUnits.size(); ++u)
-    for (std::uint32_t d = 0; d < FUnits[u].Declarations.Declarations.size(); ++d)
+    for (std::uint32_t d = 0; d < FUnits[u].Declarations->Declarations.size(); ++d)
       visit(SiteOf({u, d}));
 }
 

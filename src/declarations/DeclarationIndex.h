@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,8 +44,13 @@ public:
              TDeclarationCache* cache = nullptr, int threads = 0);
 
   // The units that declare the identifier (ASCII case ignored), one site each (its first
-  // declaration there), in the order of the list.
+  // declaration there), in the order of the list. Reads every declaration, unless
+  // PrepareLookups made the table of names.
   std::vector<TDeclarationSite> Lookup(std::string_view identifier) const;
+  // Makes the table of names that each later Lookup takes, for a session that asks many
+  // times; a single look-up costs less without it. Lookups may run at once on several
+  // threads once it returns.
+  void PrepareLookups();
   // Every declaration of every unit, in the order of the list and of each unit's text.
   void ForEachDeclaration(const std::function<void(const TDeclarationSite&)>& visit) const;
 
@@ -56,7 +62,7 @@ public:
 private:
   struct TUnitEntry {
     std::string File;
-    TUnitDeclarations Declarations;
+    std::shared_ptr<const TUnitDeclarations> Declarations;
   };
   struct TDeclarationRef {
     std::uint32_t Unit;
@@ -67,6 +73,7 @@ private:
 
   std::vector<TUnitEntry> FUnits;
   std::unordered_map<std::string, std::vector<TDeclarationRef>> FByName; // upper case
+  bool FLookupsPrepared = false;
   std::vector<TUnreadableUnit> FUnreadable;
   std::size_t FFilesRead = 0;
 };

@@ -37,10 +37,14 @@ TEST(DeclarationIndex, LooksUpInTheOrderOfTheListOneSiteAUnit) {
       folder.Path() + "/gone.pas"};
   TDeclarationIndex index;
   index.Build(files, nullptr, nullptr, 4);
-  EXPECT_EQ(UnitsOf(index.Lookup("SHARED")), (std::vector<std::string>{"B:3", "A:5"}));
-  EXPECT_EQ(UnitsOf(index.Lookup("only")), (std::vector<std::string>{"A:3"}));
-  EXPECT_TRUE(index.Lookup("Hidden").empty());
-  EXPECT_EQ(index.Lookup("Only")[0].File, files[1]);
+  for (const bool prepared : {false, true}) {
+    if (prepared)
+      index.PrepareLookups();
+    EXPECT_EQ(UnitsOf(index.Lookup("SHARED")), (std::vector<std::string>{"B:3", "A:5"})) << prepared;
+    EXPECT_EQ(UnitsOf(index.Lookup("only")), (std::vector<std::string>{"A:3"})) << prepared;
+    EXPECT_TRUE(index.Lookup("Hidden").empty()) << prepared;
+    EXPECT_EQ(index.Lookup("Only")[0].File, files[1]) << prepared;
+  }
   ASSERT_EQ(index.UnreadableUnits().size(), 1u);
   EXPECT_EQ(index.UnreadableUnits()[0].File, files[2]);
 
@@ -125,9 +129,11 @@ TEST_F(DeclarationCacheTest, ACacheThatIsNoneIsIgnored) {
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(~flipped[flipped.size() / 2]);
   std::string huge = good;
-  huge.replace(23, 8, std::string(8, '\xff')); // the count of units, just after the header
+  huge.replace(23, 1, "\xff\xff\xff\xff\x0f"); // the count of units, just after the header, too big
+  std::string endless = good;
+  endless.replace(23, 1, std::string(10, '\xff')); // a number that does not end
   for (const std::string& bytes : {good.substr(0, good.size() - 3), good + "x", std::string("garbage"),
-                                   "tolvane declarations 0" + good.substr(22), huge, flipped, std::string()}) {
+                                   "tolvane declarations 0" + good.substr(22), huge, endless, flipped, std::string()}) {
     TDeclarationCache cache;
     cache.Decode(bytes);
     index.Build(files, &includes, &cache, 1);

@@ -67,7 +67,7 @@ TEST_F(DeclaresCli, ExitStatuses) {
 }
 
 TEST_F(DeclaresCli, AGarbledCacheIsReadAgainAndAnUnwritableOneIsTold) {
-  root.Write("cache/tolvane/declarations.cache", "tolvane declarations 1\n\xff\xff\xff\xff garbage");
+  root.Write("cache/tolvane/declarations.cache", "tolvane declarations 2\n\xff\xff\xff\xff garbage");
   ToolResult r = RunTool({"declares", "Paint", "--library-path", second});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Drawing\t" + second + "/drawing.inc\t2\troutine\n");
