@@ -1,3 +1,4 @@
+#include "DeclarationCommands.h"
 #include "BuildCommands.h"
 #include "CommandSession.h"
 #include "CommonOptions.h"
@@ -22,53 +23,6 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
-
-// The folders of Find Unit, the library path's and the browsing path's, for unit sources and
-// the include files they name; each file listed with its extension, so that the units and
-// the include files of one name are both found.
-constexpr TSearchKind kDeclarationSearch{"Declarations", ".pas,.pp,.inc", true, false, true, false, false};
-
-// The search's files in the order it came to them, split into units (the first of a name,
-// its extension aside, winning, as in the Add Unit dialog) and include files.
-struct TSearchedUnits {
-  std::vector<std::string> Units;
-  declarations::TIncludeFiles Includes;
-};
-
-TSearchedUnits SplitSearched(const TFoundFiles& found) {
-  TSearchedUnits searched;
-  std::unordered_set<std::string> names;
-  for (int i = 0; i < found.Count(); ++i) {
-    // Entry ids count the files in the order they were added.
-    const std::string path = found.PathOf(static_cast<TNameStore::TEntryId>(i));
-    const std::string name = rtl::ExtractFileName(path);
-    if (rtl::HasFileExt(name, ".inc")) {
-      searched.Includes.Add(path);
-    } else if (names.insert(rtl::LowerCase(rtl::ChangeFileExt(name, ""))).second) {
-      searched.Units.push_back(path);
-    }
-  }
-  return searched;
-}
-
-// The index of the units, with the cache that spares reading the files that did not
-// change; a cache that cannot be written is told, and the listing stands.
-declarations::TDeclarationIndex IndexOf(const TSearchedUnits& searched, std::optional<int> threads) {
-  declarations::TDeclarationIndex index;
-  const std::string cacheFile = declarations::DefaultDeclarationCacheFile();
-  declarations::TDeclarationCache cache;
-  if (!cacheFile.empty())
-    cache.Load(cacheFile);
-  index.Build(searched.Units, &searched.Includes, cacheFile.empty() ? nullptr : &cache, threads.value_or(0));
-  if (!cacheFile.empty() && index.FilesRead() > 0) {
-    try {
-      cache.Save(cacheFile);
-    } catch (const rtl::EFileWriteError& e) {
-      tolvane::Report("cannot keep the declarations for the next run: " + e.Message());
-    }
-  }
-  return index;
-}
 
 void PrintSites(const std::vector<declarations::TDeclarationSite>& sites, bool json, std::ostream& out) {
   if (!json) {
@@ -118,7 +72,7 @@ int RunDeclares(const tolvane::ParsedArgs& args, std::ostream& out) {
   std::set<std::string> told;
   const bool unreadableFolders = TellUnreadableFolders(found, told);
 
-  const declarations::TDeclarationIndex index = IndexOf(SplitSearched(found), threads);
+  const declarations::TDeclarationIndex index = IndexOfSearched(SplitSearched(found), threads);
   for (const declarations::TUnreadableUnit& unit : index.UnreadableUnits())
     tolvane::Report(unit.Reason);
   const std::vector<declarations::TDeclarationSite> sites = index.Lookup(identifier);
@@ -130,6 +84,39 @@ int RunDeclares(const tolvane::ParsedArgs& args, std::ostream& out) {
 }
 
 } // namespace
+
+TSearchedUnits SplitSearched(const TFoundFiles& found) {
+  TSearchedUnits searched;
+  std::unordered_set<std::string> names;
+  for (int i = 0; i < found.Count(); ++i) {
+    // Entry ids count the files in the order they were added.
+    const std::string path = found.PathOf(static_cast<TNameStore::TEntryId>(i));
+    const std::string name = rtl::ExtractFileName(path);
+    if (rtl::HasFileExt(name, ".inc")) {
+      searched.Includes.Add(path);
+    } else if (names.insert(rtl::LowerCase(rtl::ChangeFileExt(name, ""))).second) {
+      searched.Units.push_back(path);
+    }
+  }
+  return searched;
+}
+
+declarations::TDeclarationIndex IndexOfSearched(const TSearchedUnits& searched, std::optional<int> threads) {
+  declarations::TDeclarationIndex index;
+  const std::string cacheFile = declarations::DefaultDeclarationCacheFile();
+  declarations::TDeclarationCache cache;
+  if (!cacheFile.empty())
+    cache.Load(cacheFile);
+  index.Build(searched.Units, &searched.Includes, cacheFile.empty() ? nullptr : &cache, threads.value_or(0));
+  if (!cacheFile.empty() && index.FilesRead() > 0) {
+    try {
+      cache.Save(cacheFile);
+    } catch (const rtl::EFileWriteError& e) {
+      tolvane::Report("cannot keep the declarations for the next run: " + e.Message());
+    }
+  }
+  return index;
+}
 
 tolvane::CommandTable DeclarationCommands() {
   return {
