@@ -1,15 +1,26 @@
 #include "BuildCommands.h"
+#include "CommandSession.h"
 #include "LanguageServer.h"
 #include "MessageReader.h"
+#include "ProjectNotices.h"
+#include "SettingsCheck.h"
+#include "UsesCompletion.h"
 
 #include "VantorBuild.h"
+#include "host/Ide.h"
+#include "vcl/Dialogs.h"
+
+#include <QJsonArray>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <iostream>
 #include <streambuf>
+#include <system_error>
 
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
@@ -33,11 +44,80 @@ private:
   std::array<char, 64 * 1024> FBuffer{};
 };
 
+// Nobody sits at the add-in's message boxes: each is told in the client's log and answered
+// as its cancelling button would be.
+class TLoggingUser : public vcl::TUserResponder {
+public:
+  explicit TLoggingUser(tolvane::lsp::TLanguageServer& server) : FServer(server) {}
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    FServer.Log(1, request.Caption + ": " + request.Text);
+    return vcl::CancellingAnswer(request.Flags);
+  }
+
+private:
+  tolvane::lsp::TLanguageServer& FServer;
+};
+
+// The project of a workspace folder: a project group before a project, the first by name
+// among several of a kind; "" for none.
+std::string ProjectInFolder(const std::string& folder) {
+  static const std::vector<std::string> kRanks = {".bpg", ".lpg", ".dpr", ".dpk", ".lpi"};
+  std::string best;
+  std::size_t bestRank = kRanks.size();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string extension = entry.path().extension().string();
+    const auto rank = static_cast<std::size_t>(std::find(kRanks.begin(), kRanks.end(), extension) - kRanks.begin());
+    if (rank == kRanks.size() || !entry.is_regular_file(error))
+      continue;
+    const std::string path = entry.path().string();
+    if (rank < bestRank || (rank == bestRank && path < best))
+      best = path, bestRank = rank;
+  }
+  return best;
+}
+
 int RunLsp(const tolvane::ParsedArgs&, std::ostream& out) {
-  tolvane::lsp::TMessageWriter writer(out);
-  tolvane::lsp::TLanguageServer server(writer);
+  using namespace tolvane::lsp;
+  TMessageWriter writer(out);
+  TLanguageServer server(writer);
+  TLoggingUser user(server);
+  const tolvane::TCommandSession session(user);
+  host::Ide ide(kDialect);
+  TUsesCompletion completion;
+
+  server.OnWorkspace([&](const WorkspaceStart& start) {
+    TellUnreadableSettings("the server runs without it");
+    std::string project = start.project;
+    if (!project.empty() && std::filesystem::path(project).is_relative() && !start.folder.empty())
+      project = (std::filesystem::path(start.folder) / project).string();
+    if (project.empty() && !start.folder.empty())
+      project = ProjectInFolder(start.folder);
+    if (!project.empty()) {
+      ide.OpenFile(project, false);
+      server.Log(3, "project: " + project);
+      TellProjectNotices(ide, std::cerr);
+    }
+    completion.Start();
+  });
+  server.Capabilities()["completionProvider"] = QJsonObject{{"triggerCharacters", QJsonArray{" ", ","}}};
+  bool failureTold = false;
+  server.Dispatcher().OnRequest("textDocument/completion", [&](const QJsonValue& params) -> QJsonValue {
+    const std::string uri = StringIn(ObjectIn(params, "textDocument"), "uri");
+    const Position position = PositionIn(params.toObject(), "position");
+    const TDocuments::Document* document = server.Documents().Find(uri);
+    if (document == nullptr)
+      return QJsonObject{{"isIncomplete", false}, {"items", QJsonArray()}};
+    QJsonObject list = completion.Complete(document->text, OffsetAt(document->text, position));
+    if (!completion.Searching() && !failureTold && !completion.Failure().empty()) {
+      failureTold = true;
+      server.Log(1, std::string(kSearchFailedCaption) + ": " + completion.Failure());
+    }
+    return list;
+  });
+
   TStdinMessageBuffer input;
-  tolvane::lsp::TMessageReader reader(input);
+  TMessageReader reader(input);
   return server.Serve(reader);
 }
 
