@@ -6,7 +6,7 @@ namespace {
 tolvane::CommandTable AllCommands() {
   tolvane::CommandTable all;
   for (tolvane::CommandTable group : {ScannerCommands(), EditCommands(), ConfigCommands(), EnvCommands(), RenameCommands(),
-                                      WindowCommands(), DeclarationCommands()})
+                                      WindowCommands(), DeclarationCommands(), LspCommands()})
     all.insert(all.end(), group.begin(), group.end());
   return all;
 }

@@ -13,6 +13,7 @@ tolvane::CommandTable ConfigCommands();
 tolvane::CommandTable EnvCommands();
 tolvane::CommandTable RenameCommands();
 tolvane::CommandTable DeclarationCommands();
+tolvane::CommandTable LspCommands();
 // The commands of the add-in's dialogs: configure and projects-path load the window
 // commands' module and show theirs offscreen; find-unit and find-project run the dialogs'
 // searches without a window.

@@ -45,8 +45,8 @@ TEST(CompletionCli, CompletesCommandsOptionsValuesAndFiles) {
     Words expected;
   };
   const Row rows[] = {
-      {{""}, {"add-unit", "config", "configure", "declares", "env", "find-project", "find-unit", "help", "projects-path",
-              "rename-unit", "tokens", "uses"}},
+      {{""}, {"add-unit", "config", "configure", "declares", "env", "find-project", "find-unit", "help", "lsp",
+              "projects-path", "rename-unit", "tokens", "uses"}},
       {{"find-project", "--"}, {"--build", "--help", "--json", "--paths", "--threads"}},
       {{"projects-path", ""}, {"add", "list", "remove"}},
       {{"con"}, {"config", "configure"}},

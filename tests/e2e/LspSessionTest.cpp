@@ -1,0 +1,281 @@
+#include "TempConfigHome.h"
+#include "TempFolder.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// `tolvane lsp` on two pipes, spoken to a message at a time as an editor speaks to it.
+class LspSession {
+public:
+  LspSession() {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+      throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      posix_spawn_file_actions_addclose(&actions, fd);
+    char* argv[] = {const_cast<char*>(TOLVANE_TOOL), const_cast<char*>("lsp"), nullptr};
+    if (posix_spawn(&FPid, TOLVANE_TOOL, &actions, nullptr, argv, environ) != 0)
+      FPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    FIn = in[1];
+    FOut = out[0];
+  }
+  ~LspSession() {
+    if (FIn >= 0)
+      close(FIn);
+    if (FPid > 0 && !FWaited) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    close(FOut);
+  }
+
+  void Send(const QJsonObject& message) {
+    const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    const std::string bytes = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body.toStdString();
+    ASSERT_EQ(write(FIn, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Request(int id, const char* method, const QJsonObject& params) {
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+  }
+  void Notify(const char* method, const QJsonObject& params) {
+    Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+
+  // The response to the request of that id; the notifications before it are kept in Notes.
+  QJsonObject ResponseTo(int id) {
+    for (;;) {
+      const QJsonObject message = Receive();
+      if (message.isEmpty())
+        return message;
+      if (!message.contains("method") && message.value("id").toInt() == id)
+        return message;
+      Notes.push_back(message);
+    }
+  }
+
+  // Ends the session as an editor does; the exit status.
+  int ShutDown() {
+    Request(999, "shutdown", {});
+    ResponseTo(999);
+    Notify("exit", {});
+    close(FIn);
+    FIn = -1;
+    int status = 0;
+    waitpid(FPid, &status, 0);
+    FWaited = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::vector<QJsonObject> Notes;
+
+private:
+  // One message, or an empty object after 10 s without one (the test then fails, not hangs).
+  QJsonObject Receive() {
+    std::string header;
+    while (header.size() < 4 || header.compare(header.size() - 4, 4, "\r\n\r\n") != 0) {
+      char c;
+      if (!ReadSome(&c, 1))
+        return {};
+      header += c;
+    }
+    std::string body(std::stoul(header.substr(header.find(':') + 1)), '\0');
+    if (!ReadSome(body.data(), body.size()))
+      return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+  }
+  bool ReadSome(char* to, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+      pollfd wait{FOut, POLLIN, 0};
+      if (poll(&wait, 1, 10000) <= 0)
+        return false;
+      const ssize_t n = read(FOut, to + got, size - got);
+      if (n <= 0)
+        return false;
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  pid_t FPid = -1;
+  int FIn = -1, FOut = -1;
+  bool FWaited = false;
+};
+
+QJsonObject LspAt(int line, int character) { return {{"line", line}, {"character", character}}; }
+
+// A copy of the example group as the workspace, with a library folder of a few units as the
+// environment's library path.
+class LspSessionCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::copy(TOLVANE_EXAMPLES, workspace(), fs::copy_options::recursive);
+    fs::create_directories(library());
+    for (const char* name : {"Math.pas", "Matrix.pp", "Format.pas", "SysUtils.pas", "Mapping.inc"})
+      std::ofstream(library() + "/" + name) << "unit x;\n";
+    ASSERT_EQ(RunTool({"env", "set", "LibraryPath", library()}).status, 0);
+  }
+  std::string workspace() const { return root.Path() + "/ws"; }
+  std::string library() const { return root.Path() + "/lib"; }
+  std::string Uri(const std::string& relative) const { return "file://" + workspace() + "/" + relative; }
+
+  void Start(LspSession& session, const QJsonObject& options = {}) {
+    QJsonObject params{{"processId", QJsonValue::Null},
+                       {"rootUri", QString::fromStdString("file://" + workspace())},
+                       {"capabilities", QJsonObject{}}};
+    if (!options.isEmpty())
+      params["initializationOptions"] = options;
+    session.Request(1, "initialize", params);
+    const QJsonObject caps = session.ResponseTo(1).value("result").toObject().value("capabilities").toObject();
+    EXPECT_TRUE(caps.value("completionProvider").toObject().value("triggerCharacters").toArray().contains(" "));
+    session.Notify("initialized", {});
+  }
+
+  void Open(LspSession& session, const std::string& uri, const std::string& text) {
+    session.Notify("textDocument/didOpen", {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)},
+                                                                         {"languageId", "pascal"},
+                                                                         {"version", 1},
+                                                                         {"text", QString::fromStdString(text)}}}});
+  }
+
+  // The completion list once the search has ended.
+  QJsonObject Complete(LspSession& session, const std::string& uri, QJsonObject position) {
+    for (int attempt = 0;; ++attempt) {
+      session.Request(100 + attempt, "textDocument/completion",
+                      {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)}}}, {"position", position}});
+      const QJsonObject list = session.ResponseTo(100 + attempt).value("result").toObject();
+      if (!list.value("isIncomplete").toBool() || attempt == 200)
+        return list;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  const TempConfigHome home;
+  const TempFolder root;
+};
+
+std::vector<std::string> LspLabels(const QJsonObject& list) {
+  std::vector<std::string> labels;
+  for (const QJsonValue& item : list.value("items").toArray())
+    labels.push_back(item.toObject().value("label").toString().toStdString());
+  return labels;
+}
+
+std::string LspPreselected(const QJsonObject& list) {
+  for (const QJsonValue& item : list.value("items").toArray())
+    if (item.toObject().value("preselect").toBool())
+      return item.toObject().value("label").toString().toStdString();
+  return "";
+}
+
+TEST_F(LspSessionCli, CompletesAUsesClauseAsTheAddUnitDialogLists) {
+  LspSession session;
+  Start(session);
+  const std::string uri = Uri("Lib/MathTools.pas");
+  const std::string text = "unit MathTools;\r\n\r\ninterface\r\n\r\nuses Mat, {ma} Logging;\r\n\r\nimplementation\r\n"
+                           "\r\nuses\r\n  Sys;\r\n\r\nend.\r\n";
+  Open(session, uri, text);
+  struct Case {
+    const char* name;
+    QJsonObject position;
+    std::vector<std::string> labels;
+    std::string preselected;
+  };
+  const std::vector<Case> cases = {
+      // Every name that holds it, the first that begins with it selected.
+      {"a name begun in the interface's clause", LspAt(4, 8), {"Format", "Math", "MathTools", "Matrix"}, "Math"},
+      {"the project's units too, in the list's order",
+       LspAt(4, 7),
+       {"Format", "MainForm", "Math", "MathTools", "Matrix"},
+       "MainForm"},
+      {"in the implementation's clause", LspAt(9, 5), {"SysUtils"}, "SysUtils"},
+      {"inside a comment of a clause", LspAt(4, 12), {}, ""},
+      {"outside any clause", LspAt(2, 9), {}, ""},
+  };
+  for (const Case& c : cases) {
+    const QJsonObject list = Complete(session, uri, c.position);
+    EXPECT_FALSE(list.value("isIncomplete").toBool()) << c.name;
+    EXPECT_EQ(LspLabels(list), c.labels) << c.name;
+    EXPECT_EQ(LspPreselected(list), c.preselected) << c.name;
+  }
+  // Each with its file, replacing what is typed of the name.
+  const QJsonObject math = Complete(session, uri, LspAt(4, 8)).value("items").toArray().at(1).toObject();
+  EXPECT_EQ(math.value("detail").toString().toStdString(), library() + "/Math.pas");
+  EXPECT_EQ(math.value("textEdit").toObject().value("range").toObject().value("start").toObject(), LspAt(4, 5));
+  EXPECT_EQ(session.ShutDown(), 0);
+}
+
+TEST_F(LspSessionCli, IncrementalChangesCountUtf16UnitsOnLinesOfAnyEnding) {
+  LspSession session;
+  Start(session);
+  const std::string uri = Uri("Lib/Fresh.pas");
+  // é is one UTF-16 unit, 😀 two; the line ends in CR LF, the next in LF.
+  Open(session, uri,
+       "unit Fresh;\r\ninterface\r\nuses {\xC3\xA9\xF0\x9F\x98\x80} \r\n  Logging;\nimplementation\nend.\n");
+  // "Ma" typed after the comment's "} " (character 11), then "t" after it.
+  session.Notify(
+      "textDocument/didChange",
+      {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)}, {"version", 2}}},
+       {"contentChanges",
+        QJsonArray{
+            QJsonObject{{"range", QJsonObject{{"start", LspAt(2, 11)}, {"end", LspAt(2, 11)}}}, {"text", "Ma"}},
+            QJsonObject{{"range", QJsonObject{{"start", LspAt(2, 13)}, {"end", LspAt(2, 13)}}}, {"text", "t,"}}}}});
+  EXPECT_EQ(LspLabels(Complete(session, uri, LspAt(2, 14))),
+            (std::vector<std::string>{"Format", "Math", "MathTools", "Matrix"}));
+  // The whole text replaced.
+  session.Notify("textDocument/didChange",
+                 {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)}, {"version", 3}}},
+                  {"contentChanges", QJsonArray{QJsonObject{{"text", "program P;\nuses Sy"}}}}});
+  EXPECT_EQ(LspLabels(Complete(session, uri, LspAt(1, 7))), (std::vector<std::string>{"SysUtils"}));
+  // A change to a document not open is told in the client's log, and the server goes on.
+  session.Notify("textDocument/didChange",
+                 {{"textDocument", QJsonObject{{"uri", "file:///nowhere.pas"}, {"version", 1}}},
+                  {"contentChanges", QJsonArray{QJsonObject{{"text", ""}}}}});
+  EXPECT_EQ(session.ShutDown(), 0);
+  bool told = false;
+  for (const QJsonObject& note : session.Notes)
+    told = told || (note.value("method") == "window/logMessage" &&
+                    note.value("params").toObject().value("message").toString().contains("nowhere.pas"));
+  EXPECT_TRUE(told);
+}
+
+TEST_F(LspSessionCli, AProjectThatCannotBeReadIsToldInTheClientsLog) {
+  LspSession session;
+  Start(session, {{"project", "Missing.dpr"}});
+  EXPECT_EQ(session.ShutDown(), 0);
+  bool told = false;
+  for (const QJsonObject& note : session.Notes)
+    told = told || (note.value("method") == "window/logMessage" && note.value("params").toObject().value("type") == 1 &&
+                    note.value("params").toObject().value("message").toString().contains("Missing.dpr"));
+  EXPECT_TRUE(told);
+}
+
+} // namespace
