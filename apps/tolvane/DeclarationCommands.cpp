@@ -3,9 +3,7 @@
 #include "CommandSession.h"
 #include "CommonOptions.h"
 #include "ListingFields.h"
-#include "ProjectNotices.h"
 #include "SearchCommands.h"
-#include "SettingsCheck.h"
 
 #include "declarations/DeclarationCache.h"
 #include "declarations/DeclarationIndex.h"
@@ -53,18 +51,9 @@ int RunDeclares(const tolvane::ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user);
   host::Ide ide(kDialect);
-  const bool unreadable = TellUnreadableSettings("the search runs without it");
-  if (const auto path = tolvane::SearchPathOption(args, "--library-path"))
-    ide.SetEnvironmentOption("LibraryPath", *path);
-  if (const auto path = tolvane::SearchPathOption(args, "--browsing-path"))
-    ide.SetEnvironmentOption("BrowsingPath", *path);
-  if (project)
-    ide.OpenFile(*project, false);
-  TellProjectNotices(ide, std::cerr);
+  const bool unreadable = PrepareSearchIde(ide, args, project);
 
-  TSearchPlan plan = IdeSearchPlan(kDeclarationSearch);
-  if (threads)
-    plan.Threads = *threads;
+  const TSearchPlan plan = WithThreads(IdeSearchPlan(kDeclarationSearch), threads);
   if (NothingToSearch(plan))
     return tolvane::Report(kNoLibraryPath);
   TFoundFiles found;

@@ -33,13 +33,23 @@ using tolvane::ParsedArgs;
 using tolvane::Report;
 using tolvane::UsageError;
 
-namespace {
-
-// --threads, where given, in place of the setting SearchThreads.
 TSearchPlan WithThreads(TSearchPlan plan, std::optional<int> threads) {
   if (threads) plan.Threads = *threads;
   return plan;
 }
+
+bool PrepareSearchIde(host::Ide& ide, const ParsedArgs& args, const std::optional<std::string>& project) {
+  // The IDE runs without the options it cannot read; the command's output would then be
+  // taken for what the stored options give.
+  const bool unreadable = TellUnreadableSettings("the search runs without it");
+  if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
+  if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
+  if (project) ide.OpenFile(*project, false);
+  TellProjectNotices(ide, std::cerr);
+  return unreadable;
+}
+
+namespace {
 
 // Prints a listing's entries as they come, a line each or as the elements of a JSON array,
 // so that a listing of a million files is never held in memory. With every file of each
@@ -188,13 +198,7 @@ int RunFindUnit(const ParsedArgs& args, std::ostream& out) {
   TReportingUser user;
   const tolvane::TCommandSession session(user);
   host::Ide ide(kDialect);
-  // The IDE runs without the options it cannot read; the command's output would then be
-  // taken for what the stored options give.
-  const bool unreadable = TellUnreadableSettings("the search runs without it");
-  if (const auto path = tolvane::SearchPathOption(args, "--library-path")) ide.SetEnvironmentOption("LibraryPath", *path);
-  if (const auto path = tolvane::SearchPathOption(args, "--browsing-path")) ide.SetEnvironmentOption("BrowsingPath", *path);
-  if (project) ide.OpenFile(*project, false);
-  TellProjectNotices(ide, std::cerr);
+  const bool unreadable = PrepareSearchIde(ide, args, project);
 
   const TSearchPlan plan = WithThreads(IdeSearchPlan(kFindUnitSearch, args.Value("--extensions")), threads);
   if (NothingToSearch(plan)) return Report(kNoLibraryPath);

@@ -7,9 +7,14 @@
 #include "unitsearch/SearchRun.h"
 #include "vcl/Dialogs.h"
 
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+
+namespace host {
+class Ide;
+}
 
 // The search dialogs' searches on the command line, without a window: the cores the dialogs
 // use, run to their end, and the query typed as a user types it into the dialog.
@@ -28,6 +33,12 @@ public:
 // meanwhile. A failure is told as the dialogs tell it, in their error box, which the
 // command's user answers; what was found until then stays.
 void SearchToItsEnd(const TSearchPlan& plan, TFoundFiles& found, bool keepLaterFiles = false);
+// --threads, where given, in place of the setting SearchThreads.
+TSearchPlan WithThreads(TSearchPlan plan, std::optional<int> threads);
+// Readies the IDE of a command that searches its folders: tells the stored settings when
+// they cannot be read (true then: the search runs without them), takes --library-path and
+// --browsing-path, opens the project, if any, and tells what its reader left out.
+bool PrepareSearchIde(host::Ide& ide, const tolvane::ParsedArgs& args, const std::optional<std::string>& project);
 // A plan without a folder or a project would find nothing and say nothing.
 bool NothingToSearch(const TSearchPlan& plan);
 // What the searches of the IDE's folders tell when they have nothing to search.
