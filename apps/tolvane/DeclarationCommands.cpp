@@ -61,7 +61,7 @@ int RunDeclares(const tolvane::ParsedArgs& args, std::ostream& out) {
   std::set<std::string> told;
   const bool unreadableFolders = TellUnreadableFolders(found, told);
 
-  const declarations::TDeclarationIndex index = IndexOfSearched(SplitSearched(found), threads);
+  const declarations::TDeclarationIndex index = IndexOfSearched(SplitSearched(found), threads, identifier);
   for (const declarations::TUnreadableUnit& unit : index.UnreadableUnits())
     tolvane::Report(unit.Reason);
   const std::vector<declarations::TDeclarationSite> sites = index.Lookup(identifier);
@@ -90,12 +90,13 @@ TSearchedUnits SplitSearched(const TFoundFiles& found) {
   return searched;
 }
 
-declarations::TDeclarationIndex IndexOfSearched(const TSearchedUnits& searched, std::optional<int> threads) {
+declarations::TDeclarationIndex IndexOfSearched(const TSearchedUnits& searched, std::optional<int> threads,
+                                                std::string_view identifier) {
   declarations::TDeclarationIndex index;
   const std::string cacheFile = declarations::DefaultDeclarationCacheFile();
   declarations::TDeclarationCache cache;
   if (!cacheFile.empty())
-    cache.Load(cacheFile);
+    cache.Load(cacheFile, identifier);
   index.Build(searched.Units, &searched.Includes, cacheFile.empty() ? nullptr : &cache, threads.value_or(0));
   if (!cacheFile.empty() && index.FilesRead() > 0) {
     try {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What tolvane declares reads, for every command that looks up what units declare.
@@ -28,7 +29,9 @@ TSearchedUnits SplitSearched(const TFoundFiles& found);
 
 // The index of the units, with the cache of declarations.DefaultDeclarationCacheFile, which
 // spares reading the files that did not change; a cache that cannot be written is told on
-// standard error, and the index stands.
-declarations::TDeclarationIndex IndexOfSearched(const TSearchedUnits& searched, std::optional<int> threads);
+// standard error, and the index stands. With an identifier, the index serves only look-ups of
+// it: the units that do not declare it come from the cache with no declarations.
+declarations::TDeclarationIndex IndexOfSearched(const TSearchedUnits& searched, std::optional<int> threads,
+                                                std::string_view identifier = {});
 
 } // namespace vantor::inline VANTOR_BUILD_NS

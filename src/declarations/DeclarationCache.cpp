@@ -3,6 +3,7 @@
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
+#include "rtl/TextCase.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,7 @@ void PutText(std::string& out, const std::string& text) {
 
 class TCacheBytes {
 public:
-  explicit TCacheBytes(const std::string& bytes) : FBytes(bytes) {}
+  explicit TCacheBytes(std::string_view bytes) : FBytes(bytes) {}
 
   std::uint64_t Number() {
     std::uint64_t value = 0;
@@ -58,23 +59,46 @@ public:
       throw TMalformedCache{};
     return static_cast<std::size_t>(count);
   }
-  std::string Text() {
+  std::string Text() { return std::string(TextView()); }
+  std::string_view TextView() {
     const std::size_t size = Count(1);
-    std::string text = FBytes.substr(FAt, size);
+    const std::string_view text = FBytes.substr(FAt, size);
     FAt += size;
     return text;
   }
   bool AtEnd() const { return FAt == FBytes.size(); }
   void Skip(std::size_t count) { FAt += count; }
+  std::size_t At() const { return FAt; }
 
 private:
-  const std::string& FBytes;
+  std::string_view FBytes;
   std::size_t FAt = 0;
 };
 
 void PutState(std::string& out, const TFileState& state) {
   PutNumber(out, static_cast<std::uint64_t>(state.Size));
   PutNumber(out, static_cast<std::uint64_t>(state.ModifiedNs));
+}
+
+void CheckDeclaration(std::uint64_t kind, std::uint64_t line, std::uint64_t source, std::size_t sources) {
+  if (kind > kMaxKind || line == 0 || line > INT32_MAX || source > sources)
+    throw TMalformedCache{};
+}
+
+// Reads past a unit's declarations, checking each as the full read does; true when one of
+// them is the identifier.
+bool SkimDeclarations(TCacheBytes& in, std::size_t sources, std::string_view identifier) {
+  bool declares = false;
+  for (std::size_t count = in.Count(4); count > 0; --count) {
+    const std::string_view name = in.TextView();
+    const std::uint64_t kind = in.Number();
+    const std::uint64_t line = in.Number();
+    const std::uint64_t source = in.Number();
+    CheckDeclaration(kind, line, source, sources);
+    if (!declares && name.size() == identifier.size() && rtl::SameText(name, identifier))
+      declares = true;
+  }
+  return declares;
 }
 
 TFileState StateFrom(TCacheBytes& in) {
@@ -98,6 +122,10 @@ std::string TDeclarationCache::Encode() const {
       PutText(out, unit.Declarations->Sources[i]);
       PutState(out, unit.SourceStates[i]);
     }
+    if (unit.Bytes != nullptr) {
+      out += unit.StoredDeclarations;
+      continue;
+    }
     PutNumber(out, unit.Declarations->Declarations.size());
     for (const TDeclaration& declaration : unit.Declarations->Declarations) {
       PutText(out, declaration.Name);
@@ -109,9 +137,20 @@ std::string TDeclarationCache::Encode() const {
   return out;
 }
 
-void TDeclarationCache::Decode(const std::string& bytes) {
+void TDeclarationCache::Decode(const std::string& bytes, std::string_view identifier) {
+  if (identifier.empty())
+    DecodeKept(bytes, nullptr, identifier);
+  else
+    DecodeKept(bytes, std::make_shared<const std::string>(bytes), identifier);
+}
+
+// kept, when not null, holds the bytes that units whose declarations stay unread point into.
+void TDeclarationCache::DecodeKept(std::string_view bytes, const std::shared_ptr<const std::string>& kept,
+                                   std::string_view identifier) {
   FUnits.clear();
-  if (bytes.compare(0, kCacheHeader.size(), kCacheHeader) != 0)
+  if (kept != nullptr)
+    bytes = *kept;
+  if (!bytes.starts_with(kCacheHeader))
     return;
   std::unordered_map<std::string, TCachedUnit> units;
   try {
@@ -128,6 +167,18 @@ void TDeclarationCache::Decode(const std::string& bytes) {
         declared.Sources.push_back(in.Text());
         unit.SourceStates.push_back(StateFrom(in));
       }
+      if (kept != nullptr) {
+        const std::size_t start = in.At();
+        TCacheBytes skim = in;
+        if (!SkimDeclarations(skim, declared.Sources.size(), identifier)) {
+          unit.StoredDeclarations = bytes.substr(start, skim.At() - start);
+          unit.Bytes = kept;
+          unit.Declarations = std::make_shared<const TUnitDeclarations>(std::move(declared));
+          units[std::move(path)] = std::move(unit);
+          in = skim;
+          continue;
+        }
+      }
       const std::size_t declarations = in.Count(4);
       declared.Declarations.reserve(declarations);
       for (std::size_t i = 0; i < declarations; ++i) {
@@ -135,8 +186,7 @@ void TDeclarationCache::Decode(const std::string& bytes) {
         const std::uint64_t kind = in.Number();
         const std::uint64_t line = in.Number();
         const std::uint64_t source = in.Number();
-        if (kind > kMaxKind || line == 0 || line > INT32_MAX || source > declared.Sources.size())
-          throw TMalformedCache{};
+        CheckDeclaration(kind, line, source, declared.Sources.size());
         declared.Declarations.push_back({std::move(name), static_cast<TDeclarationKind>(kind),
                                          static_cast<std::int32_t>(line), static_cast<std::uint32_t>(source)});
       }
@@ -151,10 +201,14 @@ void TDeclarationCache::Decode(const std::string& bytes) {
   FUnits = std::move(units);
 }
 
-void TDeclarationCache::Load(const std::string& fileName) {
+void TDeclarationCache::Load(const std::string& fileName, std::string_view identifier) {
   FUnits.clear();
   try {
-    Decode(rtl::ReadFileBytes(fileName));
+    std::string bytes = rtl::ReadFileBytes(fileName);
+    if (identifier.empty())
+      DecodeKept(bytes, nullptr, identifier);
+    else
+      DecodeKept({}, std::make_shared<const std::string>(std::move(bytes)), identifier);
   } catch (const rtl::EFileReadError&) {
     // None yet, or one that cannot be read: the units are read again.
   }

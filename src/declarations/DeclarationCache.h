@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct TCachedUnit {
   TFileState State;
   std::vector<TFileState> SourceStates;
   std::shared_ptr<const TUnitDeclarations> Declarations; // never null; shared with the index
+  // A unit loaded for one identifier that it does not declare keeps its declarations as
+  // stored (their count, then each), unread, in the loaded bytes that Bytes holds: they are
+  // written back as they came. Empty otherwise, when Declarations holds them all.
+  std::string_view StoredDeclarations;
+  std::shared_ptr<const std::string> Bytes;
 };
 
 // The declarations read from unit files on an earlier run, by each file's full path: a
@@ -32,14 +38,17 @@ class TDeclarationCache {
 public:
   // What the file holds; a file that is missing, of another version of the format, cut
   // short or not one at all gives an empty cache: any bytes are taken without harm.
-  void Load(const std::string& fileName);
+  // With an identifier, only the units that declare it (ASCII case ignored) have their
+  // declarations read: the others come with none, which a look-up of that identifier does
+  // not miss, and are saved as they were.
+  void Load(const std::string& fileName, std::string_view identifier = {});
   // Replaces the file's bytes at once (the careful writer), making its folder where
   // missing. Throws rtl::EFileWriteError when it cannot be written.
   void Save(const std::string& fileName) const;
 
   // The bytes of the format; an empty cache for bytes that are not one.
   std::string Encode() const;
-  void Decode(const std::string& bytes);
+  void Decode(const std::string& bytes, std::string_view identifier = {});
 
   // What the file was read as, if it and its include files are as they were then.
   const TCachedUnit* Find(const std::string& path, const TFileState& state) const;
@@ -47,6 +56,8 @@ public:
   std::size_t Count() const { return FUnits.size(); }
 
 private:
+  void DecodeKept(std::string_view bytes, const std::shared_ptr<const std::string>& kept, std::string_view identifier);
+
   std::unordered_map<std::string, TCachedUnit> FUnits;
 };
 

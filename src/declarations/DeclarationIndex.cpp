@@ -36,7 +36,7 @@ TUnitRead ReadUnit(const std::string& file, const TIncludeFiles* includes, const
         return result;
       }
     }
-    TCachedUnit unit{state, {}, std::make_shared<const TUnitDeclarations>(ReadUnitFile(file, includes))};
+    TCachedUnit unit{state, {}, std::make_shared<const TUnitDeclarations>(ReadUnitFile(file, includes)), {}, nullptr};
     for (const std::string& source : unit.Declarations->Sources)
       unit.SourceStates.push_back(StateOf(source));
     result.Unit = std::move(unit);

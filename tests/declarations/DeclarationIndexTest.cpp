@@ -73,9 +73,10 @@ TEST(DeclarationIndex, ManyFilesOnThreadsKeepTheirOrder) {
 
 class DeclarationCacheTest : public testing::Test {
 protected:
-  void Build() {
+  // With an identifier, the cache is loaded for look-ups of it alone.
+  void Build(std::string_view identifier = {}) {
     TDeclarationCache cache;
-    cache.Load(CacheFile);
+    cache.Load(CacheFile, identifier);
     index.Build(files, &includes, &cache, 2);
     cache.Save(CacheFile);
   }
@@ -119,6 +120,25 @@ TEST_F(DeclarationCacheTest, AChangedSizeOrTimeIsReadAgain) {
   EXPECT_EQ(UnitsOf(index.Lookup("Changed")), (std::vector<std::string>{"B:1"}));
 }
 
+TEST_F(DeclarationCacheTest, ACacheLoadedForOneIdentifierKeepsTheOthersWhole) {
+  Build();
+  Build("fromINCLUDE");
+  EXPECT_EQ(index.FilesRead(), 0u);
+  EXPECT_EQ(UnitsOf(index.Lookup("FromInclude")), (std::vector<std::string>{"B:1"}));
+  EXPECT_TRUE(index.Lookup("First").empty()); // A does not declare it: its declarations stay unread
+
+  // A changed file is read in full, and the unit that was not read is saved as it was.
+  folder.Write("a.pas", "unit A;\ninterface\nconst First = 1; Second = 2;\nimplementation\nend.\n");
+  Build("Second");
+  EXPECT_EQ(index.FilesRead(), 1u);
+  EXPECT_EQ(UnitsOf(index.Lookup("Second")), (std::vector<std::string>{"A:3"}));
+  Build();
+  EXPECT_EQ(index.FilesRead(), 0u);
+  EXPECT_EQ(UnitsOf(index.Lookup("First")), (std::vector<std::string>{"A:3"}));
+  EXPECT_EQ(UnitsOf(index.Lookup("FromInclude")), (std::vector<std::string>{"B:1"}));
+  EXPECT_EQ(index.Lookup("FromInclude")[0].File, include);
+}
+
 TEST_F(DeclarationCacheTest, ACacheThatIsNoneIsIgnored) {
   Build();
   std::string good;
@@ -134,11 +154,15 @@ TEST_F(DeclarationCacheTest, ACacheThatIsNoneIsIgnored) {
   endless.replace(23, 1, std::string(10, '\xff')); // a number that does not end
   for (const std::string& bytes : {good.substr(0, good.size() - 3), good + "x", std::string("garbage"),
                                    "tolvane declarations 0" + good.substr(22), huge, endless, flipped, std::string()}) {
-    TDeclarationCache cache;
-    cache.Decode(bytes);
-    index.Build(files, &includes, &cache, 1);
-    EXPECT_EQ(UnitsOf(index.Lookup("First")), (std::vector<std::string>{"A:3"}));
-    EXPECT_EQ(UnitsOf(index.Lookup("FromInclude")), (std::vector<std::string>{"B:1"}));
+    for (const std::string_view identifier : {"", "First", "FromInclude"}) {
+      TDeclarationCache cache;
+      cache.Decode(bytes, identifier);
+      index.Build(files, &includes, &cache, 1);
+      if (identifier != "FromInclude")
+        EXPECT_EQ(UnitsOf(index.Lookup("First")), (std::vector<std::string>{"A:3"}));
+      if (identifier != "First")
+        EXPECT_EQ(UnitsOf(index.Lookup("FromInclude")), (std::vector<std::string>{"B:1"}));
+    }
   }
   TDeclarationCache cache;
   cache.Decode(good);
