@@ -220,17 +220,22 @@ void TDeclarationCache::Save(const std::string& fileName) const {
   rtl::WriteFileAtomically(fileName, Encode());
 }
 
-const TCachedUnit* TDeclarationCache::Find(const std::string& path, const TFileState& state) const {
+const TCachedUnit* TDeclarationCache::FindUnit(const std::string& path, const TFileState& state) const {
   const auto found = FUnits.find(path);
-  if (found == FUnits.end() || found->second.State != state)
+  return found == FUnits.end() || found->second.State != state ? nullptr : &found->second;
+}
+
+const TCachedUnit* TDeclarationCache::Find(const std::string& path, const TFileState& state) const {
+  const TCachedUnit* unit = FindUnit(path, state);
+  if (unit == nullptr)
     return nullptr;
-  const TUnitDeclarations& declarations = *found->second.Declarations;
+  const TUnitDeclarations& declarations = *unit->Declarations;
   for (std::size_t i = 0; i < declarations.Sources.size(); ++i) {
     const rtl::TFileStamp stamp = rtl::FileStampOf(declarations.Sources[i]);
-    if (!stamp.exists || TFileState{stamp.size, stamp.modifiedNs} != found->second.SourceStates[i])
+    if (!stamp.exists || TFileState{stamp.size, stamp.modifiedNs} != unit->SourceStates[i])
       return nullptr;
   }
-  return &found->second;
+  return unit;
 }
 
 std::string DefaultDeclarationCacheFile() {

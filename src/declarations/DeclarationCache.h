@@ -52,6 +52,9 @@ public:
 
   // What the file was read as, if it and its include files are as they were then.
   const TCachedUnit* Find(const std::string& path, const TFileState& state) const;
+  // What the file was read as, if it is as it was then; its include files are the caller's
+  // to check (SourceStates), as an index that reads many units checks each shared one once.
+  const TCachedUnit* FindUnit(const std::string& path, const TFileState& state) const;
   void Put(const std::string& path, TCachedUnit unit) { FUnits[path] = std::move(unit); }
   std::size_t Count() const { return FUnits.size(); }
 

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace declarations {
 namespace {
@@ -25,17 +27,9 @@ TFileState StateOf(const std::string& file) {
   return {stamp.size, stamp.modifiedNs};
 }
 
-TUnitRead ReadUnit(const std::string& file, const TIncludeFiles* includes, const TDeclarationCache* cache) {
+TUnitRead ReadUnit(const std::string& file, const TIncludeFiles* includes, const TFileState& state) {
   TUnitRead result;
   try {
-    // Taken before the read: a file changed while it is read is read again next time.
-    const TFileState state = StateOf(file);
-    if (cache != nullptr) {
-      if (const TCachedUnit* cached = cache->Find(file, state)) {
-        result.Unit = *cached;
-        return result;
-      }
-    }
     TCachedUnit unit{state, {}, std::make_shared<const TUnitDeclarations>(ReadUnitFile(file, includes)), {}, nullptr};
     for (const std::string& source : unit.Declarations->Sources)
       unit.SourceStates.push_back(StateOf(source));
@@ -45,6 +39,15 @@ TUnitRead ReadUnit(const std::string& file, const TIncludeFiles* includes, const
     result.Failure = e.Message();
   }
   return result;
+}
+
+// Runs work(i) for each i below count on up to parts threads.
+template <class Work> void RunEach(std::size_t count, std::size_t parts, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  rtl::RunParts(parts, [&](std::size_t) {
+    for (std::size_t i = next++; i < count; i = next++)
+      work(i);
+  });
 }
 
 } // namespace
@@ -57,15 +60,50 @@ void TDeclarationIndex::Build(const std::vector<std::string>& files, const TIncl
   FUnreadable.clear();
   FFilesRead = 0;
 
-  std::vector<TUnitRead> reads(files.size());
   const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t wanted = threads > 0 ? static_cast<std::size_t>(threads) : processors;
   // A thread for fewer than a few dozen files costs more than it saves.
   const std::size_t parts = std::clamp<std::size_t>(files.size() / 32, 1, wanted);
-  std::atomic<std::size_t> next{0};
-  rtl::RunParts(parts, [&](std::size_t) {
-    for (std::size_t i = next++; i < files.size(); i = next++)
-      reads[i] = ReadUnit(files[i], includes, cache);
+
+  // Each file's state is taken before it is read: a file changed while it is read is read
+  // again next time.
+  std::vector<TFileState> states(files.size());
+  std::vector<const TCachedUnit*> stored(files.size(), nullptr);
+  RunEach(files.size(), parts, [&](std::size_t i) {
+    states[i] = StateOf(files[i]);
+    if (cache != nullptr)
+      stored[i] = cache->FindUnit(files[i], states[i]);
+  });
+
+  // Include files that many units share are looked at once; one that is missing has no state.
+  std::unordered_map<std::string, std::optional<TFileState>> sourceStates;
+  for (const TCachedUnit* unit : stored)
+    if (unit != nullptr)
+      for (const std::string& source : unit->Declarations->Sources)
+        sourceStates.try_emplace(source);
+  std::vector<std::pair<const std::string, std::optional<TFileState>>*> sources;
+  sources.reserve(sourceStates.size());
+  for (auto& entry : sourceStates)
+    sources.push_back(&entry);
+  RunEach(sources.size(), std::clamp<std::size_t>(sources.size() / 32, 1, wanted), [&](std::size_t i) {
+    const rtl::TFileStamp stamp = rtl::FileStampOf(sources[i]->first);
+    if (stamp.exists)
+      sources[i]->second = TFileState{stamp.size, stamp.modifiedNs};
+  });
+
+  std::vector<TUnitRead> reads(files.size());
+  RunEach(files.size(), parts, [&](std::size_t i) {
+    if (const TCachedUnit* unit = stored[i]) {
+      const std::vector<std::string>& unitSources = unit->Declarations->Sources;
+      bool unchanged = true;
+      for (std::size_t s = 0; s < unitSources.size() && unchanged; ++s)
+        unchanged = sourceStates.at(unitSources[s]) == unit->SourceStates[s];
+      if (unchanged) {
+        reads[i].Unit = *unit;
+        return;
+      }
+    }
+    reads[i] = ReadUnit(files[i], includes, states[i]);
   });
 
   FUnits.reserve(files.size());

@@ -118,6 +118,12 @@ TEST_F(DeclarationCacheTest, AChangedSizeOrTimeIsReadAgain) {
   Build();
   EXPECT_EQ(index.FilesRead(), 1u);
   EXPECT_EQ(UnitsOf(index.Lookup("Changed")), (std::vector<std::string>{"B:1"}));
+
+  // So does one that is gone.
+  std::filesystem::remove(include);
+  Build();
+  EXPECT_EQ(index.FilesRead(), 1u);
+  EXPECT_TRUE(index.Lookup("Changed").empty());
 }
 
 TEST_F(DeclarationCacheTest, ACacheLoadedForOneIdentifierKeepsTheOthersWhole) {
