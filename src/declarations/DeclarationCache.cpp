@@ -1,11 +1,15 @@
 #include "declarations/DeclarationCache.h"
 
+#include "rtl/FileDescriptor.h"
 #include "rtl/FileText.h"
 #include "rtl/FileWriter.h"
 #include "rtl/Paths.h"
 #include "rtl/TextCase.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <pwd.h>
@@ -108,6 +112,34 @@ TFileState StateFrom(TCacheBytes& in) {
   return state;
 }
 
+// The cache file mapped into memory, read only, where a read would copy its megabytes. The
+// file is only ever replaced whole (Save), never written in place, so the mapping stays whole.
+class TMappedCache {
+public:
+  // Null for a file that is missing, not a regular file or empty.
+  static std::shared_ptr<const TMappedCache> Open(const std::string& fileName) {
+    const rtl::TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+      return nullptr;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* const memory = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Get(), 0);
+    if (memory == MAP_FAILED)
+      return nullptr;
+    return std::shared_ptr<const TMappedCache>(new TMappedCache(memory, size));
+  }
+  ~TMappedCache() { ::munmap(FMemory, FSize); }
+  TMappedCache(const TMappedCache&) = delete;
+  TMappedCache& operator=(const TMappedCache&) = delete;
+
+  std::string_view Bytes() const { return {static_cast<const char*>(FMemory), FSize}; }
+
+private:
+  TMappedCache(void* memory, std::size_t size) : FMemory(memory), FSize(size) {}
+  void* FMemory;
+  std::size_t FSize;
+};
+
 } // namespace
 
 std::string TDeclarationCache::Encode() const {
@@ -138,18 +170,18 @@ std::string TDeclarationCache::Encode() const {
 }
 
 void TDeclarationCache::Decode(const std::string& bytes, std::string_view identifier) {
-  if (identifier.empty())
+  if (identifier.empty()) {
     DecodeKept(bytes, nullptr, identifier);
-  else
-    DecodeKept(bytes, std::make_shared<const std::string>(bytes), identifier);
+    return;
+  }
+  const auto kept = std::make_shared<const std::string>(bytes);
+  DecodeKept(*kept, kept, identifier);
 }
 
-// kept, when not null, holds the bytes that units whose declarations stay unread point into.
-void TDeclarationCache::DecodeKept(std::string_view bytes, const std::shared_ptr<const std::string>& kept,
+// kept, when not null, keeps the bytes that units whose declarations stay unread point into.
+void TDeclarationCache::DecodeKept(std::string_view bytes, const std::shared_ptr<const void>& kept,
                                    std::string_view identifier) {
   FUnits.clear();
-  if (kept != nullptr)
-    bytes = *kept;
   if (!bytes.starts_with(kCacheHeader))
     return;
   std::unordered_map<std::string, TCachedUnit> units;
@@ -204,11 +236,13 @@ void TDeclarationCache::DecodeKept(std::string_view bytes, const std::shared_ptr
 void TDeclarationCache::Load(const std::string& fileName, std::string_view identifier) {
   FUnits.clear();
   try {
-    std::string bytes = rtl::ReadFileBytes(fileName);
-    if (identifier.empty())
-      DecodeKept(bytes, nullptr, identifier);
-    else
-      DecodeKept({}, std::make_shared<const std::string>(std::move(bytes)), identifier);
+    if (identifier.empty()) {
+      DecodeKept(rtl::ReadFileBytes(fileName), nullptr, identifier);
+      return;
+    }
+    const std::shared_ptr<const TMappedCache> mapped = TMappedCache::Open(fileName);
+    if (mapped != nullptr)
+      DecodeKept(mapped->Bytes(), mapped, identifier);
   } catch (const rtl::EFileReadError&) {
     // None yet, or one that cannot be read: the units are read again.
   }

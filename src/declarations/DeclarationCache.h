@@ -25,10 +25,10 @@ struct TCachedUnit {
   std::vector<TFileState> SourceStates;
   std::shared_ptr<const TUnitDeclarations> Declarations; // never null; shared with the index
   // A unit loaded for one identifier that it does not declare keeps its declarations as
-  // stored (their count, then each), unread, in the loaded bytes that Bytes holds: they are
+  // stored (their count, then each), unread, in the loaded bytes that Bytes keeps: they are
   // written back as they came. Empty otherwise, when Declarations holds them all.
   std::string_view StoredDeclarations;
-  std::shared_ptr<const std::string> Bytes;
+  std::shared_ptr<const void> Bytes;
 };
 
 // The declarations read from unit files on an earlier run, by each file's full path: a
@@ -59,7 +59,7 @@ public:
   std::size_t Count() const { return FUnits.size(); }
 
 private:
-  void DecodeKept(std::string_view bytes, const std::shared_ptr<const std::string>& kept, std::string_view identifier);
+  void DecodeKept(std::string_view bytes, const std::shared_ptr<const void>& kept, std::string_view identifier);
 
   std::unordered_map<std::string, TCachedUnit> FUnits;
 };
