@@ -1,0 +1,214 @@
+#include "LspAddUnit.h"
+
+#include "host/EditBuffer.h"
+#include "host/EditView.h"
+#include "host/Ide.h"
+#include "host/TextDocument.h"
+#include "rtl/TextCase.h"
+#include "usesedit/uAddUnitHelper.h"
+#include "vcl/Dialogs.h"
+
+#include <QJsonArray>
+
+#include <optional>
+
+namespace vantor::inline VANTOR_BUILD_NS {
+
+using namespace tolvane::lsp;
+
+namespace {
+
+// Answers the editor's question whether to move a unit with the answer given, and keeps its
+// text for the client; any other box (the offer of the name for the clipboard) is told in the
+// client's log and answered as its cancelling button would be.
+class TMoveAnswerer : public vcl::TUserResponder {
+public:
+  TMoveAnswerer(TLanguageServer& server, int moveAnswer) : FServer(server), FMoveAnswer(moveAnswer) {
+    FPrevious = vcl::SetUserResponder(this);
+  }
+  ~TMoveAnswerer() override { vcl::SetUserResponder(FPrevious); }
+  TMoveAnswerer(const TMoveAnswerer&) = delete;
+  TMoveAnswerer& operator=(const TMoveAnswerer&) = delete;
+
+  int AnswerMessageBox(const vcl::TMessageBoxRequest& request) override {
+    if ((request.Flags & 0xF) == vcl::MB_YESNOCANCEL) {
+      FQuestion = request.Text;
+      return FMoveAnswer;
+    }
+    FServer.Log(2, request.Caption + ": " + request.Text);
+    return vcl::CancellingAnswer(request.Flags);
+  }
+  const std::string& Question() const { return FQuestion; }
+
+private:
+  TLanguageServer& FServer;
+  int FMoveAnswer;
+  std::string FQuestion;
+  vcl::TUserResponder* FPrevious = nullptr;
+};
+
+struct TTextAddition {
+  TAddUnitReport report;
+  std::string before, after; // the document's text, and what the editor made of it
+  std::string question;      // the move's question, when the editor asked it
+};
+
+std::optional<TUsesPart> UsesPartNamed(const std::string& name) {
+  const std::string lower = rtl::LowerCase(name);
+  if (lower == "interface")
+    return upInterface;
+  if (lower == "implementation")
+    return upImplementation;
+  if (lower == "program")
+    return upProgram;
+  return std::nullopt;
+}
+
+// The editor run on the text in the IDE's buffer of the file; the buffer keeps the result,
+// and is loaded anew with the editor's text each time.
+TTextAddition AddToText(host::Ide& ide, TLanguageServer& server, const std::string& path, const std::string* text,
+                        const std::string& unit, std::optional<TUsesPart> partAsked, int moveAnswer) {
+  ide.OpenFile(path);
+  host::TEditBuffer& buffer = ide.Buffer(path);
+  host::TextDocument& document = buffer.Document();
+  if (text != nullptr)
+    document.LoadFromBytes(*text);
+  else
+    document.LoadFromFile(path);
+  buffer.View()->SetCursorPos({1, 1});
+  TTextAddition addition;
+  addition.before = document.FileBytes();
+  TMoveAnswerer answerer(server, moveAnswer);
+  TAddUnitHelper helper;
+  TUsesPart part = helper.GetCursorPart();
+  // A program has its single clause, whatever part is asked for.
+  if (partAsked && (part != upProgram || *partAsked == upProgram))
+    part = *partAsked;
+  addition.report = helper.AddUnits({unit}, part).front();
+  addition.after = document.FileBytes();
+  addition.question = answerer.Question();
+  return addition;
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The one edit that turns before into after: what lies between their common start and end,
+// cut at characters' boundaries.
+QJsonObject ReplacingEdit(const std::string& before, const std::string& after) {
+  std::size_t start = 0;
+  while (start < before.size() && start < after.size() && before[start] == after[start])
+    ++start;
+  while (start > 0 && start < before.size() && IsContinuationByte(before[start]))
+    --start;
+  std::size_t tail = 0;
+  while (tail < before.size() - start && tail < after.size() - start &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  while (tail > 0 && IsContinuationByte(before[before.size() - tail]))
+    --tail;
+  const auto at = [](const Position& p) {
+    return QJsonObject{{"line", static_cast<qint64>(p.line)}, {"character", static_cast<qint64>(p.character)}};
+  };
+  return QJsonObject{{"range", QJsonObject{{"start", at(PositionAt(before, start))},
+                                           {"end", at(PositionAt(before, before.size() - tail))}}},
+                     {"newText", QString::fromStdString(after.substr(start, after.size() - tail - start))}};
+}
+
+void ShowMessage(TLanguageServer& server, int type, const std::string& message) {
+  server.Dispatcher().Notify("window/showMessage",
+                             QJsonObject{{"type", type}, {"message", QString::fromStdString(message)}});
+}
+
+// What the client is told of an addition; the edit is sent when the editor made one.
+void TellAddition(TLanguageServer& server, const std::string& uri, const TTextAddition& addition) {
+  const TAddUnitReport& report = addition.report;
+  switch (report.outcome) {
+  case TAddOutcome::Added:
+  case TAddOutcome::Moved: {
+    if (addition.after == addition.before)
+      return;
+    const QJsonObject edit{{"changes", QJsonObject{{QString::fromStdString(uri),
+                                                    QJsonArray{ReplacingEdit(addition.before, addition.after)}}}}};
+    server.Dispatcher().Request(
+        "workspace/applyEdit",
+        QJsonObject{{"label", QString::fromStdString("Add unit " + report.unit)}, {"edit", edit}},
+        [&server](const QJsonValue& result, const QJsonObject* error) {
+          if (error != nullptr || !result.toObject().value("applied").toBool())
+            server.Log(2, "the client did not apply the uses clause's edit");
+        });
+    return;
+  }
+  case TAddOutcome::AlreadyUsed:
+  case TAddOutcome::NotAUnitName:
+    ShowMessage(server, 2, report.why);
+    return;
+  case TAddOutcome::MoveRefused:
+    ShowMessage(server, 2,
+                report.unit + " was not moved: taking it out of the implementation list would leave a branch "
+                              "of the conditional compilation without it, or with a broken list");
+    return;
+  case TAddOutcome::ClauseErrors:
+  case TAddOutcome::NotAddedAfterMove:
+    ShowMessage(server, 2, report.unit + " was not added: the uses clause cannot take it");
+    return;
+  case TAddOutcome::Declined:
+  case TAddOutcome::Cancelled:
+    return;
+  }
+}
+
+} // namespace
+
+void ServeAddUnit(host::Ide& ide, TLanguageServer& server) {
+  server.Capabilities()["executeCommandProvider"] = QJsonObject{{"commands", QJsonArray{"tolvane.addUnit"}}};
+  server.Dispatcher().OnRequest("workspace/executeCommand", [&ide, &server](const QJsonValue& params) -> QJsonValue {
+    const std::string command = StringIn(params.toObject(), "command");
+    if (command != "tolvane.addUnit")
+      throw EResponseError(kInvalidParams, "no command " + command);
+    const QJsonArray arguments = params.toObject().value("arguments").toArray();
+    if (arguments.size() < 2 || arguments.size() > 3 || !arguments[0].isString() || !arguments[1].isString() ||
+        (arguments.size() == 3 && !arguments[2].isString()))
+      throw EResponseError(kInvalidParams, "tolvane.addUnit takes a document's URI, a unit name and optionally a part");
+    const std::string uri = arguments[0].toString().toStdString();
+    const std::string unit = arguments[1].toString().toStdString();
+    std::optional<TUsesPart> part;
+    if (arguments.size() == 3 && !(part = UsesPartNamed(arguments[2].toString().toStdString())))
+      throw EResponseError(kInvalidParams, "the part is interface, implementation or program, not '" +
+                                               arguments[2].toString().toStdString() + "'");
+    const std::optional<std::string> path = PathOfUri(uri);
+    if (!path)
+      throw EResponseError(kInvalidParams, "no local file: " + uri);
+    const auto textOf = [&server, uri]() -> const std::string* {
+      const TDocuments::Document* document = server.Documents().Find(uri);
+      return document != nullptr ? &document->text : nullptr;
+    };
+    TTextAddition addition;
+    try {
+      addition = AddToText(ide, server, *path, textOf(), unit, part, vcl::IDNO);
+    } catch (const std::exception& e) {
+      throw EResponseError(kRequestFailed, e.what());
+    }
+    if (addition.report.outcome != TAddOutcome::Declined || addition.question.empty()) {
+      TellAddition(server, uri, addition);
+      return QJsonValue::Null;
+    }
+    // The move waits for the client's Yes, and is made then on the text the editor has then.
+    const QJsonObject question{{"type", 3},
+                               {"message", QString::fromStdString(addition.question)},
+                               {"actions", QJsonArray{QJsonObject{{"title", "Yes"}}, QJsonObject{{"title", "No"}}}}};
+    server.Dispatcher().Request(
+        "window/showMessageRequest", question,
+        [&ide, &server, uri, path = *path, unit, part, textOf](const QJsonValue& result, const QJsonObject* error) {
+          if (error != nullptr || result.toObject().value("title").toString() != "Yes")
+            return;
+          try {
+            TellAddition(server, uri, AddToText(ide, server, path, textOf(), unit, part, vcl::IDYES));
+          } catch (const std::exception& e) {
+            server.Log(1, std::string("tolvane.addUnit: ") + e.what());
+          }
+        });
+    return QJsonValue::Null;
+  });
+}
+
+} // namespace vantor::inline VANTOR_BUILD_NS
