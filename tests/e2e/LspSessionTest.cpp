@@ -443,4 +443,68 @@ TEST_F(LspAddUnitCli, AUnitOfTheImplementationMovesOnlyOnTheClientsYes) {
   }
 }
 
+TEST_F(LspAddUnitCli, CodeActionsAddAUnitTheSearchFoundAndTheFileDoesNotUse) {
+  LspSession session;
+  Start(session);
+  const std::string unitUri = Uri("Lib/MathTools.pas"), programUri = Uri("Inventory/Inventory.dpr");
+  Open(session, unitUri,
+       "unit MathTools;\r\n\r\ninterface\r\n\r\nuses SysUtils;\r\n\r\nimplementation\r\n\r\nfunction F: string;\r\n"
+       "begin\r\n  Result := Format('%d', [Quantity]);\r\nend;\r\n\r\nend.\r\n");
+  Open(session, programUri, "program Inventory;\nuses SysUtils;\nbegin\n  math;\nend.\n");
+  Complete(session, unitUri, LspAt(4, 6)); // once the search has ended
+  struct Case {
+    const char* name;
+    std::string uri;
+    QJsonObject cursor;
+    std::vector<std::string> titles;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {"a unit found, inside its name",
+       unitUri,
+       LspAt(10, 14),
+       {"Add unit Format to the interface uses clause", "Add unit Format to the implementation uses clause"},
+       {"interface", "implementation"}},
+      {"at the name's end",
+       unitUri,
+       LspAt(10, 18),
+       {"Add unit Format to the interface uses clause", "Add unit Format to the implementation uses clause"},
+       {"interface", "implementation"}},
+      {"a word that is no unit", unitUri, LspAt(10, 28), {}, {}},
+      {"a unit used already", unitUri, LspAt(4, 7), {}, {}},
+      {"the unit's own name", unitUri, LspAt(0, 7), {}, {}},
+      {"a program, spelled as found", programUri, LspAt(3, 3), {"Add unit Math to the uses clause"}, {"program"}},
+  };
+  int id = 40;
+  QJsonObject programCommand;
+  for (const Case& c : cases) {
+    session.Request(++id, "textDocument/codeAction",
+                    {{"textDocument", QJsonObject{{"uri", QString::fromStdString(c.uri)}}},
+                     {"range", QJsonObject{{"start", c.cursor}, {"end", c.cursor}}},
+                     {"context", QJsonObject{{"diagnostics", QJsonArray()}}}});
+    const QJsonArray actions = session.ResponseTo(id).value("result").toArray();
+    std::vector<std::string> titles, parts;
+    for (const QJsonValue& action : actions) {
+      titles.push_back(action.toObject().value("title").toString().toStdString());
+      const QJsonObject command = action.toObject().value("command").toObject();
+      EXPECT_EQ(command.value("command").toString(), "tolvane.addUnit") << c.name;
+      EXPECT_EQ(command.value("arguments").toArray().at(0).toString().toStdString(), c.uri) << c.name;
+      parts.push_back(command.value("arguments").toArray().at(2).toString().toStdString());
+      programCommand = command;
+    }
+    EXPECT_EQ(titles, c.titles) << c.name;
+    EXPECT_EQ(parts, c.parts) << c.name;
+  }
+  // The action's command adds the unit.
+  session.Request(++id, "workspace/executeCommand",
+                  {{"command", programCommand.value("command")}, {"arguments", programCommand.value("arguments")}});
+  const QJsonObject apply = session.Next("workspace/applyEdit");
+  ASSERT_FALSE(apply.isEmpty());
+  EXPECT_EQ(Applied("program Inventory;\nuses SysUtils;\nbegin\n  math;\nend.\n",
+                    apply.value("params").toObject().value("edit").toObject(), programUri),
+            "program Inventory;\nuses SysUtils,\n  Math;\nbegin\n  math;\nend.\n");
+  session.Answer(apply, QJsonObject{{"applied", true}});
+  EXPECT_EQ(session.ShutDown(), 0);
+}
+
 } // namespace

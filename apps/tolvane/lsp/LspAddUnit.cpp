@@ -1,15 +1,19 @@
 #include "LspAddUnit.h"
+#include "UsesCompletion.h"
 
 #include "host/EditBuffer.h"
 #include "host/EditView.h"
 #include "host/Ide.h"
 #include "host/TextDocument.h"
+#include "pascal/uUsesParser.h"
 #include "rtl/TextCase.h"
 #include "usesedit/uAddUnitHelper.h"
 #include "vcl/Dialogs.h"
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -208,6 +212,71 @@ void ServeAddUnit(host::Ide& ide, TLanguageServer& server) {
           }
         });
     return QJsonValue::Null;
+  });
+}
+
+namespace {
+
+bool IsWordOfUnitName(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::isalnum(b) || c == '_' || (c == '.' && kDialect.dottedUnitNames) || b >= 0x80;
+}
+
+// The word that the cursor at offset stands in or at the end of; dots that end it are no part.
+std::string WordAt(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t start = offset, end = offset;
+  while (start > 0 && IsWordOfUnitName(text[start - 1]))
+    --start;
+  while (end < text.size() && IsWordOfUnitName(text[end]))
+    ++end;
+  while (end > start && text[end - 1] == '.')
+    --end;
+  while (start < end && text[start] == '.')
+    ++start;
+  return text.substr(start, end - start);
+}
+
+QJsonObject AddUnitAction(const std::string& uri, const std::string& unit, const char* part,
+                          const std::string& clause) {
+  const QString title = QString::fromStdString("Add unit " + unit + " to the " + clause + "uses clause");
+  return QJsonObject{{"title", title},
+                     {"kind", "quickfix"},
+                     {"command", QJsonObject{{"title", title},
+                                             {"command", "tolvane.addUnit"},
+                                             {"arguments", QJsonArray{QString::fromStdString(uri),
+                                                                      QString::fromStdString(unit), part}}}}};
+}
+
+} // namespace
+
+void ServeAddUnitActions(TLanguageServer& server, TUsesCompletion& search) {
+  server.Capabilities()["codeActionProvider"] = QJsonObject{{"codeActionKinds", QJsonArray{"quickfix"}}};
+  server.Dispatcher().OnRequest("textDocument/codeAction", [&server, &search](const QJsonValue& params) -> QJsonValue {
+    const std::string uri = StringIn(ObjectIn(params, "textDocument"), "uri");
+    const Position cursor = PositionIn(ObjectIn(params, "range"), "start");
+    QJsonArray actions;
+    const TDocuments::Document* document = server.Documents().Find(uri);
+    if (document == nullptr)
+      return actions;
+    const std::string& text = document->text;
+    const std::string word = WordAt(text, OffsetAt(text, cursor));
+    const std::optional<std::string> unit = search.FoundUnit(word);
+    if (!unit)
+      return actions;
+    // Not the unit itself, nor one its uses clauses name already.
+    const std::optional<std::string> path = PathOfUri(uri);
+    std::int32_t clause = 0;
+    if ((path && rtl::SameText(UnitNameOfFile(*path), *unit)) ||
+        pascal::LocateUnitInUses(kDialect, text, *unit, clause) >= 0)
+      return actions;
+    if (pascal::SourceHeadingOf(text).IsProgram()) {
+      actions.append(AddUnitAction(uri, *unit, "program", ""));
+      return actions;
+    }
+    actions.append(AddUnitAction(uri, *unit, "interface", "interface "));
+    actions.append(AddUnitAction(uri, *unit, "implementation", "implementation "));
+    return actions;
   });
 }
 

@@ -16,4 +16,12 @@ namespace vantor::inline VANTOR_BUILD_NS {
 // told in the client; a move out of the implementation part is asked of the client first.
 void ServeAddUnit(host::Ide& ide, tolvane::lsp::TLanguageServer& server);
 
+class TUsesCompletion;
+
+// Code actions at the cursor: for a word that names a unit the Add Unit search found and the
+// document does not use yet, "Add unit NAME to the interface uses clause" and "... to the
+// implementation uses clause" (in a program, "... to the uses clause"), each running
+// tolvane.addUnit.
+void ServeAddUnitActions(tolvane::lsp::TLanguageServer& server, TUsesCompletion& search);
+
 } // namespace vantor::inline VANTOR_BUILD_NS

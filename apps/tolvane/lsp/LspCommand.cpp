@@ -103,6 +103,7 @@ int RunLsp(const tolvane::ParsedArgs&, std::ostream& out) {
   });
   server.Capabilities()["completionProvider"] = QJsonObject{{"triggerCharacters", QJsonArray{" ", ","}}};
   ServeAddUnit(ide, server);
+  ServeAddUnitActions(server, completion);
   bool failureTold = false;
   server.Dispatcher().OnRequest("textDocument/completion", [&](const QJsonValue& params) -> QJsonValue {
     const std::string uri = StringIn(ObjectIn(params, "textDocument"), "uri");

@@ -4,6 +4,7 @@
 
 #include "pascal/uPasParser.h"
 #include "pascal/uUsesParser.h"
+#include "rtl/TextCase.h"
 #include "unitsearch/SearchListing.h"
 
 #include <QJsonArray>
@@ -105,6 +106,16 @@ void TUsesCompletion::Start() {
 std::string TUsesCompletion::Failure() const {
   const std::lock_guard<std::mutex> hold(FFailureLock);
   return FFailure;
+}
+
+std::optional<std::string> TUsesCompletion::FoundUnit(const std::string& name) {
+  if (name.empty())
+    return std::nullopt;
+  FFound.List(name, kBuild.selectsInnerMatch, FListing);
+  for (const TNameStore::TEntryId id : FListing.Rows)
+    if (std::string found = FFound.NameOf(id); rtl::SameText(found, name))
+      return found;
+  return std::nullopt;
 }
 
 QJsonObject TUsesCompletion::Complete(const std::string& text, std::size_t offset) {

@@ -42,6 +42,9 @@ public:
 
   // The CompletionList for the cursor at offset in text; empty outside a uses clause.
   QJsonObject Complete(const std::string& text, std::size_t offset);
+  // The name of the unit that the search found by that name (any letter case), spelled as
+  // found; nullopt when it found none (so far).
+  std::optional<std::string> FoundUnit(const std::string& name);
 
 private:
   class TThread;
