@@ -437,6 +437,16 @@ TEST_F(LspAddUnitCli, AUnitOfTheImplementationMovesOnlyOnTheClientsYes) {
     const QJsonObject apply = session.Next("workspace/applyEdit");
     ASSERT_FALSE(apply.isEmpty());
     session.Answer(apply, QJsonObject{{"applied", true}});
+    // Two edits, the entry taken out and put in, not one over all the text between them.
+    const QJsonArray edits = apply.value("params")
+                                 .toObject()
+                                 .value("edit")
+                                 .toObject()
+                                 .value("changes")
+                                 .toObject()
+                                 .value(QString::fromStdString(uri))
+                                 .toArray();
+    EXPECT_EQ(edits.size(), 2);
     EXPECT_EQ(Applied(text, apply.value("params").toObject().value("edit").toObject(), uri),
               AddedByTool("StockItems.pas", text, "MathTools", {"--part", "interface", "--answer", "yes"}));
     EXPECT_EQ(session.ShutDown(), 0);

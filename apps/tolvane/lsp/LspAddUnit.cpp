@@ -53,8 +53,9 @@ private:
 
 struct TTextAddition {
   TAddUnitReport report;
-  std::string before, after; // the document's text, and what the editor made of it
-  std::string question;      // the move's question, when the editor asked it
+  std::string before, after;      // the document's text, and what the editor made of it
+  std::vector<std::string> steps; // before, the text after each of the editor's writers, after
+  std::string question;           // the move's question, when the editor asked it
 };
 
 std::optional<TUsesPart> UsesPartNamed(const std::string& name) {
@@ -90,32 +91,84 @@ TTextAddition AddToText(host::Ide& ide, TLanguageServer& server, const std::stri
     part = *partAsked;
   addition.report = helper.AddUnits({unit}, part).front();
   addition.after = document.FileBytes();
+  // Each writer is one undo step: the texts between them, read by undoing and redoing.
+  addition.steps.push_back(addition.after);
+  std::size_t undone = 0;
+  for (; document.CanUndo(); ++undone) {
+    document.Undo();
+    addition.steps.insert(addition.steps.begin(), document.FileBytes());
+  }
+  for (; undone > 0; --undone)
+    document.Redo();
   addition.question = answerer.Question();
   return addition;
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// A cut between these two bytes would split a character, or a CR LF line break.
+bool InsideCharacter(const std::string& text, std::size_t at) {
+  return at > 0 && at < text.size() &&
+         ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 || (text[at - 1] == '\r' && text[at] == '\n'));
+}
 
-// The one edit that turns before into after: what lies between their common start and end,
-// cut at characters' boundaries.
-QJsonObject ReplacingEdit(const std::string& before, const std::string& after) {
+// Bytes start to end of a text replaced.
+struct TByteEdit {
+  std::size_t start = 0, end = 0;
+  std::string text;
+};
+
+// The one edit that turns before into after: what lies between their common start and end.
+TByteEdit ReplacingEdit(const std::string& before, const std::string& after) {
   std::size_t start = 0;
   while (start < before.size() && start < after.size() && before[start] == after[start])
     ++start;
-  while (start > 0 && start < before.size() && IsContinuationByte(before[start]))
+  while (InsideCharacter(before, start) || InsideCharacter(after, start))
     --start;
   std::size_t tail = 0;
   while (tail < before.size() - start && tail < after.size() - start &&
          before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
     ++tail;
-  while (tail > 0 && IsContinuationByte(before[before.size() - tail]))
+  while (tail > 0 && (InsideCharacter(before, before.size() - tail) || InsideCharacter(after, after.size() - tail)))
     --tail;
-  const auto at = [](const Position& p) {
+  return {start, before.size() - tail, after.substr(start, after.size() - tail - start)};
+}
+
+// The edits, in the first text's places and in its order, that make each text of the steps
+// from the one before: one for each step while the steps' changes lie apart (a move takes an
+// entry out of one clause and puts it in another), else the one edit from first to last.
+std::vector<TByteEdit> StepEdits(const std::vector<std::string>& steps) {
+  std::vector<TByteEdit> edits;
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    TByteEdit edit = ReplacingEdit(steps[i - 1], steps[i]);
+    if (edit.start == edit.end && edit.text.empty())
+      continue;
+    if (edits.empty() || edit.end <= edits.front().start) {
+      edits.insert(edits.begin(), std::move(edit));
+      continue;
+    }
+    // Behind every edit so far: its places in the first text lie by their growth before it.
+    std::ptrdiff_t growth = 0;
+    for (const TByteEdit& placed : edits)
+      growth +=
+          static_cast<std::ptrdiff_t>(placed.text.size()) - static_cast<std::ptrdiff_t>(placed.end - placed.start);
+    if (static_cast<std::ptrdiff_t>(edit.start) - growth < static_cast<std::ptrdiff_t>(edits.back().end))
+      return {ReplacingEdit(steps.front(), steps.back())};
+    edit.start -= growth;
+    edit.end -= growth;
+    edits.push_back(std::move(edit));
+  }
+  return edits;
+}
+
+QJsonArray TextEdits(const std::string& before, const std::vector<TByteEdit>& edits) {
+  const auto at = [&before](std::size_t offset) {
+    const Position p = PositionAt(before, offset);
     return QJsonObject{{"line", static_cast<qint64>(p.line)}, {"character", static_cast<qint64>(p.character)}};
   };
-  return QJsonObject{{"range", QJsonObject{{"start", at(PositionAt(before, start))},
-                                           {"end", at(PositionAt(before, before.size() - tail))}}},
-                     {"newText", QString::fromStdString(after.substr(start, after.size() - tail - start))}};
+  QJsonArray array;
+  for (const TByteEdit& edit : edits)
+    array.append(QJsonObject{{"range", QJsonObject{{"start", at(edit.start)}, {"end", at(edit.end)}}},
+                             {"newText", QString::fromStdString(edit.text)}});
+  return array;
 }
 
 void ShowMessage(TLanguageServer& server, int type, const std::string& message) {
@@ -131,8 +184,8 @@ void TellAddition(TLanguageServer& server, const std::string& uri, const TTextAd
   case TAddOutcome::Moved: {
     if (addition.after == addition.before)
       return;
-    const QJsonObject edit{{"changes", QJsonObject{{QString::fromStdString(uri),
-                                                    QJsonArray{ReplacingEdit(addition.before, addition.after)}}}}};
+    const QJsonObject edit{
+        {"changes", QJsonObject{{QString::fromStdString(uri), TextEdits(addition.before, StepEdits(addition.steps))}}}};
     server.Dispatcher().Request(
         "workspace/applyEdit",
         QJsonObject{{"label", QString::fromStdString("Add unit " + report.unit)}, {"edit", edit}},
