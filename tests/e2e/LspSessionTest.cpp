@@ -413,6 +413,10 @@ TEST_F(LspAddUnitCli, AUnitUsedAlreadyIsRefusedWithTheEditorsMessage) {
   EXPECT_EQ(AddUnit(session, 21, uri, "Math", "body").value("error").toObject().value("code").toInt(), -32602);
   session.Request(22, "workspace/executeCommand", {{"command", "tolvane.addUnit"}, {"arguments", QJsonArray{1}}});
   EXPECT_EQ(session.ResponseTo(22).value("error").toObject().value("code").toInt(), -32602);
+  // A file that is neither open nor readable fails the request.
+  const QJsonObject missing = AddUnit(session, 23, Uri("Lib/Missing.pas"), "Math", nullptr);
+  EXPECT_EQ(missing.value("error").toObject().value("code").toInt(), -32803);
+  EXPECT_TRUE(missing.value("error").toObject().value("message").toString().contains("Missing.pas"));
   EXPECT_EQ(session.ShutDown(), 0);
   EXPECT_FALSE(session.Noted("workspace/applyEdit"));
 }

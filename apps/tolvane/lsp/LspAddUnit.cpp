@@ -13,7 +13,6 @@
 #include <QJsonArray>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace vantor::inline VANTOR_BUILD_NS {
@@ -270,18 +269,13 @@ void ServeAddUnit(host::Ide& ide, TLanguageServer& server) {
 
 namespace {
 
-bool IsWordOfUnitName(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return std::isalnum(b) || c == '_' || (c == '.' && kDialect.dottedUnitNames) || b >= 0x80;
-}
-
 // The word that the cursor at offset stands in or at the end of; dots that end it are no part.
 std::string WordAt(const std::string& text, std::size_t offset) {
   offset = std::min(offset, text.size());
   std::size_t start = offset, end = offset;
-  while (start > 0 && IsWordOfUnitName(text[start - 1]))
+  while (start > 0 && IsUnitNameByte(text[start - 1]))
     --start;
-  while (end < text.size() && IsWordOfUnitName(text[end]))
+  while (end < text.size() && IsUnitNameByte(text[end]))
     ++end;
   while (end > start && text[end - 1] == '.')
     --end;

@@ -15,10 +15,6 @@
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
-bool IsUnitNameByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return std::isalnum(b) || c == '_' || (c == '.' && kDialect.dottedUnitNames) || b >= 0x80;
-}
 
 // Whether the uses clause whose keyword starts at usesStart holds offset: after the keyword,
 // up to the token that ends its list.
@@ -34,6 +30,11 @@ bool ClauseHolds(const std::string& text, std::int32_t usesStart, std::size_t of
 }
 
 } // namespace
+
+bool IsUnitNameByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::isalnum(b) || c == '_' || (c == '.' && kDialect.dottedUnitNames) || b >= 0x80;
+}
 
 std::optional<std::size_t> UnitNameStartInUses(const std::string& text, std::size_t offset) {
   if (offset > text.size())

@@ -15,6 +15,10 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
+// Whether the byte can be part of a unit name of the dialect (a letter, digit, underscore,
+// a byte of a character beyond ASCII, a dot where names are dotted).
+bool IsUnitNameByte(char c);
+
 // The unit name being typed at offset in a uses clause: where it starts (the cursor is its
 // end). Nullopt where offset is in no uses clause of a unit, program or library, or inside a
 // comment or string there.
