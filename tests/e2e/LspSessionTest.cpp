@@ -413,6 +413,14 @@ TEST_F(LspAddUnitCli, AUnitUsedAlreadyIsRefusedWithTheEditorsMessage) {
   EXPECT_EQ(AddUnit(session, 21, uri, "Math", "body").value("error").toObject().value("code").toInt(), -32602);
   session.Request(22, "workspace/executeCommand", {{"command", "tolvane.addUnit"}, {"arguments", QJsonArray{1}}});
   EXPECT_EQ(session.ResponseTo(22).value("error").toObject().value("code").toInt(), -32602);
+  // A name that no uses list can hold is refused before the text is looked at.
+  EXPECT_TRUE(AddUnit(session, 24, uri, "my unit", nullptr).value("result").isNull());
+  EXPECT_TRUE(session.Next("window/showMessage")
+                  .value("params")
+                  .toObject()
+                  .value("message")
+                  .toString()
+                  .contains("'my unit' is not a unit name"));
   // A file that is neither open nor readable fails the request.
   const QJsonObject missing = AddUnit(session, 23, Uri("Lib/Missing.pas"), "Math", nullptr);
   EXPECT_EQ(missing.value("error").toObject().value("code").toInt(), -32803);

@@ -195,8 +195,10 @@ void TellAddition(TLanguageServer& server, const std::string& uri, const TTextAd
     return;
   }
   case TAddOutcome::AlreadyUsed:
-  case TAddOutcome::NotAUnitName:
     ShowMessage(server, 2, report.why);
+    return;
+  case TAddOutcome::NotAUnitName:
+    ShowMessage(server, 2, "'" + report.unit + "' is not a unit name: " + report.why);
     return;
   case TAddOutcome::MoveRefused:
     ShowMessage(server, 2,
