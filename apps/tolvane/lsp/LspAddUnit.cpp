@@ -68,12 +68,45 @@ std::optional<TUsesPart> UsesPartNamed(const std::string& name) {
   return std::nullopt;
 }
 
-// The editor run on the text in the IDE's buffer of the file; the buffer keeps the result,
-// and is loaded anew with the editor's text each time.
+// The buffer of a file, open in the IDE for one run of the editor and given back afterwards,
+// also when the run fails: a unit opened for it is closed again, and one open already gets
+// back the text it had, so that nothing the IDE does later (a save) meets the edited text.
+class TBorrowedBuffer {
+public:
+  TBorrowedBuffer(host::Ide& ide, const std::string& path) : FIde(ide), FPath(path) {
+    FWasOpen = ide.FindModule(path) != nullptr;
+    ide.OpenFile(path);
+    FBuffer = &ide.Buffer(path);
+    if (FWasOpen)
+      FPrevious = FBuffer->Document().FileBytes();
+  }
+  ~TBorrowedBuffer() {
+    try {
+      if (!FWasOpen)
+        FIde.Modules().CloseUnit(FPath);
+      else
+        FBuffer->Document().LoadFromBytes(FPrevious);
+    } catch (const std::exception&) {
+      // The buffer stays as the run left it; the file on disk is untouched either way.
+    }
+  }
+  TBorrowedBuffer(const TBorrowedBuffer&) = delete;
+  TBorrowedBuffer& operator=(const TBorrowedBuffer&) = delete;
+  host::TEditBuffer& Buffer() { return *FBuffer; }
+
+private:
+  host::Ide& FIde;
+  std::string FPath;
+  bool FWasOpen = false;
+  std::string FPrevious;
+  host::TEditBuffer* FBuffer = nullptr;
+};
+
+// The editor run on the text (the file's, without one) in the IDE's buffer of the file.
 TTextAddition AddToText(host::Ide& ide, TLanguageServer& server, const std::string& path, const std::string* text,
                         const std::string& unit, std::optional<TUsesPart> partAsked, int moveAnswer) {
-  ide.OpenFile(path);
-  host::TEditBuffer& buffer = ide.Buffer(path);
+  TBorrowedBuffer borrowed(ide, path);
+  host::TEditBuffer& buffer = borrowed.Buffer();
   host::TextDocument& document = buffer.Document();
   if (text != nullptr)
     document.LoadFromBytes(*text);
@@ -83,22 +116,21 @@ TTextAddition AddToText(host::Ide& ide, TLanguageServer& server, const std::stri
   TTextAddition addition;
   addition.before = document.FileBytes();
   TMoveAnswerer answerer(server, moveAnswer);
-  TAddUnitHelper helper;
-  TUsesPart part = helper.GetCursorPart();
-  // A program has its single clause, whatever part is asked for.
-  if (partAsked && (part != upProgram || *partAsked == upProgram))
-    part = *partAsked;
-  addition.report = helper.AddUnits({unit}, part).front();
+  {
+    TAddUnitHelper helper;
+    TUsesPart part = helper.GetCursorPart();
+    // A program has its single clause, whatever part is asked for.
+    if (partAsked && (part != upProgram || *partAsked == upProgram))
+      part = *partAsked;
+    addition.report = helper.AddUnits({unit}, part).front();
+  }
   addition.after = document.FileBytes();
-  // Each writer is one undo step: the texts between them, read by undoing and redoing.
+  // Each writer is one undo step: the texts between them, read by undoing.
   addition.steps.push_back(addition.after);
-  std::size_t undone = 0;
-  for (; document.CanUndo(); ++undone) {
+  while (document.CanUndo()) {
     document.Undo();
     addition.steps.insert(addition.steps.begin(), document.FileBytes());
   }
-  for (; undone > 0; --undone)
-    document.Redo();
   addition.question = answerer.Question();
   return addition;
 }
