@@ -2,6 +2,8 @@
 #include "TempFolder.h"
 #include "ToolRunner.h"
 
+#include "Documents.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -82,6 +84,33 @@ public:
     }
   }
 
+  // The next message of that method from the server, a request or a notification; the
+  // messages before it are kept in Notes, and one kept there already is taken first.
+  QJsonObject Next(const char* method) {
+    for (auto kept = Notes.begin(); kept != Notes.end(); ++kept)
+      if (kept->value("method") == method) {
+        const QJsonObject message = *kept;
+        Notes.erase(kept);
+        return message;
+      }
+    for (;;) {
+      const QJsonObject message = Receive();
+      if (message.isEmpty() || message.value("method") == method)
+        return message;
+      Notes.push_back(message);
+    }
+  }
+  // The answer to a request of the server.
+  void Answer(const QJsonObject& request, const QJsonValue& result) {
+    Send({{"jsonrpc", "2.0"}, {"id", request.value("id")}, {"result", result}});
+  }
+  bool Noted(const char* method) const {
+    for (const QJsonObject& note : Notes)
+      if (note.value("method") == method)
+        return true;
+    return false;
+  }
+
   // Ends the session as an editor does; the exit status.
   int ShutDown() {
     Request(999, "shutdown", {});
@@ -156,6 +185,8 @@ protected:
     session.Request(1, "initialize", params);
     const QJsonObject caps = session.ResponseTo(1).value("result").toObject().value("capabilities").toObject();
     EXPECT_TRUE(caps.value("completionProvider").toObject().value("triggerCharacters").toArray().contains(" "));
+    EXPECT_TRUE(
+        caps.value("executeCommandProvider").toObject().value("commands").toArray().contains("tolvane.addUnit"));
     session.Notify("initialized", {});
   }
 
@@ -276,6 +307,226 @@ TEST_F(LspSessionCli, AProjectThatCannotBeReadIsToldInTheClientsLog) {
     told = told || (note.value("method") == "window/logMessage" && note.value("params").toObject().value("type") == 1 &&
                     note.value("params").toObject().value("message").toString().contains("Missing.dpr"));
   EXPECT_TRUE(told);
+}
+
+// The text with a workspace edit's edits of the document applied, as a client applies them.
+std::string Applied(std::string text, const QJsonObject& edit, const std::string& uri) {
+  const QJsonArray edits = edit.value("changes").toObject().value(QString::fromStdString(uri)).toArray();
+  EXPECT_FALSE(edits.isEmpty());
+  // From the last to the first, so that each range is still in the text as it was.
+  for (qsizetype i = edits.size() - 1; i >= 0; --i) {
+    const QJsonObject range = edits[i].toObject().value("range").toObject();
+    const auto at = [&text](const QJsonObject& p) {
+      return tolvane::lsp::OffsetAt(text, {static_cast<std::size_t>(p.value("line").toInt()),
+                                           static_cast<std::size_t>(p.value("character").toInt())});
+    };
+    const std::size_t start = at(range.value("start").toObject()), end = at(range.value("end").toObject());
+    text.replace(start, end - start, edits[i].toObject().value("newText").toString().toStdString());
+  }
+  return text;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LspAddUnitCli : public LspSessionCli {
+protected:
+  QJsonObject AddUnit(LspSession& session, int id, const std::string& uri, const char* unit, const char* part) {
+    QJsonArray arguments{QString::fromStdString(uri), unit};
+    if (part != nullptr)
+      arguments.append(part);
+    session.Request(id, "workspace/executeCommand", {{"command", "tolvane.addUnit"}, {"arguments", arguments}});
+    return session.ResponseTo(id);
+  }
+  // What `tolvane add-unit` makes of the same text in a file of its own.
+  std::string AddedByTool(const std::string& name, const std::string& text, const char* unit,
+                          const std::vector<std::string>& options) {
+    const std::string path = root.Path() + "/tool/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<std::string> args{"add-unit", path, unit};
+    args.insert(args.end(), options.begin(), options.end());
+    const ToolResult result = RunTool(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return FileText(path);
+  }
+};
+
+TEST_F(LspAddUnitCli, TheEditIsTheOneAddUnitMakesOfTheUnsavedText) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string edited; // the unsaved change: put before the file's text
+    const char* unit;
+    const char* part;
+  };
+  const std::vector<Case> cases = {
+      {"the interface's clause, made", "Lib/MathTools.pas", "{ unsaved }\n", "SysUtils", "interface"},
+      {"the implementation's clause, appended", "Lib/MathTools.pas", "", "StrUtils", "implementation"},
+      {"the part where the cursor stands (the start)", "Lib/MathTools.pas", "", "Classes", nullptr},
+      // Line ends in CR LF; characters of two UTF-16 units before the edit on its line.
+      {"a list of CR LF lines", "Inventory/StockItems.pas", "{\xC3\xA9\xF0\x9F\x98\x80}\r\n", "Math", "interface"},
+      {"a program's single clause", "Inventory/Inventory.dpr", "", "Classes", "implementation"},
+  };
+  LspSession session;
+  Start(session);
+  int id = 10;
+  for (const Case& c : cases) {
+    const std::string path = workspace() + "/" + c.file, uri = Uri(c.file);
+    const std::string saved = FileText(path);
+    std::string text = c.edited + saved;
+    // The clause is kept in the last line of StockItems' uses list, after the emoji.
+    if (std::string(c.file) == "Inventory/StockItems.pas")
+      text.replace(text.find("SysUtils, AppConsts;"), 20, "SysUtils, {\xC3\xA9\xF0\x9F\x98\x80} AppConsts;");
+    Open(session, uri, text);
+    const QJsonObject response = AddUnit(session, ++id, uri, c.unit, c.part);
+    EXPECT_FALSE(response.contains("error")) << c.name;
+    const QJsonObject apply = session.Next("workspace/applyEdit");
+    ASSERT_FALSE(apply.isEmpty()) << c.name;
+    session.Answer(apply, QJsonObject{{"applied", true}});
+    std::vector<std::string> options;
+    if (c.part != nullptr)
+      options = {"--part", c.part};
+    const std::string applied = Applied(text, apply.value("params").toObject().value("edit").toObject(), uri);
+    EXPECT_EQ(applied, AddedByTool(c.file, text, c.unit, options)) << c.name;
+    EXPECT_NE(applied.find(c.unit), std::string::npos) << c.name;
+    // The server never writes the file.
+    EXPECT_EQ(FileText(path), saved) << c.name;
+    session.Notify("textDocument/didClose", {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)}}}});
+  }
+  EXPECT_EQ(session.ShutDown(), 0);
+}
+
+TEST_F(LspAddUnitCli, AUnitUsedAlreadyIsRefusedWithTheEditorsMessage) {
+  LspSession session;
+  Start(session);
+  const std::string uri = Uri("Inventory/StockItems.pas");
+  Open(session, uri, FileText(workspace() + "/Inventory/StockItems.pas"));
+  const QJsonObject response = AddUnit(session, 20, uri, "sysutils", "implementation");
+  EXPECT_FALSE(response.contains("error"));
+  EXPECT_TRUE(response.value("result").isNull());
+  const QJsonObject shown = session.Next("window/showMessage");
+  EXPECT_TRUE(shown.value("params").toObject().value("message").toString().contains("already used"));
+  // Bad arguments are the request's error, not the server's end.
+  EXPECT_EQ(AddUnit(session, 21, uri, "Math", "body").value("error").toObject().value("code").toInt(), -32602);
+  session.Request(22, "workspace/executeCommand", {{"command", "tolvane.addUnit"}, {"arguments", QJsonArray{1}}});
+  EXPECT_EQ(session.ResponseTo(22).value("error").toObject().value("code").toInt(), -32602);
+  // A name that no uses list can hold is refused before the text is looked at.
+  EXPECT_TRUE(AddUnit(session, 24, uri, "my unit", nullptr).value("result").isNull());
+  EXPECT_TRUE(session.Next("window/showMessage")
+                  .value("params")
+                  .toObject()
+                  .value("message")
+                  .toString()
+                  .contains("'my unit' is not a unit name"));
+  // A file that is neither open nor readable fails the request.
+  const QJsonObject missing = AddUnit(session, 23, Uri("Lib/Missing.pas"), "Math", nullptr);
+  EXPECT_EQ(missing.value("error").toObject().value("code").toInt(), -32803);
+  EXPECT_TRUE(missing.value("error").toObject().value("message").toString().contains("Missing.pas"));
+  EXPECT_EQ(session.ShutDown(), 0);
+  EXPECT_FALSE(session.Noted("workspace/applyEdit"));
+}
+
+TEST_F(LspAddUnitCli, AUnitOfTheImplementationMovesOnlyOnTheClientsYes) {
+  const std::string uri = Uri("Inventory/StockItems.pas");
+  const std::string text = FileText(workspace() + "/Inventory/StockItems.pas");
+  for (const char* answer : {"No", "Yes"}) {
+    LspSession session;
+    Start(session);
+    Open(session, uri, text);
+    EXPECT_FALSE(AddUnit(session, 30, uri, "MathTools", "interface").contains("error")) << answer;
+    const QJsonObject question = session.Next("window/showMessageRequest");
+    ASSERT_FALSE(question.isEmpty()) << answer;
+    EXPECT_TRUE(question.value("params").toObject().value("message").toString().contains("MathTools"));
+    session.Answer(question, QJsonObject{{"title", answer}});
+    if (std::string(answer) == "No") {
+      EXPECT_EQ(session.ShutDown(), 0);
+      EXPECT_FALSE(session.Noted("workspace/applyEdit"));
+      continue;
+    }
+    const QJsonObject apply = session.Next("workspace/applyEdit");
+    ASSERT_FALSE(apply.isEmpty());
+    session.Answer(apply, QJsonObject{{"applied", true}});
+    // Two edits, the entry taken out and put in, not one over all the text between them.
+    const QJsonArray edits = apply.value("params")
+                                 .toObject()
+                                 .value("edit")
+                                 .toObject()
+                                 .value("changes")
+                                 .toObject()
+                                 .value(QString::fromStdString(uri))
+                                 .toArray();
+    EXPECT_EQ(edits.size(), 2);
+    EXPECT_EQ(Applied(text, apply.value("params").toObject().value("edit").toObject(), uri),
+              AddedByTool("StockItems.pas", text, "MathTools", {"--part", "interface", "--answer", "yes"}));
+    EXPECT_EQ(session.ShutDown(), 0);
+  }
+}
+
+TEST_F(LspAddUnitCli, CodeActionsAddAUnitTheSearchFoundAndTheFileDoesNotUse) {
+  LspSession session;
+  Start(session);
+  const std::string unitUri = Uri("Lib/MathTools.pas"), programUri = Uri("Inventory/Inventory.dpr");
+  Open(session, unitUri,
+       "unit MathTools;\r\n\r\ninterface\r\n\r\nuses SysUtils;\r\n\r\nimplementation\r\n\r\nfunction F: string;\r\n"
+       "begin\r\n  Result := Format('%d', [Quantity]);\r\nend;\r\n\r\nend.\r\n");
+  Open(session, programUri, "program Inventory;\nuses SysUtils;\nbegin\n  math;\nend.\n");
+  Complete(session, unitUri, LspAt(4, 6)); // once the search has ended
+  struct Case {
+    const char* name;
+    std::string uri;
+    QJsonObject cursor;
+    std::vector<std::string> titles;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {"a unit found, inside its name",
+       unitUri,
+       LspAt(10, 14),
+       {"Add unit Format to the interface uses clause", "Add unit Format to the implementation uses clause"},
+       {"interface", "implementation"}},
+      {"at the name's end",
+       unitUri,
+       LspAt(10, 18),
+       {"Add unit Format to the interface uses clause", "Add unit Format to the implementation uses clause"},
+       {"interface", "implementation"}},
+      {"a word that is no unit", unitUri, LspAt(10, 28), {}, {}},
+      {"a unit used already", unitUri, LspAt(4, 7), {}, {}},
+      {"the unit's own name", unitUri, LspAt(0, 7), {}, {}},
+      {"a program, spelled as found", programUri, LspAt(3, 3), {"Add unit Math to the uses clause"}, {"program"}},
+  };
+  int id = 40;
+  QJsonObject programCommand;
+  for (const Case& c : cases) {
+    session.Request(++id, "textDocument/codeAction",
+                    {{"textDocument", QJsonObject{{"uri", QString::fromStdString(c.uri)}}},
+                     {"range", QJsonObject{{"start", c.cursor}, {"end", c.cursor}}},
+                     {"context", QJsonObject{{"diagnostics", QJsonArray()}}}});
+    const QJsonArray actions = session.ResponseTo(id).value("result").toArray();
+    std::vector<std::string> titles, parts;
+    for (const QJsonValue& action : actions) {
+      titles.push_back(action.toObject().value("title").toString().toStdString());
+      const QJsonObject command = action.toObject().value("command").toObject();
+      EXPECT_EQ(command.value("command").toString(), "tolvane.addUnit") << c.name;
+      EXPECT_EQ(command.value("arguments").toArray().at(0).toString().toStdString(), c.uri) << c.name;
+      parts.push_back(command.value("arguments").toArray().at(2).toString().toStdString());
+      programCommand = command;
+    }
+    EXPECT_EQ(titles, c.titles) << c.name;
+    EXPECT_EQ(parts, c.parts) << c.name;
+  }
+  // The action's command adds the unit.
+  session.Request(++id, "workspace/executeCommand",
+                  {{"command", programCommand.value("command")}, {"arguments", programCommand.value("arguments")}});
+  const QJsonObject apply = session.Next("workspace/applyEdit");
+  ASSERT_FALSE(apply.isEmpty());
+  EXPECT_EQ(Applied("program Inventory;\nuses SysUtils;\nbegin\n  math;\nend.\n",
+                    apply.value("params").toObject().value("edit").toObject(), programUri),
+            "program Inventory;\nuses SysUtils,\n  Math;\nbegin\n  math;\nend.\n");
+  session.Answer(apply, QJsonObject{{"applied", true}});
+  EXPECT_EQ(session.ShutDown(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "BuildCommands.h"
 #include "CommandSession.h"
 #include "LanguageServer.h"
+#include "LspAddUnit.h"
 #include "MessageReader.h"
 #include "ProjectNotices.h"
 #include "SettingsCheck.h"
@@ -101,6 +102,8 @@ int RunLsp(const tolvane::ParsedArgs&, std::ostream& out) {
     completion.Start();
   });
   server.Capabilities()["completionProvider"] = QJsonObject{{"triggerCharacters", QJsonArray{" ", ","}}};
+  ServeAddUnit(ide, server);
+  ServeAddUnitActions(server, completion);
   bool failureTold = false;
   server.Dispatcher().OnRequest("textDocument/completion", [&](const QJsonValue& params) -> QJsonValue {
     const std::string uri = StringIn(ObjectIn(params, "textDocument"), "uri");

@@ -4,6 +4,7 @@
 
 #include "pascal/uPasParser.h"
 #include "pascal/uUsesParser.h"
+#include "rtl/TextCase.h"
 #include "unitsearch/SearchListing.h"
 
 #include <QJsonArray>
@@ -14,10 +15,6 @@
 namespace vantor::inline VANTOR_BUILD_NS {
 namespace {
 
-bool IsUnitNameByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return std::isalnum(b) || c == '_' || (c == '.' && kDialect.dottedUnitNames) || b >= 0x80;
-}
 
 // Whether the uses clause whose keyword starts at usesStart holds offset: after the keyword,
 // up to the token that ends its list.
@@ -33,6 +30,11 @@ bool ClauseHolds(const std::string& text, std::int32_t usesStart, std::size_t of
 }
 
 } // namespace
+
+bool IsUnitNameByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::isalnum(b) || c == '_' || (c == '.' && kDialect.dottedUnitNames) || b >= 0x80;
+}
 
 std::optional<std::size_t> UnitNameStartInUses(const std::string& text, std::size_t offset) {
   if (offset > text.size())
@@ -105,6 +107,16 @@ void TUsesCompletion::Start() {
 std::string TUsesCompletion::Failure() const {
   const std::lock_guard<std::mutex> hold(FFailureLock);
   return FFailure;
+}
+
+std::optional<std::string> TUsesCompletion::FoundUnit(const std::string& name) {
+  if (name.empty())
+    return std::nullopt;
+  FFound.List(name, kBuild.selectsInnerMatch, FListing);
+  for (const TNameStore::TEntryId id : FListing.Rows)
+    if (std::string found = FFound.NameOf(id); rtl::SameText(found, name))
+      return found;
+  return std::nullopt;
 }
 
 QJsonObject TUsesCompletion::Complete(const std::string& text, std::size_t offset) {

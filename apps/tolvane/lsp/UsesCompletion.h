@@ -15,6 +15,10 @@
 
 namespace vantor::inline VANTOR_BUILD_NS {
 
+// Whether the byte can be part of a unit name of the dialect (a letter, digit, underscore,
+// a byte of a character beyond ASCII, a dot where names are dotted).
+bool IsUnitNameByte(char c);
+
 // The unit name being typed at offset in a uses clause: where it starts (the cursor is its
 // end). Nullopt where offset is in no uses clause of a unit, program or library, or inside a
 // comment or string there.
@@ -42,6 +46,9 @@ public:
 
   // The CompletionList for the cursor at offset in text; empty outside a uses clause.
   QJsonObject Complete(const std::string& text, std::size_t offset);
+  // The name of the unit that the search found by that name (any letter case), spelled as
+  // found; nullopt when it found none (so far).
+  std::optional<std::string> FoundUnit(const std::string& name);
 
 private:
   class TThread;
