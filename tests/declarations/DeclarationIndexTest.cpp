@@ -164,10 +164,12 @@ TEST_F(DeclarationCacheTest, ACacheThatIsNoneIsIgnored) {
       TDeclarationCache cache;
       cache.Decode(bytes, identifier);
       index.Build(files, &includes, &cache, 1);
-      if (identifier != "FromInclude")
+      if (identifier != "FromInclude") {
         EXPECT_EQ(UnitsOf(index.Lookup("First")), (std::vector<std::string>{"A:3"}));
-      if (identifier != "First")
+      }
+      if (identifier != "First") {
         EXPECT_EQ(UnitsOf(index.Lookup("FromInclude")), (std::vector<std::string>{"B:1"}));
+      }
     }
   }
   TDeclarationCache cache;
