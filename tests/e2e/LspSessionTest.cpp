@@ -429,6 +429,29 @@ TEST_F(LspAddUnitCli, AUnitUsedAlreadyIsRefusedWithTheEditorsMessage) {
   EXPECT_FALSE(session.Noted("workspace/applyEdit"));
 }
 
+TEST_F(LspAddUnitCli, AUriOfNoLocalAbsolutePathIsRefusedNotReadElsewhere) {
+  // Each would read a file the URI does not name: one beside the server's working folder,
+  // or /Lib/MathTools.pas for another machine's.
+  const std::string relative = "Lib/MathTools.pas";
+  const std::vector<std::string> uris = {"file:" + relative, "file://elsewhere" + workspace() + "/" + relative,
+                                         "http://example.org/MathTools.pas"};
+  LspSession session;
+  Start(session);
+  int id = 30;
+  for (const std::string& uri : uris) {
+    Open(session, uri, FileText(workspace() + "/" + relative));
+    const QJsonObject response = AddUnit(session, ++id, uri, "SysUtils", "interface");
+    EXPECT_EQ(response.value("error").toObject().value("code").toInt(), -32602) << uri;
+  }
+  // The same file by its local URIs is served.
+  for (const std::string& uri : {Uri(relative), "file://localhost" + workspace() + "/" + relative}) {
+    Open(session, uri, FileText(workspace() + "/" + relative));
+    EXPECT_FALSE(AddUnit(session, ++id, uri, "SysUtils", "interface").contains("error")) << uri;
+    EXPECT_FALSE(session.Next("workspace/applyEdit").isEmpty()) << uri;
+  }
+  EXPECT_EQ(session.ShutDown(), 0);
+}
+
 TEST_F(LspAddUnitCli, AUnitOfTheImplementationMovesOnlyOnTheClientsYes) {
   const std::string uri = Uri("Inventory/StockItems.pas");
   const std::string text = FileText(workspace() + "/Inventory/StockItems.pas");

@@ -38,7 +38,14 @@ std::optional<std::string> PathOfUri(const std::string& uri) {
   const QUrl url(QString::fromStdString(uri), QUrl::StrictMode);
   if (!url.isValid() || !url.isLocalFile())
     return std::nullopt;
-  return url.toLocalFile().toStdString();
+  // file:name is relative to nothing the client knows (it would be the server's working
+  // folder), and file://host/path names another machine's file, not /path here.
+  if (!url.host().isEmpty() && url.host() != "localhost")
+    return std::nullopt;
+  const std::string path = (url.host().isEmpty() ? url.toLocalFile() : url.path(QUrl::FullyDecoded)).toStdString();
+  if (path.empty() || path.front() != '/')
+    return std::nullopt;
+  return path;
 }
 
 std::string UriOfPath(const std::string& path) {

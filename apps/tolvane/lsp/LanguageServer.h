@@ -50,7 +50,8 @@ private:
   WorkspaceOpener FOpenWorkspace;
 };
 
-// The local path of a file: URI, or nullopt for another scheme.
+// The local path of a file: URI, or nullopt for another scheme, a file of another host or a
+// relative path.
 std::optional<std::string> PathOfUri(const std::string& uri);
 // The file: URI of an absolute local path.
 std::string UriOfPath(const std::string& path);
