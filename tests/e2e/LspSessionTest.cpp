@@ -298,6 +298,29 @@ TEST_F(LspSessionCli, IncrementalChangesCountUtf16UnitsOnLinesOfAnyEnding) {
   EXPECT_TRUE(told);
 }
 
+TEST_F(LspSessionCli, AChangeListWithAChangeThatCannotBeMadeLeavesTheTextAsItWas) {
+  LspSession session;
+  Start(session);
+  const std::string uri = Uri("Lib/Fresh.pas");
+  Open(session, uri, "program P;\nuses Sy");
+  const auto change = [](QJsonObject start, QJsonObject end, const char* text) {
+    return QJsonObject{{"range", QJsonObject{{"start", start}, {"end", end}}}, {"text", text}};
+  };
+  // A line put before the uses clause, then changes that cannot be made: a range that ends
+  // before it starts, a change without its text.
+  for (const QJsonObject& bad : {change(LspAt(0, 5), LspAt(0, 1), "x"), QJsonObject{{"range", QJsonObject{}}}})
+    session.Notify("textDocument/didChange",
+                   {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)}, {"version", 2}}},
+                    {"contentChanges", QJsonArray{change(LspAt(0, 0), LspAt(0, 0), "{ moved }\n"), bad}}});
+  EXPECT_EQ(LspLabels(Complete(session, uri, LspAt(1, 7))), (std::vector<std::string>{"SysUtils"}));
+  EXPECT_EQ(session.ShutDown(), 0);
+  int told = 0;
+  for (const QJsonObject& note : session.Notes)
+    told += note.value("method") == "window/logMessage" &&
+            note.value("params").toObject().value("message").toString().startsWith("textDocument/didChange");
+  EXPECT_EQ(told, 2);
+}
+
 TEST_F(LspSessionCli, AProjectThatCannotBeReadIsToldInTheClientsLog) {
   LspSession session;
   Start(session, {{"project", "Missing.dpr"}});

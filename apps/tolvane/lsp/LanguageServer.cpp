@@ -1,5 +1,7 @@
 #include "LanguageServer.h"
 
+#include "rtl/Exceptions.h"
+
 #include <QJsonArray>
 #include <QUrl>
 
@@ -113,16 +115,31 @@ void TLanguageServer::DidChange(const QJsonValue& params) {
   const QJsonValue changes = params.toObject().value("contentChanges");
   if (!changes.isArray())
     InvalidParams("didChange needs its contentChanges");
-  // In order: each change's range is in the text the ones before it made.
-  for (const QJsonValue& value : changes.toArray()) {
-    const QJsonObject change = value.toObject();
-    std::string text = StringIn(change, "text");
-    if (!change.contains("range")) {
-      FDocuments.Replace(uri, std::move(text), version);
-      continue;
+  const QJsonArray list = changes.toArray();
+  const TDocuments::Document* open = FDocuments.Find(uri);
+  if (open == nullptr)
+    throw rtl::EArgumentException("the document is not open: " + uri);
+  // All or none: a change that cannot be made leaves the text as it was before the first,
+  // not with the ones before it made. A single change fails before it touches the text.
+  std::optional<TDocuments::Document> before;
+  if (list.size() > 1)
+    before = *open;
+  try {
+    // In order: each change's range is in the text the ones before it made.
+    for (const QJsonValue& value : list) {
+      const QJsonObject change = value.toObject();
+      std::string text = StringIn(change, "text");
+      if (!change.contains("range")) {
+        FDocuments.Replace(uri, std::move(text), version);
+        continue;
+      }
+      const QJsonObject range = change.value("range").toObject();
+      FDocuments.Edit(uri, PositionIn(range, "start"), PositionIn(range, "end"), text, version);
     }
-    const QJsonObject range = change.value("range").toObject();
-    FDocuments.Edit(uri, PositionIn(range, "start"), PositionIn(range, "end"), text, version);
+  } catch (...) {
+    if (before)
+      FDocuments.Open(uri, std::move(*before));
+    throw;
   }
 }
 
