@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using tolvane::lsp::OffsetAt;
@@ -54,6 +56,19 @@ TEST(LspDocuments, IncrementalEditsApplyInOrder) {
   EXPECT_THROW(documents.Edit("file:///b.pas", {0, 0}, {0, 0}, "", 1), std::exception);
   documents.Close("file:///a.pas");
   EXPECT_EQ(documents.Find("file:///a.pas"), nullptr);
+}
+
+TEST(LspDocuments, APlaceNearTheEndOfALongDocumentIsFoundInTimeForEachKeystroke) {
+  // 10 MB of short lines, LF and CR LF: an edit near the end passes all of them.
+  std::string text;
+  for (int line = 0; line < 400000; ++line)
+    text += line % 2 == 0 ? "  Writeln('x');\n" : "  Writeln('y');\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t offset = 0;
+  for (int keystroke = 0; keystroke < 200; ++keystroke)
+    offset = OffsetAt(text, {399999, 2});
+  EXPECT_EQ(offset, text.size() - 15);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 } // namespace

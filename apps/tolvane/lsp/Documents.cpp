@@ -2,14 +2,21 @@
 
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
+
 namespace tolvane::lsp {
 namespace {
 
 // The offset of the line's first byte; the text's size for a line past the last.
 std::size_t LineStart(std::string_view text, std::size_t line) {
   std::size_t at = 0;
+  // Each break sought as one byte (memchr), not as one of a set byte by byte: an edit near
+  // the end of a document of megabytes passes every line before it.
+  std::size_t nextCr = text.find('\r');
   for (std::size_t passed = 0; passed < line; ++passed) {
-    const std::size_t end = text.find_first_of("\r\n", at);
+    if (nextCr < at)
+      nextCr = text.find('\r', at);
+    const std::size_t end = std::min(text.find('\n', at), nextCr);
     if (end == std::string_view::npos)
       return text.size();
     at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
