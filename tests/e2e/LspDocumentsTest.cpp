@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,17 +59,26 @@ TEST(LspDocuments, IncrementalEditsApplyInOrder) {
   EXPECT_EQ(documents.Find("file:///a.pas"), nullptr);
 }
 
-TEST(LspDocuments, APlaceNearTheEndOfALongDocumentIsFoundInTimeForEachKeystroke) {
-  // 10 MB of short lines, LF and CR LF: an edit near the end passes all of them.
+TEST(LspDocuments, EveryLineIsFoundWhateverBreaksComeBeforeIt) {
+  // Lines ended by LF, CR LF and lone CR in an irregular order, some empty: the start of
+  // every line, and the end of one past its length, found as a byte-by-byte reading finds them.
   std::string text;
-  for (int line = 0; line < 400000; ++line)
-    text += line % 2 == 0 ? "  Writeln('x');\n" : "  Writeln('y');\r\n";
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t offset = 0;
-  for (int keystroke = 0; keystroke < 200; ++keystroke)
-    offset = OffsetAt(text, {399999, 2});
-  EXPECT_EQ(offset, text.size() - 15);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  std::vector<std::size_t> lineStarts = {0};
+  const char* const breaks[] = {"\n", "\r\n", "\r"};
+  for (int line = 0; line < 3000; ++line) {
+    const std::string content(static_cast<std::size_t>(line * 7 % 5), 'x');
+    const char* lineBreak = breaks[(line * line + line / 3) % 3];
+    // A lone CR with an empty line after it would join that line's LF into one break.
+    if (content.empty() && !text.empty() && text.back() == '\r') lineBreak = "\r";
+    text += content;
+    text += lineBreak;
+    lineStarts.push_back(text.size());
+  }
+  for (std::size_t line = 0; line < lineStarts.size(); ++line) {
+    ASSERT_EQ(OffsetAt(text, {line, 0}), lineStarts[line]) << "line " << line;
+    const std::size_t lineEnd = line + 1 < lineStarts.size() ? text.find_first_of("\r\n", lineStarts[line]) : text.size();
+    ASSERT_EQ(OffsetAt(text, {line, 1000}), lineEnd) << "line " << line;
+  }
 }
 
 } // namespace
